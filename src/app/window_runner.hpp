@@ -1,0 +1,14 @@
+#pragma once
+// The window mode: SDL2 window, OpenGL renderer, UI, sound and input around the same World.
+#include "app/options.hpp"
+
+namespace rl {
+class World;
+}
+
+namespace rl::app {
+// Opens the window and runs `world` until quit (or opts.frames frames). `startGame` is called once
+// after the backends exist, to load the first scene. Returns the process exit code; 3 when no
+// display could be opened (the message points to --headless).
+int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&));
+} // namespace rl::app

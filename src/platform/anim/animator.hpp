@@ -1,0 +1,47 @@
+#pragma once
+// Animation parameters and inverse-kinematics goals, as plain state. The rider model reads them
+// to pose itself; tests and the automation runner read them to check what the game asked for.
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+
+namespace rl {
+
+enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+
+class Animator : public Component {
+public:
+    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    void SetTrigger(const std::string& name) { bools_[name] = true; }
+    [[nodiscard]] float GetFloat(const std::string& name) const;
+    [[nodiscard]] bool GetBool(const std::string& name) const;
+
+    void SetIKPosition(AvatarIKGoal g, const Vec3& p) { ik_[static_cast<int>(g)].position = p; }
+    void SetIKRotation(AvatarIKGoal g, const Quat& q) { ik_[static_cast<int>(g)].rotation = q; }
+    void SetIKPositionWeight(AvatarIKGoal g, float w) { ik_[static_cast<int>(g)].positionWeight = w; }
+    void SetIKRotationWeight(AvatarIKGoal g, float w) { ik_[static_cast<int>(g)].rotationWeight = w; }
+    void SetLookAtPosition(const Vec3& p) { lookAt_ = p; }
+    void SetLookAtWeight(float w) { lookAtWeight_ = w; }
+
+    struct IKGoal {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        float positionWeight = 0;
+        float rotationWeight = 0;
+    };
+    [[nodiscard]] const IKGoal& ikGoal(AvatarIKGoal g) const { return ik_[static_cast<int>(g)]; }
+    [[nodiscard]] Vec3 lookAtPosition() const { return lookAt_; }
+    [[nodiscard]] float lookAtWeight() const { return lookAtWeight_; }
+
+private:
+    std::unordered_map<std::string, float> floats_;
+    std::unordered_map<std::string, bool> bools_;
+    IKGoal ik_[4];
+    Vec3 lookAt_{0};
+    float lookAtWeight_ = 0;
+};
+
+} // namespace rl

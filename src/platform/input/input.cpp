@@ -1,0 +1,127 @@
+#include "platform/input/input.hpp"
+
+#include <algorithm>
+
+#include "platform/core/world.hpp"
+
+namespace rl {
+
+namespace {
+std::string key(std::string_view n) { return std::string(n); }
+} // namespace
+
+bool InputState::GetKey(std::string_view n) const { return held_.count(key(n)) > 0; }
+bool InputState::GetKeyDown(std::string_view n) const { return down_.count(key(n)) > 0; }
+bool InputState::GetKeyUp(std::string_view n) const { return up_.count(key(n)) > 0; }
+
+float InputState::GetAxis(std::string_view n) const {
+    if (auto it = axes_.find(key(n)); it != axes_.end()) return it->second;
+    auto k = [&](const char* a) { return held_.count(a) ? 1.0f : 0.0f; };
+    if (n == "Horizontal")
+        return std::clamp(k("right") + k("d") - k("left") - k("a"), -1.0f, 1.0f);
+    if (n == "Vertical") return std::clamp(k("up") + k("w") - k("down") - k("s"), -1.0f, 1.0f);
+    return 0.0f;
+}
+
+bool InputState::GetButton(std::string_view n) const {
+    if (buttonsHeld_.count(key(n))) return true;
+    if (n == "Jump") return GetKey("space");
+    return false;
+}
+bool InputState::GetButtonDown(std::string_view n) const {
+    if (buttonsDown_.count(key(n))) return true;
+    if (n == "Jump") return GetKeyDown("space");
+    return false;
+}
+bool InputState::GetButtonUp(std::string_view n) const {
+    if (buttonsUp_.count(key(n))) return true;
+    if (n == "Jump") return GetKeyUp("space");
+    return false;
+}
+
+Touch InputState::GetTouch(int i) const {
+    if (i < 0 || i >= touchCount()) return Touch{};
+    return touches_[static_cast<size_t>(i)];
+}
+bool InputState::GetMouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
+bool InputState::GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
+bool InputState::GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+
+void InputState::setKey(std::string_view n, bool down) {
+    std::string k = key(n);
+    bool was = held_.count(k) > 0;
+    if (down && !was) {
+        held_.insert(k);
+        down_.insert(k);
+    } else if (!down && was) {
+        held_.erase(k);
+        up_.insert(k);
+    }
+}
+void InputState::setAxis(std::string_view n, float v) { axes_[key(n)] = std::clamp(v, -1.0f, 1.0f); }
+void InputState::clearAxis(std::string_view n) { axes_.erase(key(n)); }
+void InputState::setButton(std::string_view n, bool down) {
+    std::string k = key(n);
+    bool was = buttonsHeld_.count(k) > 0;
+    if (down && !was) {
+        buttonsHeld_.insert(k);
+        buttonsDown_.insert(k);
+    } else if (!down && was) {
+        buttonsHeld_.erase(k);
+        buttonsUp_.insert(k);
+    }
+}
+void InputState::setMouseButton(int b, bool down) {
+    if (b < 0 || b >= 3) return;
+    if (down && !mouseHeld_[b]) mouseDown_[b] = true;
+    if (!down && mouseHeld_[b]) mouseUp_[b] = true;
+    mouseHeld_[b] = down;
+}
+void InputState::setMousePosition(Vec2 p) { mouse_ = p; }
+
+void InputState::touchBegin(Vec2 p) {
+    touches_.clear();
+    touches_.push_back(Touch{0, p, Vec2(0), TouchPhase::Began});
+    lastTouchPos_ = p;
+}
+void InputState::touchMove(Vec2 p) {
+    if (touches_.empty()) return;
+    Touch& t = touches_.front();
+    t.deltaPosition += p - t.position;
+    t.position = p;
+    if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+}
+void InputState::touchEnd(bool canceled) {
+    if (touches_.empty()) return;
+    touches_.front().phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+}
+
+void InputState::endFrame() {
+    down_.clear();
+    up_.clear();
+    buttonsDown_.clear();
+    buttonsUp_.clear();
+    for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
+    // A touch that ended this frame is gone next frame; a held one becomes stationary.
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vec2(0);
+    }
+}
+
+void InputState::releaseAll() {
+    for (const std::string& k : std::vector<std::string>(held_.begin(), held_.end())) setKey(k, false);
+    for (const std::string& k : std::vector<std::string>(buttonsHeld_.begin(), buttonsHeld_.end()))
+        setButton(k, false);
+    for (int b = 0; b < 3; ++b) setMouseButton(b, false);
+    touchEnd(true);
+}
+
+InputState& Input::state() { return World::current()->input(); }
+
+} // namespace rl
