@@ -571,7 +571,9 @@ void World::setPendingSceneLoad(std::function<void()> apply) { pendingLoad_ = st
 void World::runFrame(double realDt) {
     assert(realDt >= 0 && "frame time must not be negative");
     auto frameStart = std::chrono::steady_clock::now();
-    if (time_.frameCount == 0 && realDt <= 0) realDt = time_.fixedDeltaTime;
+    // The first frame always covers exactly one fixed step, so physics and fixed
+    // updates start on frame 1 whatever the clock said.
+    if (time_.frameCount == 0) realDt = time_.fixedDeltaTime;
     if (time_.maximumDeltaTime < time_.fixedDeltaTime) time_.maximumDeltaTime = time_.fixedDeltaTime;
     time_.unscaledDeltaTime = static_cast<float>(realDt);
     time_.realtimeSinceStartup += realDt;

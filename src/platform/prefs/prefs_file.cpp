@@ -5,11 +5,13 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,9 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // SQLite turns a null text pointer into NULL; an empty key or value must stay an empty text.
 const char* textPtr(std::string_view s) { return s.data() != nullptr ? s.data() : ""; }
 
-enum class OpenResult { Ok, Damaged, Failed };
+// Busy: another copy of the game held a lock past the busy timeout while the file was being set up
+// (switching to WAL needs a moment of exclusive access); worth another try.
+enum class OpenResult { Ok, Damaged, Busy, Failed };
 
 bool isDamageCode(int rc) {
     switch (rc & 0xff) {
@@ -47,6 +51,12 @@ bool isDamageCode(int rc) {
     default:
         return false;
     }
+}
+
+OpenResult classify(int rc) {
+    if (isDamageCode(rc)) return OpenResult::Damaged;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return OpenResult::Busy;
+    return OpenResult::Failed;
 }
 
 std::string errorText(sqlite3* db, int rc) {
@@ -153,7 +163,7 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
     db.reset(raw);
     if (rc != SQLITE_OK) {
         error = errorText(raw, rc);
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return classify(rc);
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
@@ -161,14 +171,14 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
     // The file's first read happens here: a file that is not a database fails now.
     std::string mode;
     if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return classify(rc);
     if (mode != "wal") log::warning("prefs: store '" + path + "' could not use WAL (journal mode " + mode + ")");
     if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK)
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return classify(rc);
 
     std::string check;
     if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK)
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return classify(rc);
     if (check != "ok") {
         error = "integrity check: " + check;
         return OpenResult::Damaged;
@@ -178,11 +188,14 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
         return OpenResult::Damaged;
     }
     if ((rc = exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INT, value)")) != SQLITE_OK)
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return classify(rc);
 
     // A "prefs" table of another shape is a file we cannot use.
     StmtPtr select;
-    if (!prepare(select, "SELECT key, type, value FROM prefs")) return OpenResult::Damaged;
+    if (!prepare(select, "SELECT key, type, value FROM prefs")) {
+        const int code = sqlite3_errcode(db.get());
+        return classify(code) == OpenResult::Busy ? OpenResult::Busy : OpenResult::Damaged;
+    }
     std::size_t skipped = 0;
     std::pair<std::string, PrefValue> row;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -192,7 +205,7 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
     }
     if (rc != SQLITE_DONE) {
         error = errorText(db.get(), rc);
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return classify(rc);
     }
     if (skipped > 0)
         log::warning("prefs: ignored " + std::to_string(skipped) + " malformed entries in '" + path + "'");
@@ -230,7 +243,17 @@ bool PrefFile::open(const std::string& path,
     if (!parent.empty()) fs::create_directories(parent, ec);
 
     std::vector<std::pair<std::string, PrefValue>> entries;
-    OpenResult r = impl_->tryOpen(path, entries);
+    auto attempt = [&] {
+        OpenResult res = impl_->tryOpen(path, entries);
+        for (int tries = 1; res == OpenResult::Busy && tries < 8; ++tries) {
+            fresh();
+            entries.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25 * tries));
+            res = impl_->tryOpen(path, entries);
+        }
+        return res;
+    };
+    OpenResult r = attempt();
     if (r == OpenResult::Damaged) {
         const std::string reason = impl_->error;
         fresh();
@@ -248,7 +271,7 @@ bool PrefFile::open(const std::string& path,
         fs::remove(path + "-shm", ignore);
         log::error("prefs: store '" + path + "' is corrupt or unreadable (" + reason + "); moved aside to '" +
                    aside + "', starting fresh");
-        r = impl_->tryOpen(path, entries);
+        r = attempt();
     }
     if (r != OpenResult::Ok) {
         log::error("prefs: cannot open store '" + path + "': " + impl_->error +

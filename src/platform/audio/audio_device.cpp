@@ -1,0 +1,431 @@
+#include "platform/audio/audio_device.hpp"
+
+#include "platform/core/log.hpp"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace rl {
+
+float audio::clampGain(float gain) {
+    if (std::isnan(gain)) return 0.0f;
+    return std::clamp(gain, 0.0f, 1.0f);
+}
+
+float audio::clampPitch(float pitch) {
+    if (std::isnan(pitch)) return 1.0f;
+    return std::clamp(pitch, kMinPitch, kMaxPitch);
+}
+
+namespace {
+
+// OpenAL Soft reads its configuration (and so picks its output backend) once per process, at
+// the first call. The wave-file writer can only be had if it is chosen then; after that every
+// device of the process comes from the same backend.
+enum class Binding : std::uint8_t { None, System, Wave };
+
+struct LibraryState {
+    std::mutex mutex;
+    Binding binding = Binding::None;
+    bool waveOpen = false;
+    std::filesystem::path waveStaging;  // where the wave backend writes, fixed for the process
+};
+LibraryState& library() {
+    static LibraryState s;
+    return s;
+}
+
+// Every device has its own context; calls go to whichever is current. Audio runs on the main
+// thread only.
+ALCcontext* gCurrent = nullptr;
+
+// Sets an environment variable for the duration of a scope (OpenAL's first call), then puts
+// the old value back so child processes do not inherit it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+constexpr int kNullRate = 22050;
+constexpr double kMaxCatchUpSeconds = 0.25;  // after a stall the null clock skips, not races
+
+struct Voice {
+    ALuint source = 0;
+    ALuint buffer = 0;
+};
+
+} // namespace
+
+struct AudioDevice::Impl {
+    Output output = Output::Null;
+    std::string name;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    std::filesystem::path wavePath;  // WaveFile only
+
+    // Null output: mixing advances with real time, one update() at a time.
+    std::chrono::steady_clock::time_point clockStart{};
+    std::int64_t renderedFrames = 0;
+    std::vector<ALshort> scratch;
+
+    std::unordered_map<VoiceId, Voice> voices;
+    std::vector<ALuint> freeSources;
+    std::unordered_map<std::uint64_t, ALuint> buffers;  // by clip id
+    VoiceId nextVoice = 1;
+    bool warnedNoVoices = false;
+    bool warnedLost = false;
+
+    void makeCurrent() const {
+        if (gCurrent != context) {
+            alcMakeContextCurrent(context);
+            gCurrent = context;
+        }
+    }
+
+    const Voice* find(VoiceId id) const {
+        const auto it = voices.find(id);
+        return it == voices.end() ? nullptr : &it->second;
+    }
+
+    void recycle(std::unordered_map<VoiceId, Voice>::iterator it) {
+        alSourceStop(it->second.source);
+        alSourcei(it->second.source, AL_BUFFER, 0);
+        freeSources.push_back(it->second.source);
+        voices.erase(it);
+    }
+
+    std::optional<ALuint> takeSource() {
+        if (!freeSources.empty()) {
+            const ALuint s = freeSources.back();
+            freeSources.pop_back();
+            return s;
+        }
+        alGetError();
+        ALuint s = 0;
+        alGenSources(1, &s);
+        if (alGetError() != AL_NO_ERROR) {
+            if (!warnedNoVoices) log::warning("audio: no voice left (" + std::to_string(voices.size()) + " playing)");
+            warnedNoVoices = true;
+            return std::nullopt;
+        }
+        return s;
+    }
+
+    std::optional<ALuint> bufferFor(const AudioClip& clip) {
+        if (const auto it = buffers.find(clip.id()); it != buffers.end()) return it->second;
+        const bool stereo = clip.channels() == 2;
+        ALenum format = 0;
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (clip.format() == SampleFormat::Int16) {
+            format = stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+            data = clip.int16Samples().data();
+            bytes = clip.int16Samples().size_bytes();
+        } else {
+            format = stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
+            data = clip.floatSamples().data();
+            bytes = clip.floatSamples().size_bytes();
+        }
+        alGetError();
+        ALuint b = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, format, data, static_cast<ALsizei>(bytes), clip.sampleRate());
+        if (const ALenum err = alGetError(); err != AL_NO_ERROR) {
+            alDeleteBuffers(1, &b);
+            log::warning("audio: cannot upload clip \"" + clip.name() + "\" (OpenAL error " + std::to_string(err) + ")");
+            return std::nullopt;
+        }
+        buffers.emplace(clip.id(), b);
+        return b;
+    }
+
+    void advanceNullClock() {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart).count();
+        const auto target = static_cast<std::int64_t>(elapsed * kNullRate);
+        const auto maxStep = static_cast<std::int64_t>(kMaxCatchUpSeconds * kNullRate);
+        if (target - renderedFrames > maxStep) renderedFrames = target - maxStep;
+        while (renderedFrames < target) {
+            const auto n = static_cast<ALCsizei>(std::min<std::int64_t>(target - renderedFrames, 1024));
+            scratch.resize(static_cast<std::size_t>(n));
+            alcRenderSamplesSOFT(device, scratch.data(), n);
+            renderedFrames += n;
+        }
+    }
+
+    ~Impl() {
+        if (context) {
+            makeCurrent();
+            for (auto& [id, v] : voices) {
+                alSourceStop(v.source);
+                alDeleteSources(1, &v.source);
+            }
+            if (!freeSources.empty()) alDeleteSources(static_cast<ALsizei>(freeSources.size()), freeSources.data());
+            for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b);
+            alcMakeContextCurrent(nullptr);
+            gCurrent = nullptr;
+            alcDestroyContext(context);
+        }
+        if (device) alcCloseDevice(device);  // the wave writer completes its header here
+        if (output == Output::WaveFile) finishWaveFile();
+    }
+
+    void finishWaveFile() {
+        LibraryState& lib = library();
+        std::lock_guard lock(lib.mutex);
+        lib.waveOpen = false;
+        std::error_code ec;
+        std::filesystem::rename(lib.waveStaging, wavePath, ec);
+        if (ec) {  // another file system: copy instead
+            ec.clear();
+            std::filesystem::copy_file(lib.waveStaging, wavePath, std::filesystem::copy_options::overwrite_existing, ec);
+            std::filesystem::remove(lib.waveStaging);
+        }
+        if (ec) log::error("audio: cannot write " + wavePath.string() + ": " + ec.message());
+    }
+};
+
+namespace {
+
+std::unique_ptr<AudioDevice::Impl> withContext(std::unique_ptr<AudioDevice::Impl> impl, const ALCint* attrs) {
+    impl->context = alcCreateContext(impl->device, attrs);
+    if (!impl->context) return nullptr;
+    impl->makeCurrent();
+    const ALCchar* spec = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
+    if (impl->name.empty()) impl->name = spec ? spec : "";
+    return impl;
+}
+
+} // namespace
+
+AudioDevice::AudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioDevice::~AudioDevice() = default;
+
+std::unique_ptr<AudioDevice> AudioDevice::openNull() {
+    {
+        LibraryState& lib = library();
+        std::lock_guard lock(lib.mutex);
+        if (lib.binding == Binding::None) lib.binding = Binding::System;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->output = Output::Null;
+    impl->name = "null";
+    impl->device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!impl->device) return nullptr;
+    if (!alcIsRenderFormatSupportedSOFT(impl->device, kNullRate, ALC_MONO_SOFT, ALC_SHORT_SOFT)) return nullptr;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                            ALC_FREQUENCY, kNullRate, 0};
+    impl = withContext(std::move(impl), attrs);
+    if (!impl) return nullptr;
+    impl->clockStart = std::chrono::steady_clock::now();
+    return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
+    bool waveProcess = false;
+    {
+        LibraryState& lib = library();
+        std::lock_guard lock(lib.mutex);
+        if (lib.binding == Binding::None) lib.binding = Binding::System;
+        waveProcess = lib.binding == Binding::Wave;
+    }
+    if (!waveProcess) {
+        auto impl = std::make_unique<Impl>();
+        impl->output = Output::System;
+        impl->device = alcOpenDevice(nullptr);
+        if (impl->device) {
+            impl = withContext(std::move(impl), nullptr);
+            if (impl) return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
+        }
+    }
+    log::warning(waveProcess ? "audio: OpenAL is bound to the wave-file writer in this process; sound is off"
+                             : "audio: no sound device could be opened; the game runs without sound");
+    return openNull();
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::path& path) {
+    LibraryState& lib = library();
+    std::unique_lock lock(lib.mutex);
+    if (lib.waveOpen) {
+        log::error("audio: a wave-file output is already open");
+        return nullptr;
+    }
+    if (lib.binding == Binding::System) {
+        log::error("audio: OpenAL already drives the sound device in this process; open the wave-file output first");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->output = Output::WaveFile;
+    impl->wavePath = path;
+    if (lib.binding == Binding::None) {
+        // The first call into OpenAL: hand it a configuration that selects the wave writer.
+        std::error_code ec;
+        const auto dir = std::filesystem::temp_directory_path(ec) / ("redline-audio-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir, ec);
+        const auto conf = dir / "alsoft.conf";
+        lib.waveStaging = dir / "output.wav";
+        {
+            std::ofstream f(conf, std::ios::trunc);
+            f << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+              << "[wave]\nfile = " << lib.waveStaging.string() << "\n";
+            if (!f) {
+                log::error("audio: cannot write " + conf.string());
+                return nullptr;
+            }
+        }
+        lib.binding = Binding::Wave;
+        {
+            ScopedEnv drivers("ALSOFT_DRIVERS", "wave");
+            ScopedEnv config("ALSOFT_CONF", conf.string());
+            impl->device = alcOpenDevice(nullptr);
+        }
+        std::filesystem::remove(conf, ec);
+    } else {
+        impl->device = alcOpenDevice(nullptr);
+    }
+    if (!impl->device) {
+        log::error("audio: the wave-file writer did not open");
+        return nullptr;
+    }
+    lib.waveOpen = true;
+    lock.unlock();
+    impl = withContext(std::move(impl), nullptr);
+    if (!impl) return nullptr;  // Impl's destructor closed the device and released the writer
+    return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
+}
+
+AudioDevice::Output AudioDevice::output() const { return impl_->output; }
+std::string AudioDevice::name() const { return impl_->name; }
+
+VoiceId AudioDevice::play(const AudioClip& clip, float gain, float pitch, bool loop) {
+    if (clip.frames() == 0) return kNoVoice;
+    impl_->makeCurrent();
+    const auto buffer = impl_->bufferFor(clip);
+    if (!buffer) return kNoVoice;
+    const auto source = impl_->takeSource();
+    if (!source) return kNoVoice;
+    const ALuint s = *source;
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(*buffer));
+    alSourcef(s, AL_GAIN, audio::clampGain(gain));
+    alSourcef(s, AL_PITCH, audio::clampPitch(pitch));
+    alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    // Plain (non-positional) playback: the listener's place does not colour the sound.
+    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcePlay(s);
+    VoiceId id = impl_->nextVoice++;
+    if (id == kNoVoice) id = impl_->nextVoice++;
+    impl_->voices.emplace(id, Voice{s, *buffer});
+    return id;
+}
+
+void AudioDevice::stop(VoiceId voice) {
+    const auto it = impl_->voices.find(voice);
+    if (it == impl_->voices.end()) return;
+    impl_->makeCurrent();
+    impl_->recycle(it);
+}
+
+void AudioDevice::stopAll() {
+    impl_->makeCurrent();
+    while (!impl_->voices.empty()) impl_->recycle(impl_->voices.begin());
+}
+
+void AudioDevice::setGain(VoiceId voice, float gain) {
+    if (const Voice* v = impl_->find(voice)) {
+        impl_->makeCurrent();
+        alSourcef(v->source, AL_GAIN, audio::clampGain(gain));
+    }
+}
+
+void AudioDevice::setPitch(VoiceId voice, float pitch) {
+    if (const Voice* v = impl_->find(voice)) {
+        impl_->makeCurrent();
+        alSourcef(v->source, AL_PITCH, audio::clampPitch(pitch));
+    }
+}
+
+void AudioDevice::setLoop(VoiceId voice, bool loop) {
+    if (const Voice* v = impl_->find(voice)) {
+        impl_->makeCurrent();
+        alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+}
+
+bool AudioDevice::isPlaying(VoiceId voice) const {
+    const Voice* v = impl_->find(voice);
+    if (!v) return false;
+    impl_->makeCurrent();
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void AudioDevice::setMasterGain(float gain) {
+    impl_->makeCurrent();
+    alListenerf(AL_GAIN, audio::clampGain(gain));
+}
+
+void AudioDevice::update() {
+    impl_->makeCurrent();
+    if (impl_->output == Output::Null) impl_->advanceNullClock();
+    if (impl_->output == Output::System && !impl_->warnedLost) {
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(impl_->device, ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE) {
+            log::warning("audio: the sound device was lost; the game goes on without sound");
+            impl_->warnedLost = true;
+        }
+    }
+    for (auto it = impl_->voices.begin(); it != impl_->voices.end();) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+        auto next = std::next(it);
+        if (state == AL_STOPPED) impl_->recycle(it);
+        it = next;
+    }
+}
+
+std::size_t AudioDevice::voiceCount() const { return impl_->voices.size(); }
+
+void AudioDevice::release(const AudioClip& clip) {
+    const auto b = impl_->buffers.find(clip.id());
+    if (b == impl_->buffers.end()) return;
+    impl_->makeCurrent();
+    for (auto it = impl_->voices.begin(); it != impl_->voices.end();) {
+        auto next = std::next(it);
+        if (it->second.buffer == b->second) impl_->recycle(it);
+        it = next;
+    }
+    alDeleteBuffers(1, &b->second);
+    impl_->buffers.erase(b);
+}
+
+} // namespace rl

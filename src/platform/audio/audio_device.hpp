@@ -1,0 +1,79 @@
+#pragma once
+// The sound output: one OpenAL device and context, and the voices playing on it. Engine code
+// (the audio source and listener components) drives voices by id; nothing here knows about
+// objects or scenes, and no OpenAL type leaks out of the .cpp.
+//
+// A voice is one playing instance of a clip. Ids are never reused, so a stale id is harmless:
+// every call on a finished or unknown voice does nothing (or answers "not playing").
+#include "platform/audio/clip.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace rl {
+
+using VoiceId = std::uint32_t;
+inline constexpr VoiceId kNoVoice = 0;
+
+namespace audio {
+// OpenAL needs a pitch above zero and a gain in [0,1] here; callers may pass anything.
+[[nodiscard]] float clampGain(float gain);    // [0,1]; NaN → 0
+[[nodiscard]] float clampPitch(float pitch);  // [kMinPitch, kMaxPitch]; NaN → 1
+inline constexpr float kMinPitch = 0.01f;
+inline constexpr float kMaxPitch = 100.0f;
+} // namespace audio
+
+class AudioDevice {
+public:
+    enum class Output : std::uint8_t {
+        System,    // the machine's sound device
+        Null,      // mixes and keeps time, plays nothing (no sound card)
+        WaveFile,  // mixes in real time into a .wav file (tests)
+    };
+
+    // The default sound device, or the null output when there is none (one warning line in the
+    // log: a game without audio is still a game). Returns nullptr only if OpenAL cannot even mix.
+    [[nodiscard]] static std::unique_ptr<AudioDevice> openDefault();
+    // Mixes without playing; time advances in update().
+    [[nodiscard]] static std::unique_ptr<AudioDevice> openNull();
+    // Writes everything heard, mono 16-bit 44.1 kHz, into `path`, which is complete once the
+    // device is destroyed. One wave-file device at a time per process; nullptr on failure.
+    [[nodiscard]] static std::unique_ptr<AudioDevice> openWaveFile(const std::filesystem::path& path);
+
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    [[nodiscard]] Output output() const;
+    [[nodiscard]] std::string name() const;
+
+    // Starts the clip from its beginning on a new voice. Returns kNoVoice for an empty clip or
+    // when the output has no voice left. The clip's samples are uploaded once and cached.
+    VoiceId play(const AudioClip& clip, float gain, float pitch, bool loop);
+    void stop(VoiceId voice);
+    void stopAll();
+    void setGain(VoiceId voice, float gain);
+    void setPitch(VoiceId voice, float pitch);
+    // Turning looping off while playing lets the current pass finish.
+    void setLoop(VoiceId voice, bool loop);
+    [[nodiscard]] bool isPlaying(VoiceId voice) const;
+    // Overall volume of everything this device plays (the listener's volume).
+    void setMasterGain(float gain);
+
+    // Once per frame: reclaims finished voices (and, for the null output, advances its clock).
+    void update();
+    [[nodiscard]] std::size_t voiceCount() const;  // voices not yet reclaimed
+    // Drops the uploaded copy of a clip, stopping the voices that play it. Call before a clip
+    // that was played goes away for good, to free its memory early.
+    void release(const AudioClip& clip);
+
+    struct Impl;
+
+private:
+    explicit AudioDevice(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace rl

@@ -1,0 +1,289 @@
+// The OpenAL layer, heard through its wave-file output: what plays is checked in the samples
+// that reach the file, not in OpenAL's own bookkeeping.
+#include "platform/audio/audio_device.hpp"
+#include "platform/audio/clip.hpp"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// A whole number of cycles in one second, so the clip loops without a seam.
+rl::AudioClip sine(double hz, double seconds, int rate = 44100, float amp = 0.5f) {
+    std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<std::int16_t>(std::lround(amp * 32767.0 * std::sin(kTwoPi * hz * static_cast<double>(i) / rate)));
+    return rl::AudioClip::fromSamples("sine", rate, 1, std::move(s));
+}
+
+fs::path tempPath(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("redline-audio-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+struct Recording {
+    int rate = 0;
+    std::vector<float> samples;  // first channel
+};
+
+Recording readWave(const fs::path& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    Recording r;
+    if (!f) return r;
+    std::vector<float> all(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(f, all.data(), info.frames);
+    sf_close(f);
+    r.rate = info.samplerate;
+    for (std::size_t i = 0; i < all.size(); i += static_cast<std::size_t>(info.channels)) r.samples.push_back(all[i]);
+    return r;
+}
+
+// Power of one frequency over a window (Goertzel), normalised so a full-scale sine gives ~0.25.
+double power(const Recording& r, std::size_t from, std::size_t count, double hz) {
+    const double w = kTwoPi * hz / r.rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = from; i < from + count && i < r.samples.size(); ++i) {
+        const double s0 = r.samples[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double re = s1 - s2 * std::cos(w), im = s2 * std::sin(w);
+    return (re * re + im * im) / (static_cast<double>(count) * count);
+}
+
+double zeroCrossingHz(const Recording& r, std::size_t from, std::size_t count) {
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < from + count && i < r.samples.size(); ++i)
+        if ((r.samples[i - 1] < 0.0f) != (r.samples[i] < 0.0f)) ++crossings;
+    return crossings / 2.0 / (static_cast<double>(count) / r.rate);
+}
+
+std::size_t firstSound(const Recording& r) {
+    for (std::size_t i = 0; i < r.samples.size(); ++i)
+        if (std::abs(r.samples[i]) > 0.01f) return i;
+    return r.samples.size();
+}
+
+// Everything through one wave-file session: OpenAL picks its backend once per process, and the
+// writer starts in real time, so the timeline of the file follows the sleeps below.
+TEST(AudioDeviceWave, PitchedLoopThenOneShotOverItThenLoopEnds) {
+    const fs::path out = tempPath("loop.wav");
+    auto dev = rl::AudioDevice::openWaveFile(out);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->output(), rl::AudioDevice::Output::WaveFile);
+
+    const rl::AudioClip tone = sine(440.0, 1.0);
+    const rl::AudioClip chirp = sine(1760.0, 0.3, 44100, 0.4f);
+    const rl::VoiceId loop = dev->play(tone, 0.8f, 1.5f, true);
+    ASSERT_NE(loop, rl::kNoVoice);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(dev->isPlaying(loop)) << "a looping voice outlives its clip's length";
+
+    const rl::VoiceId shot = dev->play(chirp, 1.0f, 1.0f, false);
+    ASSERT_NE(shot, rl::kNoVoice);
+    EXPECT_NE(shot, loop);
+    std::this_thread::sleep_for(500ms);
+    dev->update();
+    EXPECT_FALSE(dev->isPlaying(shot)) << "a 0.3 s one-shot is over after 0.5 s";
+    EXPECT_TRUE(dev->isPlaying(loop));
+    EXPECT_EQ(dev->voiceCount(), 1u) << "the finished one-shot's voice is reclaimed";
+
+    // Looping off lets the current pass (1 s of clip at pitch 1.5 = 0.67 s) finish, then stops.
+    dev->setLoop(loop, false);
+    std::this_thread::sleep_for(900ms);
+    dev->update();
+    EXPECT_FALSE(dev->isPlaying(loop));
+    EXPECT_EQ(dev->voiceCount(), 0u);
+    dev.reset();
+
+    const Recording rec = readWave(out);
+    ASSERT_EQ(rec.rate, 44100);
+    const double seconds = static_cast<double>(rec.samples.size()) / rec.rate;
+    EXPECT_GT(seconds, 2.2);
+    EXPECT_LT(seconds, 4.0);
+
+    const std::size_t start = firstSound(rec);
+    ASSERT_LT(start, rec.samples.size());
+    const auto at = [&](double s) { return start + static_cast<std::size_t>(s * rec.rate); };
+    const std::size_t win = static_cast<std::size_t>(0.05 * rec.rate);
+
+    // First second: the 440 Hz clip at pitch 1.5 sounds at 660 Hz, and nothing else.
+    EXPECT_NEAR(zeroCrossingHz(rec, at(0.05), at(0.9) - at(0.05)), 660.0, 5.0);
+    EXPECT_GT(power(rec, at(0.1), at(0.8) - at(0.1), 660.0), 100.0 * power(rec, at(0.1), at(0.8) - at(0.1), 440.0));
+
+    // Frame by frame: find where the one-shot's 1760 Hz is; the loop must sound throughout.
+    std::vector<std::size_t> chirpFrames;
+    std::size_t loopFrames = 0, frames = 0;
+    for (std::size_t f = at(0.0); f + win <= at(1.45); f += win, ++frames) {
+        if (power(rec, f, win, 1760.0) > 0.005) chirpFrames.push_back(f);
+        if (power(rec, f, win, 660.0) > 0.02) ++loopFrames;
+    }
+    EXPECT_EQ(loopFrames, frames) << "the one-shot never cuts the loop";
+    ASSERT_GE(chirpFrames.size(), 4u) << "the one-shot is audible over the loop";
+    EXPECT_LE(chirpFrames.size(), 8u);
+    EXPECT_GT(chirpFrames.front(), at(0.85)) << "the one-shot starts when it was played, about 1 s in";
+    EXPECT_LT(chirpFrames.front(), at(1.2));
+
+    // After the last pass the file goes quiet.
+    const std::size_t end = rec.samples.size();
+    EXPECT_LT(power(rec, end - win * 4, win * 4, 660.0), 1e-6);
+}
+
+TEST(AudioClip, FromSamplesKnowsItsLength) {
+    const rl::AudioClip mono = sine(100.0, 0.5, 22050);
+    EXPECT_EQ(mono.frames(), 11025u);
+    EXPECT_DOUBLE_EQ(mono.lengthSeconds(), 0.5);
+    const auto stereo = rl::AudioClip::fromSamples("s", 8000, 2, std::vector<float>(16000, 0.0f));
+    EXPECT_EQ(stereo.format(), rl::SampleFormat::Float32);
+    EXPECT_EQ(stereo.frames(), 8000u);
+    EXPECT_DOUBLE_EQ(stereo.lengthSeconds(), 1.0);
+    EXPECT_NE(mono.id(), stereo.id());
+    EXPECT_THROW((void)rl::AudioClip::fromSamples("x", 8000, 3, std::vector<float>(9)), std::invalid_argument);
+    EXPECT_THROW((void)rl::AudioClip::fromSamples("x", 8000, 2, std::vector<float>(9)), std::invalid_argument);
+    EXPECT_THROW((void)rl::AudioClip::fromSamples("x", 0, 1, std::vector<float>(9)), std::invalid_argument);
+}
+
+// Writes a file with libsndfile and loads it back.
+struct LoadCase {
+    const char* file;
+    int format;
+    int channels;
+    rl::SampleFormat expect;
+};
+
+TEST(AudioClip, LoadsWaveAndVorbis) {
+    const LoadCase cases[] = {
+        {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rl::SampleFormat::Int16},
+        {"pcm16_stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rl::SampleFormat::Int16},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rl::SampleFormat::Float32},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, rl::SampleFormat::Float32},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = tempPath(c.file);
+        SF_INFO info{};
+        info.samplerate = 22050;
+        info.channels = c.channels;
+        info.format = c.format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        std::vector<float> s(static_cast<std::size_t>(22050 / 2 * c.channels));
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+        sf_writef_float(f, s.data(), 22050 / 2);
+        sf_close(f);
+
+        std::string error;
+        const auto clip = rl::AudioClip::load(path, &error);
+        ASSERT_TRUE(clip.has_value()) << error;
+        EXPECT_EQ(clip->name(), path.stem().string());
+        EXPECT_EQ(clip->format(), c.expect);
+        EXPECT_EQ(clip->channels(), c.channels);
+        EXPECT_EQ(clip->sampleRate(), 22050);
+        EXPECT_NEAR(clip->lengthSeconds(), 0.5, 1e-3);
+        const float peak = c.expect == rl::SampleFormat::Int16 ? 0.5f * 32767.0f : 0.5f;
+        float m = 0.0f;
+        if (c.expect == rl::SampleFormat::Int16)
+            for (auto v : clip->int16Samples()) m = std::max(m, static_cast<float>(std::abs(v)));
+        else
+            for (auto v : clip->floatSamples()) m = std::max(m, std::abs(v));
+        EXPECT_NEAR(m, peak, peak * 0.05f) << "the samples survive the round trip";
+    }
+}
+
+TEST(AudioClip, LoadFailuresSayWhy) {
+    std::string error;
+    EXPECT_FALSE(rl::AudioClip::load(tempPath("missing.wav"), &error).has_value());
+    EXPECT_NE(error.find("missing.wav"), std::string::npos);
+
+    const fs::path quad = tempPath("quad.wav");
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 4;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(quad.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> s(400);
+    sf_writef_short(f, s.data(), 100);
+    sf_close(f);
+    EXPECT_FALSE(rl::AudioClip::load(quad, &error).has_value());
+    EXPECT_NE(error.find("4 channels"), std::string::npos) << error;
+}
+
+TEST(AudioDevice, ClampsWhatOpenAlRefuses) {
+    struct Case {
+        float in, gain, pitch;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0.5f}, {-1.0f, 0.0f, rl::audio::kMinPitch}, {0.0f, 0.0f, rl::audio::kMinPitch},
+        {1.5f, 1.0f, 1.5f}, {3.0f, 1.0f, 3.0f}, {1e9f, 1.0f, rl::audio::kMaxPitch},
+        {std::nanf(""), 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rl::audio::clampGain(c.in), c.gain) << c.in;
+        EXPECT_EQ(rl::audio::clampPitch(c.in), c.pitch) << c.in;
+    }
+}
+
+// The null output mixes like a real one, so voices end on time, but nothing is heard.
+TEST(AudioDeviceNull, VoicesStartEndAndStop) {
+    auto dev = rl::AudioDevice::openNull();
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->output(), rl::AudioDevice::Output::Null);
+
+    const rl::AudioClip shortClip = sine(441.0, 0.05, 22050);
+    const rl::AudioClip longClip = sine(441.0, 1.0, 22050);
+    const auto empty = rl::AudioClip::fromSamples("empty", 22050, 1, std::vector<std::int16_t>{});
+    EXPECT_EQ(dev->play(empty, 1.0f, 1.0f, false), rl::kNoVoice);
+
+    const rl::VoiceId a = dev->play(shortClip, 1.0f, -2.0f, false);  // negative pitch is clamped, still plays
+    const rl::VoiceId b = dev->play(longClip, 2.0f, 1.0f, true);
+    const rl::VoiceId c = dev->play(longClip, 1.0f, 1.0f, false);  // the cached buffer plays twice at once
+    ASSERT_NE(a, rl::kNoVoice);
+    ASSERT_NE(b, rl::kNoVoice);
+    ASSERT_NE(c, rl::kNoVoice);
+    EXPECT_TRUE(dev->isPlaying(a));
+    EXPECT_EQ(dev->voiceCount(), 3u);
+
+    dev->stop(c);
+    EXPECT_FALSE(dev->isPlaying(c));
+    dev->stop(c);  // stale ids are harmless
+    dev->setGain(c, 0.5f);
+    dev->setPitch(9999, 1.0f);
+    EXPECT_FALSE(dev->isPlaying(9999));
+
+    dev->setPitch(a, 10.0f);  // 0.05 s at pitch 10 is over almost at once
+    for (int i = 0; i < 20 && dev->isPlaying(a); ++i) {
+        std::this_thread::sleep_for(10ms);
+        dev->update();
+    }
+    EXPECT_FALSE(dev->isPlaying(a));
+    EXPECT_TRUE(dev->isPlaying(b));
+    EXPECT_EQ(dev->voiceCount(), 1u);
+
+    const rl::VoiceId d = dev->play(longClip, 1.0f, 1.0f, false);
+    EXPECT_NE(d, a) << "ids are never reused";
+    dev->release(longClip);  // stops the voices that play it
+    EXPECT_FALSE(dev->isPlaying(b));
+    EXPECT_FALSE(dev->isPlaying(d));
+    EXPECT_NE(dev->play(longClip, 1.0f, 1.0f, false), rl::kNoVoice) << "a released clip uploads again";
+    dev->stopAll();
+    EXPECT_EQ(dev->voiceCount(), 0u);
+}
+
+} // namespace
