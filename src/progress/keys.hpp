@@ -35,6 +35,9 @@ inline constexpr const char* AdsGameStartEvenOdd = "AdsGameStartEvenOdd";
 inline constexpr const char* IsSoundOn = "IsSoundOn";
 inline constexpr const char* IsMusicOn = "IsMusicOn";
 inline constexpr const char* TotalEarnedCoins = "TotalEarnedCoins";
+// Purchases of the money chain's shops, by entry (index 0 is free and has no key).
+inline constexpr const char* BikeBought[5] = {"", "Bike1", "Bike2", "Bike3", "Bike4"};
+inline constexpr const char* PlayerBought[5] = {"", "Player1", "Player2", "Player3", "Player4"};
 // Our own: the chosen chain of screens. The prefix keeps it clear of every game key.
 inline constexpr const char* chain = "redline.chain";
 } // namespace rl::keys
