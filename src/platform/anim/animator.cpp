@@ -13,6 +13,19 @@ bool Animator::GetBool(const std::string& name) const {
     return it != bools_.end() && it->second;
 }
 
+void Animator::addIKPass(Component& owner, std::function<void(int)> pass) {
+    ikPasses_.push_back({Ref<Component>(&owner), std::move(pass)});
+}
+
+void Animator::LateUpdate() {
+    ++passes_;
+    std::erase_if(ikPasses_, [](const IKPass& p) { return !p.owner; });
+    // A pass may add further passes; walk a copy.
+    std::vector<IKPass> now = ikPasses_;
+    for (const IKPass& p : now)
+        if (p.owner) p.fn(0);
+}
+
 static const Registrar<Animator> reg("Animator", [](TypeBuilder<Animator>& t) {
     t.method("SetTrigger", &Animator::SetTrigger);
 });

@@ -1,8 +1,11 @@
 #pragma once
 // Animation parameters and inverse-kinematics goals, as plain state. The rider model reads them
 // to pose itself; tests and the automation runner read them to check what the game asked for.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -11,8 +14,16 @@ namespace rl {
 
 enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
 
+// The animation pass runs after every frame update (in late update, while the animator is enabled
+// and active): components that asked for it get their inverse-kinematics callback there, so they
+// can set the hand and foot goals of the frame.
 class Animator : public Component {
 public:
+    void LateUpdate() override;
+    // Calls `pass(layer)` during every animation pass for as long as `owner` lives.
+    void addIKPass(Component& owner, std::function<void(int layer)> pass);
+    [[nodiscard]] std::uint64_t passCount() const { return passes_; }
+
     void SetFloat(const std::string& name, float v) { floats_[name] = v; }
     void SetBool(const std::string& name, bool v) { bools_[name] = v; }
     void SetTrigger(const std::string& name) { bools_[name] = true; }
@@ -37,6 +48,12 @@ public:
     [[nodiscard]] float lookAtWeight() const { return lookAtWeight_; }
 
 private:
+    struct IKPass {
+        Ref<Component> owner;
+        std::function<void(int)> fn;
+    };
+    std::vector<IKPass> ikPasses_;
+    std::uint64_t passes_ = 0;
     std::unordered_map<std::string, float> floats_;
     std::unordered_map<std::string, bool> bools_;
     IKGoal ik_[4];
