@@ -1,7 +1,7 @@
 // The OpenAL layer, heard through its wave-file output: what plays is checked in the samples
 // that reach the file, not in OpenAL's own bookkeeping.
 #include "platform/audio/audio_device.hpp"
-#include "platform/audio/clip.hpp"
+#include "platform/audio/sound_data.hpp"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // A whole number of cycles in one second, so the clip loops without a seam.
-rl::AudioClip sine(double hz, double seconds, int rate = 44100, float amp = 0.5f) {
+rl::SoundData sine(double hz, double seconds, int rate = 44100, float amp = 0.5f) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
     for (std::size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<std::int16_t>(std::lround(amp * 32767.0 * std::sin(kTwoPi * hz * static_cast<double>(i) / rate)));
-    return rl::AudioClip::fromSamples("sine", rate, 1, std::move(s));
+    return rl::SoundData::fromSamples("sine", rate, 1, std::move(s));
 }
 
 fs::path tempPath(const std::string& name) {
@@ -88,8 +88,8 @@ TEST(AudioDeviceWave, PitchedLoopThenOneShotOverItThenLoopEnds) {
     ASSERT_NE(dev, nullptr);
     EXPECT_EQ(dev->output(), rl::AudioDevice::Output::WaveFile);
 
-    const rl::AudioClip tone = sine(440.0, 1.0);
-    const rl::AudioClip chirp = sine(1760.0, 0.3, 44100, 0.4f);
+    const rl::SoundData tone = sine(440.0, 1.0);
+    const rl::SoundData chirp = sine(1760.0, 0.3, 44100, 0.4f);
     const rl::VoiceId loop = dev->play(tone, 0.8f, 1.5f, true);
     ASSERT_NE(loop, rl::kNoVoice);
     std::this_thread::sleep_for(1000ms);
@@ -145,18 +145,18 @@ TEST(AudioDeviceWave, PitchedLoopThenOneShotOverItThenLoopEnds) {
     EXPECT_LT(power(rec, end - win * 4, win * 4, 660.0), 1e-6);
 }
 
-TEST(AudioClip, FromSamplesKnowsItsLength) {
-    const rl::AudioClip mono = sine(100.0, 0.5, 22050);
+TEST(SoundData, FromSamplesKnowsItsLength) {
+    const rl::SoundData mono = sine(100.0, 0.5, 22050);
     EXPECT_EQ(mono.frames(), 11025u);
     EXPECT_DOUBLE_EQ(mono.lengthSeconds(), 0.5);
-    const auto stereo = rl::AudioClip::fromSamples("s", 8000, 2, std::vector<float>(16000, 0.0f));
+    const auto stereo = rl::SoundData::fromSamples("s", 8000, 2, std::vector<float>(16000, 0.0f));
     EXPECT_EQ(stereo.format(), rl::SampleFormat::Float32);
     EXPECT_EQ(stereo.frames(), 8000u);
     EXPECT_DOUBLE_EQ(stereo.lengthSeconds(), 1.0);
     EXPECT_NE(mono.id(), stereo.id());
-    EXPECT_THROW((void)rl::AudioClip::fromSamples("x", 8000, 3, std::vector<float>(9)), std::invalid_argument);
-    EXPECT_THROW((void)rl::AudioClip::fromSamples("x", 8000, 2, std::vector<float>(9)), std::invalid_argument);
-    EXPECT_THROW((void)rl::AudioClip::fromSamples("x", 0, 1, std::vector<float>(9)), std::invalid_argument);
+    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 8000, 3, std::vector<float>(9)), std::invalid_argument);
+    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 8000, 2, std::vector<float>(9)), std::invalid_argument);
+    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 0, 1, std::vector<float>(9)), std::invalid_argument);
 }
 
 // Writes a file with libsndfile and loads it back.
@@ -167,7 +167,7 @@ struct LoadCase {
     rl::SampleFormat expect;
 };
 
-TEST(AudioClip, LoadsWaveAndVorbis) {
+TEST(SoundData, LoadsWaveAndVorbis) {
     const LoadCase cases[] = {
         {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rl::SampleFormat::Int16},
         {"pcm16_stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rl::SampleFormat::Int16},
@@ -189,7 +189,7 @@ TEST(AudioClip, LoadsWaveAndVorbis) {
         sf_close(f);
 
         std::string error;
-        const auto clip = rl::AudioClip::load(path, &error);
+        const auto clip = rl::SoundData::load(path, &error);
         ASSERT_TRUE(clip.has_value()) << error;
         EXPECT_EQ(clip->name(), path.stem().string());
         EXPECT_EQ(clip->format(), c.expect);
@@ -206,9 +206,9 @@ TEST(AudioClip, LoadsWaveAndVorbis) {
     }
 }
 
-TEST(AudioClip, LoadFailuresSayWhy) {
+TEST(SoundData, LoadFailuresSayWhy) {
     std::string error;
-    EXPECT_FALSE(rl::AudioClip::load(tempPath("missing.wav"), &error).has_value());
+    EXPECT_FALSE(rl::SoundData::load(tempPath("missing.wav"), &error).has_value());
     EXPECT_NE(error.find("missing.wav"), std::string::npos);
 
     const fs::path quad = tempPath("quad.wav");
@@ -221,7 +221,7 @@ TEST(AudioClip, LoadFailuresSayWhy) {
     std::vector<short> s(400);
     sf_writef_short(f, s.data(), 100);
     sf_close(f);
-    EXPECT_FALSE(rl::AudioClip::load(quad, &error).has_value());
+    EXPECT_FALSE(rl::SoundData::load(quad, &error).has_value());
     EXPECT_NE(error.find("4 channels"), std::string::npos) << error;
 }
 
@@ -246,9 +246,9 @@ TEST(AudioDeviceNull, VoicesStartEndAndStop) {
     ASSERT_NE(dev, nullptr);
     EXPECT_EQ(dev->output(), rl::AudioDevice::Output::Null);
 
-    const rl::AudioClip shortClip = sine(441.0, 0.05, 22050);
-    const rl::AudioClip longClip = sine(441.0, 1.0, 22050);
-    const auto empty = rl::AudioClip::fromSamples("empty", 22050, 1, std::vector<std::int16_t>{});
+    const rl::SoundData shortClip = sine(441.0, 0.05, 22050);
+    const rl::SoundData longClip = sine(441.0, 1.0, 22050);
+    const auto empty = rl::SoundData::fromSamples("empty", 22050, 1, std::vector<std::int16_t>{});
     EXPECT_EQ(dev->play(empty, 1.0f, 1.0f, false), rl::kNoVoice);
 
     const rl::VoiceId a = dev->play(shortClip, 1.0f, -2.0f, false);  // negative pitch is clamped, still plays

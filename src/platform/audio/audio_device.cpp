@@ -138,7 +138,7 @@ struct AudioDevice::Impl {
         return s;
     }
 
-    std::optional<ALuint> bufferFor(const AudioClip& clip) {
+    std::optional<ALuint> bufferFor(const SoundData& clip) {
         if (const auto it = buffers.find(clip.id()); it != buffers.end()) return it->second;
         const bool stereo = clip.channels() == 2;
         ALenum format = 0;
@@ -323,7 +323,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
 AudioDevice::Output AudioDevice::output() const { return impl_->output; }
 std::string AudioDevice::name() const { return impl_->name; }
 
-VoiceId AudioDevice::play(const AudioClip& clip, float gain, float pitch, bool loop) {
+VoiceId AudioDevice::play(const SoundData& clip, float gain, float pitch, bool loop) {
     if (clip.frames() == 0) return kNoVoice;
     impl_->makeCurrent();
     const auto buffer = impl_->bufferFor(clip);
@@ -379,6 +379,16 @@ void AudioDevice::setLoop(VoiceId voice, bool loop) {
     }
 }
 
+void AudioDevice::setPaused(VoiceId voice, bool paused) {
+    if (const Voice* v = impl_->find(voice)) {
+        impl_->makeCurrent();
+        ALint state = AL_STOPPED;
+        alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(v->source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(v->source);
+    }
+}
+
 bool AudioDevice::isPlaying(VoiceId voice) const {
     const Voice* v = impl_->find(voice);
     if (!v) return false;
@@ -415,7 +425,7 @@ void AudioDevice::update() {
 
 std::size_t AudioDevice::voiceCount() const { return impl_->voices.size(); }
 
-void AudioDevice::release(const AudioClip& clip) {
+void AudioDevice::release(const SoundData& clip) {
     const auto b = impl_->buffers.find(clip.id());
     if (b == impl_->buffers.end()) return;
     impl_->makeCurrent();

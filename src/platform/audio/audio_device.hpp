@@ -5,7 +5,7 @@
 //
 // A voice is one playing instance of a clip. Ids are never reused, so a stale id is harmless:
 // every call on a finished or unknown voice does nothing (or answers "not playing").
-#include "platform/audio/clip.hpp"
+#include "platform/audio/sound_data.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,13 +51,15 @@ public:
 
     // Starts the clip from its beginning on a new voice. Returns kNoVoice for an empty clip or
     // when the output has no voice left. The clip's samples are uploaded once and cached.
-    VoiceId play(const AudioClip& clip, float gain, float pitch, bool loop);
+    VoiceId play(const SoundData& clip, float gain, float pitch, bool loop);
     void stop(VoiceId voice);
     void stopAll();
     void setGain(VoiceId voice, float gain);
     void setPitch(VoiceId voice, float pitch);
     // Turning looping off while playing lets the current pass finish.
     void setLoop(VoiceId voice, bool loop);
+    // A paused voice holds its place and is not reclaimed; it answers "not playing".
+    void setPaused(VoiceId voice, bool paused);
     [[nodiscard]] bool isPlaying(VoiceId voice) const;
     // Overall volume of everything this device plays (the listener's volume).
     void setMasterGain(float gain);
@@ -67,7 +69,7 @@ public:
     [[nodiscard]] std::size_t voiceCount() const;  // voices not yet reclaimed
     // Drops the uploaded copy of a clip, stopping the voices that play it. Call before a clip
     // that was played goes away for good, to free its memory early.
-    void release(const AudioClip& clip);
+    void release(const SoundData& clip);
 
     struct Impl;
 

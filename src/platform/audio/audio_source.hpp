@@ -2,16 +2,20 @@
 // A sound source. The main voice plays `clip` (play restarts it from the beginning); one-shots
 // are extra overlapping voices. Headless, the exact state is kept and every start and stop is
 // recorded, so tests can ask what played; with a sound device the audio backend plays it.
+//
+// Voices run on real time, not game time: a paused game (time scale 0) still hears its music
+// and its button clicks to the end. A non-looping voice ends once its clip has run out at the
+// source's pitch; the per-world audio system (audio_system.hpp) advances the voices at the start
+// of every frame.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/audio/clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
 
 namespace rl {
-
-class AudioClip;
 
 class AudioSource : public Component {
 public:
@@ -24,18 +28,24 @@ public:
     bool loop = false;
     bool mute = false;
     float volume = 1;  // clamped to 0..1
-    float pitch = 1;
+    float pitch = 1;   // kept within -3..3; the output plays it at no less than a crawl (> 0)
 
     void Play();
     void Stop();
     void Pause();
     void UnPause();
     void PlayOneShot(AudioClip* c, float volumeScale = 1);
+    void PlayOneShot(const Ref<AudioClip>& c, float volumeScale = 1) { PlayOneShot(c.get(), volumeScale); }
     void setClip(AudioClip* c);  // stops the main voice; does not start the new clip
+    void setClip(const Ref<AudioClip>& c) { setClip(c.get()); }
     void setVolume(float v);
+    void setPitch(float p);
     void setLoop(bool on);
     [[nodiscard]] bool isPlaying() const;
+    [[nodiscard]] bool isPaused() const { return paused_; }
     [[nodiscard]] float time() const;  // seconds into the main voice
+    // True when any voice of this source (main or one-shot) is sounding, paused ones excepted.
+    [[nodiscard]] bool isSounding() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -48,18 +58,29 @@ public:
         double startedAt = 0;  // realtime seconds
         float volumeScale = 1;
         bool oneShot = false;
-        bool playing = false;
-        std::uint64_t id = 0;
+        bool playing = false;  // started and not yet ended or stopped (paused voices too)
+        std::uint64_t id = 0;  // distinct for every start, so a restart is a new voice
+        double position = 0;   // seconds into the clip
+        bool paused = false;
     };
     [[nodiscard]] const Voice& mainVoice() const { return main_; }
     [[nodiscard]] const std::vector<Voice>& oneShots() const { return oneShots_; }
     void advanceVoices(double now);  // ends voices whose clip has run out (not looping)
+    // What the output hears of a voice: volume (times the one-shot's scale), 0 when muted.
+    [[nodiscard]] float gainOf(const Voice& v) const;
 
 private:
     void stopAll();
+    void startMain();
+    void endMain(bool ranOut);
+    [[nodiscard]] bool canPlay() const;
+    [[nodiscard]] double now() const;
+    void trackSelf();
     Voice main_;
     std::vector<Voice> oneShots_;
     bool paused_ = false;
+    double clock_ = -1;  // realtime the voices were last advanced to
+    bool tracked_ = false;
 };
 
 class AudioListener : public Component {
@@ -74,6 +95,8 @@ struct AudioEvent {
     std::string clip;    // clip name
     bool oneShot = false;
     bool started = true;  // false: stopped
+    bool ranOut = false;  // a stop because the clip ended by itself
+    std::uint64_t frame = 0;
 };
 namespace audiolog {
 std::uint64_t nextSeq();

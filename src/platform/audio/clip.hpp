@@ -1,56 +1,36 @@
 #pragma once
-// A decoded sound: immutable sample data plus what a player needs to know about it. Clips come
-// from WAV or OGG files (any format libsndfile reads) or from samples made in code.
-#include <cstdint>
+// A sound the game refers to by resource name: scene fields ({ "asset": "coin" }) and code hold
+// it as Ref<AudioClip>. The "AudioClip" loader reads content/sounds/<name>.wav (or .ogg).
+#include <cstddef>
 #include <filesystem>
-#include <optional>
-#include <span>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "platform/audio/sound_data.hpp"
+#include "platform/core/asset.hpp"
 
 namespace rl {
 
-enum class SampleFormat : std::uint8_t { Int16, Float32 };
-
-class AudioClip {
+class AudioClip : public Asset {
 public:
-    // Interleaved samples; channels must be 1 or 2 (what every OpenAL output plays). Throws
-    // std::invalid_argument otherwise, or for a non-positive rate or a partial last frame.
-    [[nodiscard]] static AudioClip fromSamples(std::string name, int sampleRate, int channels,
-                                               std::vector<std::int16_t> samples);
-    [[nodiscard]] static AudioClip fromSamples(std::string name, int sampleRate, int channels,
-                                               std::vector<float> samples);
-    // 16-bit (and narrower) integer files stay 16-bit; everything else (float, Vorbis, 24/32-bit)
-    // is decoded to float. The name is the file name without its extension. On failure returns
-    // nothing and, if `error` is given, says why.
-    [[nodiscard]] static std::optional<AudioClip> load(const std::filesystem::path& path,
-                                                       std::string* error = nullptr);
+    static constexpr const char* kKind = "AudioClip";
 
-    [[nodiscard]] const std::string& name() const { return name_; }
-    [[nodiscard]] int sampleRate() const { return sampleRate_; }
-    [[nodiscard]] int channels() const { return channels_; }
-    [[nodiscard]] SampleFormat format() const { return format_; }
-    [[nodiscard]] std::size_t frames() const;
-    [[nodiscard]] double lengthSeconds() const;
-    // Only the span matching format() holds data; the other is empty.
-    [[nodiscard]] std::span<const std::int16_t> int16Samples() const { return int16_; }
-    [[nodiscard]] std::span<const float> floatSamples() const { return float_; }
-    // Distinct for every clip made (copies share it, as they share the content); players key
-    // their uploaded buffers by it.
-    [[nodiscard]] std::uint64_t id() const { return id_; }
+    // The clip takes its name from the sound data.
+    explicit AudioClip(SoundData data);
+    [[nodiscard]] const char* assetKind() const override { return kKind; }
+
+    [[nodiscard]] const SoundData& data() const { return data_; }
+    [[nodiscard]] float length() const { return static_cast<float>(data_.lengthSeconds()); }  // seconds
+    [[nodiscard]] int channels() const { return data_.channels(); }
+    [[nodiscard]] int frequency() const { return data_.sampleRate(); }
+    [[nodiscard]] std::size_t samples() const { return data_.frames(); }  // per channel
+
+    // A clip decoded from a file (tests and tools; the game goes through the asset loader).
+    [[nodiscard]] static std::unique_ptr<AudioClip> load(const std::filesystem::path& path,
+                                                         std::string* error = nullptr);
 
 private:
-    AudioClip() = default;
-    static std::uint64_t nextId();
-    static void check(int sampleRate, int channels, std::size_t samples);
-
-    std::string name_;
-    int sampleRate_ = 0;
-    int channels_ = 0;
-    SampleFormat format_ = SampleFormat::Int16;
-    std::vector<std::int16_t> int16_;
-    std::vector<float> float_;
-    std::uint64_t id_ = 0;
+    SoundData data_;
 };
 
 } // namespace rl

@@ -1,0 +1,114 @@
+#include "platform/audio/audio_system.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/audio/audio_device.hpp"
+#include "platform/core/log.hpp"
+
+namespace rl::audio {
+
+struct AudioSystem::Backend {
+    std::unique_ptr<AudioDevice> device;
+    struct Mapped {
+        VoiceId voice = kNoVoice;
+        std::uint64_t seenFrame = 0;
+    };
+    std::unordered_map<std::uint64_t, Mapped> voices;  // by the source voice's id
+    std::uint64_t frame = 0;
+
+    void follow(const AudioSource& s, const AudioSource::Voice& v) {
+        const float gain = s.gainOf(v);
+        const float pitch = clampPitch(s.pitch);
+        const bool loop = !v.oneShot && s.loop;
+        auto [it, fresh] = voices.try_emplace(v.id);
+        it->second.seenFrame = frame;
+        if (fresh) {
+            // A voice the output cannot take (no voice left) stays silent rather than retrying.
+            if (v.clip) it->second.voice = device->play(v.clip->data(), gain, pitch, loop);
+            if (v.paused) device->setPaused(it->second.voice, true);
+            return;
+        }
+        const VoiceId id = it->second.voice;
+        device->setGain(id, gain);
+        device->setPitch(id, pitch);
+        device->setLoop(id, loop);
+        device->setPaused(id, v.paused);
+    }
+
+    void sync(const std::vector<Ref<AudioSource>>& sources) {
+        ++frame;
+        for (const Ref<AudioSource>& r : sources) {
+            const AudioSource* s = r.get();
+            if (!s) continue;
+            if (s->mainVoice().playing) follow(*s, s->mainVoice());
+            for (const AudioSource::Voice& v : s->oneShots()) follow(*s, v);
+        }
+        for (auto it = voices.begin(); it != voices.end();) {
+            if (it->second.seenFrame == frame) {
+                ++it;
+                continue;
+            }
+            device->stop(it->second.voice);
+            it = voices.erase(it);
+        }
+        device->setMasterGain(AudioListener::volume);
+        device->update();
+    }
+};
+
+AudioSystem::AudioSystem(World& world) : backend_(std::make_unique<Backend>()) { world.addSystem(this); }
+
+// The world drops its services after its frame systems, so there is nothing to unhook here.
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::track(AudioSource& source) {
+    if (std::find(sources_.begin(), sources_.end(), Ref<AudioSource>(&source)) == sources_.end())
+        sources_.emplace_back(&source);
+}
+
+std::vector<AudioSource*> AudioSystem::sources() const {
+    std::vector<AudioSource*> out;
+    for (const Ref<AudioSource>& r : sources_)
+        if (AudioSource* s = r.get()) out.push_back(s);
+    return out;
+}
+
+void AudioSystem::frameStart(World& world) {
+    std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
+    const double now = world.time().realtimeSinceStartup;
+    for (const Ref<AudioSource>& r : sources_) r->advanceVoices(now);
+}
+
+void AudioSystem::afterUpdate(World&) {
+    if (backend_->device) backend_->sync(sources_);
+}
+
+void AudioSystem::attachDevice(std::unique_ptr<AudioDevice> device) {
+    if (backend_->device) backend_->device->stopAll();
+    backend_->voices.clear();
+    backend_->device = std::move(device);
+}
+
+AudioDevice* AudioSystem::device() const { return backend_->device.get(); }
+
+std::size_t AudioSystem::outputVoiceCount() const {
+    return backend_->device ? backend_->device->voiceCount() : 0;
+}
+
+bool enableDevice(World& world, std::unique_ptr<AudioDevice> device) {
+    if (!device) {
+        log::warning("audio: no sound output could be opened; the game runs silent");
+        return false;
+    }
+    // The null output hears nothing; the sources keep their state without it, as headless.
+    if (device->output() == AudioDevice::Output::Null) return false;
+    log::info("audio: playing on " + device->name());
+    world.service<AudioSystem>().attachDevice(std::move(device));
+    return true;
+}
+
+// Without a sound card openDefault falls back to the null output, with its own warning line.
+bool enableDevice(World& world) { return enableDevice(world, AudioDevice::openDefault()); }
+
+} // namespace rl::audio

@@ -1,0 +1,50 @@
+#pragma once
+// The per-world keeper of audio sources (world.service<audio::AudioSystem>()), a frame system:
+// at the start of every frame it advances every source's voices on real time, so clips run out
+// the same way headless and in a window; after update it mirrors the sources onto the sound
+// output, if one was enabled. Headless there is no output and nothing else happens.
+#include <memory>
+#include <vector>
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/world.hpp"
+
+namespace rl {
+
+class AudioDevice;
+
+namespace audio {
+
+class AudioSystem : public IFrameSystem {
+public:
+    explicit AudioSystem(World& world);
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    void track(AudioSource& source);
+    [[nodiscard]] std::vector<AudioSource*> sources() const;  // live ones
+
+    void frameStart(World&) override;   // voices advance; finished ones end
+    void afterUpdate(World&) override;  // the output follows the sources
+
+    // The output the sources are heard on; null headless.
+    void attachDevice(std::unique_ptr<AudioDevice> device);
+    [[nodiscard]] AudioDevice* device() const;
+    [[nodiscard]] std::size_t outputVoiceCount() const;  // voices the output plays for the sources
+
+private:
+    struct Backend;
+    std::vector<Ref<AudioSource>> sources_;
+    std::unique_ptr<Backend> backend_;
+};
+
+// Called by the window runner once the world exists: the sources of `world` are heard from now
+// on. Opens the machine's sound device; without one the game goes on silent, with one log line.
+// Headless runs never call it, so they never open a device. True when a device plays.
+bool enableDevice(World& world);
+// The same with an output of the caller's choosing (tests: the null or wave-file output).
+bool enableDevice(World& world, std::unique_ptr<AudioDevice> device);
+
+} // namespace audio
+} // namespace rl
