@@ -1,0 +1,33 @@
+#pragma once
+// Scene changes through the in-game loading screen, and the progress loader the loading screens
+// share: load in the background, show progress / 0.9 on a bar and as a percentage every frame.
+#include <string>
+
+#include "platform/core/object.hpp"
+#include "platform/core/routine.hpp"
+
+namespace rl {
+
+class GameObject;
+class Slider;
+class Text;
+
+class OrvoApplication {
+public:
+    OrvoApplication() = delete;
+    // Goes to `name` through the in-game loading screen.
+    static void LoadLevel(const std::string& name);
+};
+
+// The loading screens' member of the progress-loader family: begins the load, then activates
+// `screen`, then once per frame shows the progress until the new scene replaces the screen.
+Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar, Ref<Text> percentText);
+
+// progress / 0.9 clamped to 0..1, and its percentage in the default float form ("33.33334%").
+float loaderFraction(float progress);
+std::string loaderPercentText(float fraction);
+
+// The spinner step shared by both loading screens: 10 degrees clockwise a frame.
+void spinIndicator(float& z, GameObject* indicator);
+
+} // namespace rl
