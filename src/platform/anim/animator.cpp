@@ -1,5 +1,6 @@
 #include "platform/anim/animator.hpp"
 
+#include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
 
 namespace rl {
@@ -17,8 +18,34 @@ void Animator::addIKPass(Component& owner, std::function<void(int)> pass) {
     ikPasses_.push_back({Ref<Component>(&owner), std::move(pass)});
 }
 
+void Animator::collectPose(Transform& t) {
+    for (Transform* ch : t.children()) {
+        bindPose_.push_back({Ref<GameObject>(&ch->gameObject()), ch->localPosition, ch->localRotation});
+        collectPose(*ch);
+    }
+}
+
+void Animator::Awake() {
+    collectPose(transform());
+    if (GameObject* lean = leanBone.get()) leanBind_ = lean->transform().localRotation;
+}
+
 void Animator::LateUpdate() {
     ++passes_;
+    if (holdPose) {
+        // Bones are children of this object for as long as it lives; a bone that was moved
+        // elsewhere (or destroyed) has left the pose.
+        for (const BonePose& b : bindPose_) {
+            GameObject* bone = b.bone.get();
+            if (!bone || !bone->transform().IsChildOf(transform())) continue;
+            bone->transform().localPosition = b.position;
+            bone->transform().localRotation = b.rotation;
+        }
+    }
+    if (GameObject* lean = leanBone.get(); lean && leanDegrees != 0) {
+        Transform& t = lean->transform();
+        t.localRotation = leanBind_ * math::Euler(0, 0, -GetFloat(leanParameter) * leanDegrees);
+    }
     std::erase_if(ikPasses_, [](const IKPass& p) { return !p.owner; });
     // A pass may add further passes; walk a copy.
     std::vector<IKPass> now = ikPasses_;
@@ -27,6 +54,10 @@ void Animator::LateUpdate() {
 }
 
 static const Registrar<Animator> reg("Animator", [](TypeBuilder<Animator>& t) {
+    t.field("holdPose", &Animator::holdPose);
+    t.field("leanBone", &Animator::leanBone);
+    t.field("leanParameter", &Animator::leanParameter);
+    t.field("leanDegrees", &Animator::leanDegrees);
     t.method("SetTrigger", &Animator::SetTrigger);
 });
 

@@ -17,8 +17,22 @@ enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand =
 // The animation pass runs after every frame update (in late update, while the animator is enabled
 // and active): components that asked for it get their inverse-kinematics callback there, so they
 // can set the hand and foot goals of the frame.
+//
+// The stand-in "animation" is a held pose: the local poses of every object below the animator are
+// captured when it wakes and put back on each pass, so a rider whose parts were thrown about as a
+// rag-doll (animator disabled) sits properly again once the animator is enabled. One bone can lean
+// with a float parameter (the rider leaning into a turn).
+class GameObject;
+
 class Animator : public Component {
 public:
+    // Designer fields.
+    bool holdPose = true;
+    Ref<GameObject> leanBone;
+    std::string leanParameter = "right";
+    float leanDegrees = 0;  // roll of leanBone per unit of the parameter (positive leans right)
+
+    void Awake() override;
     void LateUpdate() override;
     // Calls `pass(layer)` during every animation pass for as long as `owner` lives.
     void addIKPass(Component& owner, std::function<void(int layer)> pass);
@@ -53,6 +67,14 @@ private:
         std::function<void(int)> fn;
     };
     std::vector<IKPass> ikPasses_;
+    struct BonePose {
+        Ref<GameObject> bone;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<BonePose> bindPose_;
+    Quat leanBind_{1, 0, 0, 0};
+    void collectPose(Transform& t);
     std::uint64_t passes_ = 0;
     std::unordered_map<std::string, float> floats_;
     std::unordered_map<std::string, bool> bools_;
