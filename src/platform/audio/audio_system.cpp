@@ -10,30 +10,39 @@ namespace rl::audio {
 
 struct AudioSystem::Backend {
     std::unique_ptr<AudioDevice> device;
+    // What the output was last told of a voice, so unchanged settings cost no OpenAL call.
     struct Mapped {
         VoiceId voice = kNoVoice;
         std::uint64_t seenFrame = 0;
+        float gain = 0, pitch = 0;
+        bool loop = false, paused = false;
     };
     std::unordered_map<std::uint64_t, Mapped> voices;  // by the source voice's id
     std::uint64_t frame = 0;
+    float masterGain = -1;
 
     void follow(const AudioSource& s, const AudioSource::Voice& v) {
         const float gain = s.gainOf(v);
         const float pitch = clampPitch(s.pitch);
         const bool loop = !v.oneShot && s.loop;
         auto [it, fresh] = voices.try_emplace(v.id);
-        it->second.seenFrame = frame;
+        Mapped& m = it->second;
+        m.seenFrame = frame;
         if (fresh) {
             // A voice the output cannot take (no voice left) stays silent rather than retrying.
-            if (v.clip) it->second.voice = device->play(v.clip->data(), gain, pitch, loop);
-            if (v.paused) device->setPaused(it->second.voice, true);
+            if (v.clip) m.voice = device->play(v.clip->data(), gain, pitch, loop);
+            if (v.paused) device->setPaused(m.voice, true);
+            m.gain = gain;
+            m.pitch = pitch;
+            m.loop = loop;
+            m.paused = v.paused;
             return;
         }
-        const VoiceId id = it->second.voice;
-        device->setGain(id, gain);
-        device->setPitch(id, pitch);
-        device->setLoop(id, loop);
-        device->setPaused(id, v.paused);
+        if (m.voice == kNoVoice) return;
+        if (gain != m.gain) device->setGain(m.voice, m.gain = gain);
+        if (pitch != m.pitch) device->setPitch(m.voice, m.pitch = pitch);
+        if (loop != m.loop) device->setLoop(m.voice, m.loop = loop);
+        if (v.paused != m.paused) device->setPaused(m.voice, m.paused = v.paused);
     }
 
     void sync(const std::vector<Ref<AudioSource>>& sources) {
@@ -52,7 +61,8 @@ struct AudioSystem::Backend {
             device->stop(it->second.voice);
             it = voices.erase(it);
         }
-        device->setMasterGain(AudioListener::volume);
+        const float master = clampGain(AudioListener::volume);
+        if (master != masterGain) device->setMasterGain(masterGain = master);
         device->update();
     }
 };
@@ -87,6 +97,7 @@ void AudioSystem::afterUpdate(World&) {
 void AudioSystem::attachDevice(std::unique_ptr<AudioDevice> device) {
     if (backend_->device) backend_->device->stopAll();
     backend_->voices.clear();
+    backend_->masterGain = -1;
     backend_->device = std::move(device);
 }
 
