@@ -1,5 +1,7 @@
 #include "platform/scene/assets.hpp"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -14,7 +16,25 @@ std::map<std::pair<std::string, std::string>, std::unique_ptr<Asset>>& cache() {
     static std::map<std::pair<std::string, std::string>, std::unique_ptr<Asset>> m;
     return m;
 }
+std::map<std::type_index, std::string>& kindTypes() {
+    static std::map<std::type_index, std::string> m;
+    return m;
+}
 } // namespace
+
+void registerKindType(std::type_index type, const std::string& kind) { kindTypes()[type] = kind; }
+
+std::string kindOf(std::type_index type) {
+    if (auto it = kindTypes().find(type); it != kindTypes().end()) return it->second;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string full = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    if (auto colon = full.rfind("::"); colon != std::string::npos) full = full.substr(colon + 2);
+    return full;
+}
+
+bool hasLoader(const std::string& kind) { return loaders().count(kind) > 0; }
 
 bool registerLoader(const std::string& kind, Loader loader) {
     return loaders().emplace(kind, std::move(loader)).second;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 
 #include "platform/core/asset.hpp"
 
@@ -26,6 +27,12 @@ Asset* load(const std::string& kind, const std::string& name, std::string& error
 template <class T> T* load(const std::string& name, std::string& error) {
     return dynamic_cast<T*>(load(T::kKind, name, error));
 }
+
+// The kind an asset class loads as, for fields of type Ref<T>: the kind registered for the class,
+// else the class's own name without namespaces (rl::Texture -> "Texture").
+void registerKindType(std::type_index type, const std::string& kind);
+[[nodiscard]] std::string kindOf(std::type_index type);
+[[nodiscard]] bool hasLoader(const std::string& kind);
 
 // True when `name` is a plain resource name: letters, digits, space, '_', '-', '.', never "..".
 bool isSafeName(const std::string& name);

@@ -1,0 +1,97 @@
+#pragma once
+// Scenes by name: the catalogue (content/scenes/catalogue.json) of scene sets, the current set, and
+// loading at once or asynchronously. A name resolves only through the current set's catalogue; it is
+// never used as a path. An unknown name or a refused file is logged and changes nothing.
+//
+//   SceneManager& sm = SceneManager::of(world);   // or SceneLoading::LoadScene("MainMenu")
+//   sm.LoadScene("MainMenu");                      // applied before the next frame's callbacks
+//   auto op = sm.LoadSceneAsync("GamePlay");       // op->progress() rises to 0.9, then switches in
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.hpp"
+
+namespace rl {
+
+struct ScenePlan;
+
+// The handle of an asynchronous load. Progress rises over a few frames to 0.9 (loaded, waiting to be
+// switched in); the scene switches in at the start of the next frame unless activation is held back;
+// then progress is 1 and isDone() true. A load refused at the start (unknown name, bad file) has
+// failed() set and never becomes done.
+class AsyncOperation {
+public:
+    [[nodiscard]] float progress() const { return progress_; }
+    [[nodiscard]] bool isDone() const { return done_; }
+    [[nodiscard]] bool failed() const { return failed_; }
+    [[nodiscard]] const std::string& sceneName() const { return scene_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class SceneManager;
+    std::string scene_;
+    std::shared_ptr<const ScenePlan> plan_;
+    float progress_ = 0;
+    int stage_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    bool switching_ = false;
+};
+
+class SceneManager : public IFrameSystem {
+public:
+    explicit SceneManager(World& world);
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // The manager of a world (created on first use).
+    static SceneManager& of(World& world);
+
+    // Scene sets. The choice is remembered in the store under keys::chain ("redline.chain").
+    [[nodiscard]] static std::vector<std::string> sets();
+    bool setChain(const std::string& set);  // false (and a log line) for an unknown set
+    [[nodiscard]] std::string chain() const;  // the chosen set, else the remembered one, else "money"
+    [[nodiscard]] std::string firstScene() const;
+    [[nodiscard]] bool hasScene(const std::string& name) const;
+    [[nodiscard]] std::vector<std::string> sceneNames() const;
+
+    // Load at once: the rest of this frame runs, the old scene's objects (except those kept across
+    // loads) are gone before the new ones wake, at the start of the next frame.
+    bool LoadScene(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    [[nodiscard]] const std::string& activeScene() const { return active_; }
+    bool ReloadActiveScene();
+    // Loads a scene and applies it before returning (start-up, tools and benchmarks).
+    bool LoadSceneNow(const std::string& name);
+
+    // Called after a scene switched in, before its objects start.
+    std::vector<std::function<void(const std::string&)>> sceneLoaded;
+
+    void frameStart(World& world) override;
+
+    // The catalogue file is read once per process; tests that rewrite it read it again.
+    static void reloadCatalogue();
+
+private:
+    [[nodiscard]] std::string pathOf(const std::string& name) const;
+    std::shared_ptr<const ScenePlan> prepare(const std::string& name);
+    void switchTo(const std::string& name, const std::shared_ptr<const ScenePlan>& plan);
+
+    World& world_;
+    std::string chain_;
+    std::string active_;
+    std::vector<std::shared_ptr<AsyncOperation>> async_;
+};
+
+// Static access, as the game's components load scenes.
+namespace SceneLoading {
+inline SceneManager& manager() { return SceneManager::of(*World::current()); }
+inline bool LoadScene(const std::string& name) { return manager().LoadScene(name); }
+inline std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) { return manager().LoadSceneAsync(name); }
+inline std::string activeSceneName() { return manager().activeScene(); }
+} // namespace SceneLoading
+
+} // namespace rl
