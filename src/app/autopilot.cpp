@@ -1,0 +1,146 @@
+#include "app/autopilot.hpp"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "gameplay/bike_switch.hpp"
+#include "gameplay/game_play_controller.hpp"
+#include "gameplay/peer_access.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/time.hpp"
+#include "platform/reflect/binding.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/ui/widgets.hpp"
+#include "world/road_map_arrows.hpp"
+
+namespace rl {
+
+float Autopilot::headingTo(const Vec3& position, const Vec3& forward, const Vec3& target) {
+    const float fx = forward.x, fz = forward.z;
+    const float tx = target.x - position.x, tz = target.z - position.z;
+    if ((fx == 0 && fz == 0) || (tx == 0 && tz == 0)) return 0;
+    // Left-handed, y up: turning right (clockwise seen from above) is a positive yaw.
+    const float cross = fz * tx - fx * tz;
+    const float dot = fx * tx + fz * tz;
+    return std::atan2(cross, dot) * 57.29578f;
+}
+
+float Autopilot::steerFor(float errorDegrees, float deadband) {
+    if (errorDegrees > deadband) return 1;
+    if (errorDegrees < -deadband) return -1;
+    return 0;
+}
+
+void Autopilot::drive(Component* camera, float accel, float back, float steer) {
+    throttle = accel;
+    steering = steer;
+    if (!camera) return;
+    // Like a finger on a button: only changes are sent.
+    if (accel != sentAccel_) peer::call(camera, "BikeAccelForward", accel), sentAccel_ = accel;
+    if (back != sentBack_) peer::call(camera, "BikeAccelBack", back), sentBack_ = back;
+    if (steer != sentSteer_) peer::call(camera, "BikeSteer", steer), sentSteer_ = steer;
+}
+
+// Clicks the first button under `panel` bound to one of the controller's choices, as a player
+// would; without such a button the choice is made directly.
+bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices, GamePlayController& gp) {
+    GameObject* p = panel.get();
+    if (!p || !p->activeInHierarchy()) return false;
+    std::vector<Button*> buttons;
+    p->GetComponentsInChildren<Button>(buttons);
+    for (int choice : choices) {
+        const std::string arg = std::to_string(choice);
+        for (Button* b : buttons)
+            for (const EventBinding& e : b->onClick)
+                if (e.method == "gamePlayControl" && e.argument == arg && b->interactable && b->isActiveAndEnabled()) {
+                    invokeBindings(b->onClick);  // what a click on it does
+                    return true;
+                }
+    }
+    gp.gamePlayControl(*choices.begin());
+    return true;
+}
+
+bool Autopilot::answerPanels(GamePlayController& gp) {
+    if (pressChoice(gp.objectivePanel, {11}, gp)) return true;
+    if (pressChoice(gp.congratulationPanel, {15}, gp)) return true;
+    if (pressChoice(gp.boxesPanel, {acceptMissions ? 14 : 13}, gp)) return true;
+    if (pressChoice(gp.checkPointsPanel, {acceptMissions ? 17 : 16}, gp)) return true;
+    if (pressChoice(gp.meetPlayersPanel, {acceptMissions ? 19 : 18}, gp)) return true;
+    return false;
+}
+
+GameObject* Autopilot::currentTarget(GamePlayController& gp) {
+    if (auto* arrows = FindObjectOfType<RoadMapArrows>())
+        if (GameObject* a = arrows->currentArrow(); a && a->activeInHierarchy()) return a;
+    // No arrow left: the finish of the level being played.
+    if (GameObject* level = gp.levelsList.empty() ? nullptr
+                            : gp.selectedLevel < static_cast<int>(gp.levelsList.size())
+                                ? gp.levelsList[static_cast<std::size_t>(gp.selectedLevel)].get()
+                                : nullptr)
+        if (Transform* f = level->transform().Find("FinishCheckpoint")) return &f->gameObject();
+    return world().Find("FinishCheckpoint");
+}
+
+void Autopilot::Update() {
+    if (!gp_) gp_ = FindObjectOfType<GamePlayController>();
+    if (!roster_) roster_ = FindObjectOfType<BikeSwitch>();
+    if (!camera_) camera_ = peer::find(world(), "BikeCamera");
+    GamePlayController* gp = gp_.get();
+    BikeSwitch* roster = roster_.get();
+    if (!gp || !roster) return;
+
+    finished = gp->LevComplete || gp->LevFail;
+    if (finished) {
+        drive(camera_.get(), 0, 0, 0);
+        return;
+    }
+    if (answerPanels(*gp)) return;
+
+    const int b = roster->currentBike;
+    GameObject* bike = b >= 0 && b < static_cast<int>(roster->Bikes.size()) ? roster->Bikes[static_cast<std::size_t>(b)].get() : nullptr;
+    GameObject* target = currentTarget(*gp);
+    if (!bike || !target) return;
+
+    const Transform& t = bike->transform();
+    targetPosition = target->transform().position();
+    headingError = headingTo(t.position(), t.forward(), targetPosition);
+    const float speed = peer::getFloat(peer::componentOn(bike, "BikeControl"), "speed").value_or(0);
+    const float dt = Time::deltaTime();
+
+    // Stuck against something: back off for a second, then a reset if that did not help.
+    if (gp->timer && speed < stuckSpeed && reverseFor <= 0) stuckFor += dt;
+    else if (speed >= stuckSpeed) stuckFor = 0;
+    if (stuckFor > stuckSeconds) {
+        stuckFor = 0;
+        reverseFor = 1.0f;
+        if (++resets % 2 == 0) peer::call(camera_.get(), "RestBike");
+    }
+    if (reverseFor > 0) {
+        reverseFor -= dt;
+        drive(camera_.get(), 0, -1, -steerFor(headingError, steerDeadband));
+        return;
+    }
+
+    const float steer = steerFor(headingError, steerDeadband);
+    const bool brake = std::fabs(headingError) > brakeAngle && speed > brakeSpeed;
+    drive(camera_.get(), brake ? 0.0f : 1.0f, brake ? -1.0f : 0.0f, steer);
+}
+
+static const Registrar<Autopilot> reg("Autopilot", [](TypeBuilder<Autopilot>& t) {
+    t.field("acceptMissions", &Autopilot::acceptMissions);
+    t.field("steerDeadband", &Autopilot::steerDeadband);
+    t.field("brakeAngle", &Autopilot::brakeAngle);
+    t.field("brakeSpeed", &Autopilot::brakeSpeed);
+    t.field("stuckSpeed", &Autopilot::stuckSpeed);
+    t.field("stuckSeconds", &Autopilot::stuckSeconds);
+    t.kept("targetPosition", &Autopilot::targetPosition);
+    t.kept("headingError", &Autopilot::headingError);
+    t.kept("steering", &Autopilot::steering);
+    t.kept("throttle", &Autopilot::throttle);
+    t.kept("stuckFor", &Autopilot::stuckFor);
+    t.kept("resets", &Autopilot::resets);
+    t.kept("finished", &Autopilot::finished);
+});
+
+} // namespace rl

@@ -1,0 +1,6 @@
+# The level content is generated: the committed files must be what the generator writes.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME level_gen_up_to_date
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/level_gen/level_gen.py --check)
+endif()
