@@ -7,10 +7,12 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
 
 namespace rl {
 
 class Rigidbody;
+class Mesh;
 
 class Collider : public Component {
 public:
@@ -59,6 +61,8 @@ class MeshCollider : public Collider {
 public:
     std::vector<Vec3> vertices;
     std::vector<int> triangles;  // three indices a triangle
+    Ref<Mesh> sharedMesh;        // used when `vertices` is empty
+    bool convex = false;         // collide as the convex hull (always so on a moving body)
 };
 
 // A height field: `heights` row-major, resolution x resolution samples over size.x by size.z,

@@ -18,7 +18,7 @@ struct RaycastHit {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
     Transform* transform = nullptr;  // the collider's transform
-    Transform* root = nullptr;       // the root of the hit body (the rigid body's object, else the collider's root)
+    Transform* root = nullptr;       // the top of the hit collider's hierarchy (transform().root())
 };
 
 namespace Physics {

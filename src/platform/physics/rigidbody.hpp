@@ -41,6 +41,8 @@ public:
     bool isKinematic = false;
     int constraints = RigidbodyConstraints::None;
     float maxAngularVelocity = 50;
+    // Local centre of mass. Automatic (from the colliders) until set, here or by setCenterOfMass.
+    Vec3 centerOfMassField{0, 0, 0};
 
     [[nodiscard]] Vec3 velocity() const;
     void setVelocity(const Vec3& v);
@@ -54,6 +56,7 @@ public:
     void MoveRotation(const Quat& q);        // applied at the next step
     [[nodiscard]] Vec3 centerOfMass() const;  // local
     void setCenterOfMass(const Vec3& local);
+    void ResetCenterOfMass();  // back to the automatic centre
     [[nodiscard]] Vec3 worldCenterOfMass() const;
     void setKinematic(bool on);
     void setConstraints(int c);

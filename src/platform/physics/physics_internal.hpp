@@ -1,0 +1,228 @@
+#pragma once
+// Internals shared by the physics .cpp files only (it pulls in Bullet; never include it from a
+// public header).
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/game_object.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/physics/wheel_collider.hpp"
+
+namespace rl {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toRl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toRl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+enum class ShapeType : std::uint8_t { Box, Sphere, Capsule, Mesh, Terrain };
+
+// What a built shape was made from; a change rebuilds it.
+struct ShapeKey {
+    ShapeType type = ShapeType::Box;
+    Vec3 a{0};  // box size, terrain size; sphere/capsule: (radius, height, direction)
+    Vec3 scale{1};
+    bool convex = false;  // mesh on a moving body: its convex hull
+    std::uint64_t revision = 0;  // refreshShape() bumps it (meshes and terrains)
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// Bullet collision objects carry one of these in their user pointer.
+struct PhysHandle {
+    Rigidbody::Impl* body = nullptr;     // a rigid body's compound
+    Collider::Impl* collider = nullptr;  // a static collider or a trigger's own object
+};
+
+// The placement of a collider's shape relative to a frame (its body's object, or the world).
+struct LocalPose {
+    Vec3 pos{0};
+    Quat rot{1, 0, 0, 0};
+    bool operator==(const LocalPose&) const = default;
+};
+
+// A snapshot of a transform chain's local values: cheap to compare every step, so static
+// colliders notice when the game moves them without recomputing world matrices.
+struct ChainStamp {
+    struct Link {
+        const Transform* t;
+        Vec3 p;
+        Quat r;
+        Vec3 s;
+        bool operator==(const Link&) const = default;
+    };
+    std::vector<Link> links;
+    bool operator==(const ChainStamp&) const = default;
+    static ChainStamp of(const Transform& t);
+};
+
+struct Collider::Impl {
+    Collider* self = nullptr;
+    PhysicsWorld* pw = nullptr;
+    std::uint64_t id = 0;
+    ShapeType type = ShapeType::Box;
+    std::uint64_t revision = 0;
+
+    // The built shape and what it came from.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::vector<float> heights;  // terrain samples the heightfield shape reads
+    ShapeKey key;
+    bool haveKey = false;
+    Vec3 shapeOffset{0};  // from the collider's pivot to Bullet's shape origin (terrains)
+    float volume = 0;
+
+    // Where it lives this step.
+    bool active = false;
+    Rigidbody::Impl* owner = nullptr;  // the rigid body it belongs to, if any
+    int childIndex = -1;               // in the owner's compound
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+    PhysHandle handle;
+    bool objectInWorld = false;
+    bool objectKinematic = false;
+    int objectGroup = 0;
+    ChainStamp stamp;
+    std::uint64_t ownerEpoch = 0;
+    LocalPose inBody;  // relative to the owner's object frame
+
+    [[nodiscard]] int layer() const { return self->gameObject().layer; }
+    [[nodiscard]] bool trigger() const { return self->isTrigger; }
+};
+
+struct Rigidbody::Impl {
+    Rigidbody* self = nullptr;
+    PhysicsWorld* pw = nullptr;
+    std::uint64_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    PhysHandle handle;
+    bool inWorld = false;
+    bool active = false;
+    bool registered = false;
+
+    // What Bullet holds now.
+    bool appliedKinematic = false;
+    bool hasShape = false;
+    int appliedGroup = -1;
+    std::vector<std::pair<Collider::Impl*, LocalPose>> children;
+    std::vector<btCollisionShape*> childShapes;
+    float appliedMass = -1;
+    int appliedConstraints = -1;
+    Vec3 appliedCom{0};
+    bool massDirty = true;
+    Vec3 inertiaPerKg{1.0f / 6, 1.0f / 6, 1.0f / 6};  // principal moments about the centre, body axes
+
+    // Centre of mass: set by the game (self->centerOfMassField), else from the colliders.
+    Vec3 autoCom{0};
+    Vec3 lastComField{0};
+    bool comSet = false;
+    [[nodiscard]] Vec3 com() const { return comSet ? self->centerOfMassField : autoCom; }
+    void noticeComField() {
+        if (self->centerOfMassField != lastComField) {
+            lastComField = self->centerOfMassField;
+            comSet = true;
+        }
+    }
+    // World inverse inertia, with frozen rotation axes locked.
+    [[nodiscard]] glm::mat3 invInertiaWorld() const;
+
+    // Queued until the next step.
+    Vec3 dv{0}, dw{0};
+    bool movePos = false, moveRot = false;
+    Vec3 movePosTarget{0};
+    Quat moveRotTarget{1, 0, 0, 0};
+
+    // Pose written back to the transform after the last step, as the transform reads it; a
+    // different value at the next step means the game moved the object (a teleport).
+    Vec3 seenPos{0};
+    Quat seenRot{1, 0, 0, 0};
+    bool seen = false;
+    Vec3 preStepVelocity{0};
+
+    std::vector<WheelCollider::Impl*> wheels;
+    // Gathered during a sync: this step's solid children and riding triggers.
+    std::vector<Collider::Impl*> pending, pendingTriggers;
+
+    [[nodiscard]] bool kinematic() const { return self->isKinematic; }
+    [[nodiscard]] bool dynamic() const { return !self->isKinematic; }
+    // The object's world pose from the Bullet body (the body sits at the centre of mass).
+    void objectPose(Vec3& pos, Quat& rot) const;
+    btTransform bodyTransformFor(const Vec3& objPos, const Quat& objRot) const;
+};
+
+struct WheelCollider::Impl {
+    WheelCollider* self = nullptr;
+    PhysicsWorld* pw = nullptr;
+    std::uint64_t id = 0;
+    Rigidbody::Impl* owner = nullptr;
+    bool active = false;
+
+    // Last step's results.
+    bool grounded = false;
+    WheelHit hit;
+    float omega = 0;        // rad/s about the wheel's axle, positive rolling forward
+    float spin = 0;         // accumulated angle, degrees, for the visual pose
+    float extension = 0;    // current suspension extension, 0..suspensionDistance
+    float compression = 0;  // suspensionDistance - extension
+    float sprungMass = 0;
+    float lastCompression = -1;
+};
+
+struct PhysicsWorld::State {
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::uint64_t nextId = 1;
+    std::vector<Collider::Impl*> colliders;  // registration order
+    std::vector<Rigidbody::Impl*> bodies;
+    std::vector<WheelCollider::Impl*> wheels;
+    bool layersChanged = false;
+    std::uint64_t bodyEpoch = 1;  // bumps when bodies come, go, or change activity
+    std::uint64_t lastSyncFrame = ~0ull;
+    std::uint64_t lastSyncStep = ~0ull;
+
+    // Events.
+    struct PairKey {
+        std::uint64_t a, b;  // collider ids, a < b
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct PairInfo {
+        Ref<Collider> ca, cb;
+        bool trigger = false;
+        Vec3 impulse{0};  // applied to a
+        Vec3 relVel{0};   // velocity of b relative to a
+        std::vector<ContactPoint> points;  // normals pointing from b to a
+        bool sleeping = false;
+    };
+    std::map<PairKey, PairInfo> touching;  // this step
+    std::map<PairKey, PairInfo> previous;  // last step
+    enum class Phase : std::uint8_t { Enter, Stay, Exit };
+    struct Event {
+        Phase phase;
+        PairInfo info;
+    };
+    std::vector<Event> triggerEvents, contactEvents;
+
+    Collider::Impl* findCollider(std::uint64_t id) const;
+};
+
+// Shared helpers.
+namespace phys {
+float frictionCurve(const WheelFrictionCurve& c, float slip);
+void stepWheels(PhysicsWorld& pw, Rigidbody::Impl& body, float dt);
+void afterStepWheel(WheelCollider::Impl& w, float dt);
+}  // namespace phys
+
+} // namespace rl

@@ -1,0 +1,321 @@
+// The ray-cast wheel. Per physics step, before Bullet solves contacts:
+//   1. a ray from the wheel centre (top of travel) down the wheel's up axis, d + r long;
+//   2. the suspension force m_s (w.g) + k j + b j', with the damper taken implicitly so that
+//      stiff dampers on light sprung masses stay stable at 50 Hz;
+//   3. the wheel's spin from motor torque and damping, the brake holding it when it can;
+//   4. tyre impulses along the ground from the friction curves, each limited to the impulse that
+//      would cancel the slip velocity, so a resting vehicle neither creeps nor jitters.
+#include "platform/physics/wheel_collider.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.hpp"
+#include "platform/physics/physics_internal.hpp"
+#include "platform/reflect/registry.hpp"
+
+namespace rl {
+
+namespace {
+constexpr float kTwoPi = 6.283185307179586f;
+}
+
+float phys::frictionCurve(const WheelFrictionCurve& c, float slip) {
+    const float s = std::fabs(slip);
+    const float se = std::max(c.extremumSlip, 1e-6f);
+    float f;
+    if (s < se) {
+        const float a = s / se;
+        f = c.extremumValue * (-a * a * a + a * a + a);
+    } else if (s < c.asymptoteSlip) {
+        const float b = (s - se) / (c.asymptoteSlip - se);
+        f = c.extremumValue + (c.asymptoteValue - c.extremumValue) * (3 * b * b - 2 * b * b * b);
+    } else {
+        f = c.asymptoteValue;
+    }
+    f *= c.stiffness;
+    return slip < 0 ? -f : f;
+}
+
+float WheelFrictionCurve::evaluate(float slip) const { return phys::frictionCurve(*this, slip); }
+
+WheelCollider::WheelCollider() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    impl_->extension = suspensionDistance;
+}
+WheelCollider::~WheelCollider() {
+    if (impl_->pw) impl_->pw->remove(*this);
+}
+
+void WheelCollider::OnEnable() {
+    if (!impl_->pw) world().service<PhysicsWorld>().add(*this);
+}
+void WheelCollider::OnDisable() {
+    impl_->grounded = false;
+    impl_->hit = WheelHit{};
+}
+void WheelCollider::OnDestroy() {
+    if (impl_->pw) impl_->pw->remove(*this);
+}
+
+float WheelCollider::rpm() const { return impl_->omega * 60.0f / kTwoPi; }
+bool WheelCollider::isGrounded() const { return impl_->grounded && enabled(); }
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!isGrounded()) return false;
+    hit = impl_->hit;
+    return true;
+}
+float WheelCollider::sprungMass() const { return impl_->sprungMass; }
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    const Quat rot = t.rotation();
+    position = t.TransformPoint(center) - math::Rotate(rot, Vec3(0, 1, 0)) * impl_->extension;
+    rotation = rot * math::Euler(0, steerAngle, 0) * math::Euler(impl_->spin, 0, 0);
+}
+
+namespace {
+
+// Sprung masses from the wheel positions and the centre of mass (body-local, ground plane):
+// the least-norm split that balances weight and moments, without negative shares.
+void sprungMasses(Rigidbody::Impl& b) {
+    const auto& ws = b.wheels;
+    const float m = b.self->mass;
+    const std::size_t n = ws.size();
+    if (n == 0) return;
+    const Transform& bt = b.self->transform();
+    const Quat inv = math::Inverse(bt.rotation());
+    const Vec3 bp = bt.position();
+    std::vector<Vec3> p(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const WheelCollider& w = *ws[i]->self;
+        p[i] = math::Rotate(inv, w.transform().TransformPoint(w.center) - bp);
+    }
+    const Vec3 c = b.com();
+    std::vector<float> share(n, 1.0f / static_cast<float>(n));
+    if (n == 2) {
+        const Vec3 d = p[0] - p[1];
+        const float dd = d.x * d.x + d.z * d.z;
+        if (dd > 1e-8f) {
+            const float t = std::clamp(((c.x - p[1].x) * d.x + (c.z - p[1].z) * d.z) / dd, 0.0f, 1.0f);
+            share[0] = t;
+            share[1] = 1 - t;
+        }
+    } else if (n > 2) {
+        // Solve (A A^T) y = rhs with A = [1; x; z] (3 x n), then shares = A^T y.
+        double a[3][3] = {};
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r[3] = {1, p[i].x, p[i].z};
+            for (int u = 0; u < 3; ++u)
+                for (int v = 0; v < 3; ++v) a[u][v] += r[u] * r[v];
+        }
+        const double rhs[3] = {1, c.x, c.z};
+        const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        if (std::fabs(det) > 1e-12) {
+            double y[3];
+            for (int k = 0; k < 3; ++k) {
+                double m3[3][3];
+                for (int u = 0; u < 3; ++u)
+                    for (int v = 0; v < 3; ++v) m3[u][v] = (v == k) ? rhs[u] : a[u][v];
+                y[k] = (m3[0][0] * (m3[1][1] * m3[2][2] - m3[1][2] * m3[2][1]) -
+                        m3[0][1] * (m3[1][0] * m3[2][2] - m3[1][2] * m3[2][0]) +
+                        m3[0][2] * (m3[1][0] * m3[2][1] - m3[1][1] * m3[2][0])) /
+                       det;
+            }
+            float sum = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                share[i] = std::max(0.0f, static_cast<float>(y[0] + y[1] * p[i].x + y[2] * p[i].z));
+                sum += share[i];
+            }
+            if (sum > 0)
+                for (float& s : share) s /= sum;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) ws[i]->sprungMass = m * share[i];
+}
+
+// The inverse effective mass of the chassis for an impulse along `dir` at offset `r` from its CoM.
+float invEffectiveMass(const btRigidBody& body, const btVector3& r, const btVector3& dir) {
+    const btVector3 rxd = r.cross(dir);
+    return body.getInvMass() + rxd.dot(body.getInvInertiaTensorWorld() * rxd);
+}
+
+// A tyre impulse: the curve's value, never more than what cancels the slip velocity.
+float tyreImpulse(float curveImpulse, float cancelImpulse) {
+    if (curveImpulse * cancelImpulse <= 0) return 0;
+    return std::fabs(curveImpulse) < std::fabs(cancelImpulse) ? curveImpulse : cancelImpulse;
+}
+
+}  // namespace
+
+void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
+    btRigidBody& body = *b.body;
+    if (b.self->isKinematic) return;
+    sprungMasses(b);
+    const Vec3 g = pw.gravity();
+    for (WheelCollider::Impl* wi : b.wheels) {
+        WheelCollider& w = *wi->self;
+        if (!wi->active) {
+            wi->grounded = false;
+            continue;
+        }
+        const float r = std::max(w.radius, 1e-3f);
+        const float d = std::max(w.suspensionDistance, 0.0f);
+        const float inertia = std::max(0.5f * w.mass * r * r, 1e-4f);
+        const Transform& t = w.transform();
+        const Quat rot = t.rotation();
+        const Vec3 up = math::Rotate(rot, Vec3(0, 1, 0));
+        const Vec3 top = t.TransformPoint(w.center);
+
+        // Spin from motor torque and the wheel's own damping; the brake holds it if it can.
+        float omega = wi->omega + (w.motorTorque - w.wheelDampingRate * wi->omega) * dt / inertia;
+        const float brakeDw = std::max(w.brakeTorque, 0.0f) * dt / inertia;
+
+        RaycastHit hit;
+        const int mask = pw.collisionMaskOf(w.gameObject().layer);
+        const bool hitSomething = pw.raycastNoSync(top, -up, hit, d + r, mask, &b);
+        wi->grounded = hitSomething && hit.distance <= d + r;
+        if (!wi->grounded) {
+            wi->extension = d;
+            wi->compression = 0;
+            wi->hit = WheelHit{};
+            // A free wheel: the brake stops it, never reverses it.
+            omega = std::fabs(omega) <= brakeDw ? 0.0f : omega - std::copysign(brakeDw, omega);
+            wi->omega = omega;
+            continue;
+        }
+        const float ext = std::clamp(hit.distance - r, 0.0f, d);
+        wi->extension = ext;
+        wi->compression = d - ext;
+
+        const btVector3 com = body.getCenterOfMassPosition();
+        const btVector3 contact = toBt(hit.point);
+        const btVector3 rc = contact - com;
+        Rigidbody::Impl* ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
+        if (ground && (!ground->inWorld || ground->self->isKinematic || ground == &b)) ground = nullptr;
+        auto groundVel = [&](const btVector3& p) {
+            if (!hit.rigidbody || !hit.rigidbody->impl()->inWorld) return btVector3(0, 0, 0);
+            const btRigidBody& gb = *hit.rigidbody->impl()->body;
+            return gb.getVelocityInLocalPoint(p - gb.getCenterOfMassPosition());
+        };
+
+        // Suspension.
+        const float ms = std::max(wi->sprungMass, 1e-3f);
+        const Vec3 down = -up;
+        const float j = wi->compression - w.suspensionSpring.targetPosition * d;
+        const btVector3 vPoint = body.getVelocityInLocalPoint(rc) - groundVel(contact);
+        const float jdot = toRl(vPoint).x * down.x + toRl(vPoint).y * down.y + toRl(vPoint).z * down.z;
+        const float k = std::max(w.suspensionSpring.spring, 0.0f);
+        const float c = std::max(w.suspensionSpring.damper, 0.0f);
+        const float springDamper = (k * j + c * jdot) / (1 + c * dt / ms + k * dt * dt / ms);
+        const float force = std::max(0.0f, ms * glm::dot(down, g) + springDamper);
+        const Vec3 restBase = top - up * (d * (1 - w.suspensionSpring.targetPosition) + r);
+        const Vec3 appPoint = restBase + up * w.forceAppPointDistance;
+        body.applyImpulse(toBt(up * (force * dt)), toBt(appPoint) - com);
+        if (ground) ground->body->applyImpulse(toBt(-up * (force * dt)), toBt(appPoint) - ground->body->getCenterOfMassPosition());
+
+        // Tyre frame on the ground.
+        const Vec3 n = hit.normal;
+        const Quat steered = rot * math::Euler(0, w.steerAngle, 0);
+        Vec3 fwd = math::ProjectOnPlane(math::Rotate(steered, Vec3(0, 0, 1)), n);
+        fwd = math::Normalized(fwd);
+        if (fwd == Vec3(0)) fwd = math::Rotate(steered, Vec3(0, 0, 1));
+        const Vec3 side = math::Normalized(glm::cross(n, fwd));
+
+        const Vec3 v = toRl(body.getVelocityInLocalPoint(rc) - groundVel(contact));
+        const float vf = glm::dot(v, fwd);
+        const float vs = glm::dot(v, side);
+        const float load = force;
+
+        // Longitudinal: the brake locks the wheel when it can hold it this step.
+        const float wf = invEffectiveMass(body, rc, toBt(fwd));
+        bool locked = false;
+        float jf = 0;
+        if (brakeDw > 0 && std::fabs(omega) <= brakeDw) {
+            const float sLock = vf / std::max({std::fabs(vf), 0.1f});
+            const float cancel = -vf / wf;
+            const float curve = -phys::frictionCurve(w.forwardFriction, sLock) * load * dt;
+            jf = tyreImpulse(curve, cancel);
+            if (std::fabs(jf) * r <= std::max(w.brakeTorque, 0.0f) * dt) {
+                locked = true;
+                omega = 0;
+            }
+        }
+        float slipF;
+        if (!locked) {
+            if (brakeDw > 0) omega = std::fabs(omega) <= brakeDw ? 0.0f : omega - std::copysign(brakeDw, omega);
+            const float u = vf - omega * r;
+            slipF = u / std::max({std::fabs(vf), std::fabs(omega * r), 0.1f});
+            const float cancel = -u / (wf + r * r / inertia);
+            const float curve = -phys::frictionCurve(w.forwardFriction, slipF) * load * dt;
+            jf = tyreImpulse(curve, cancel);
+            omega -= jf * r / inertia;
+        } else {
+            slipF = vf / std::max(std::fabs(vf), 0.1f);
+        }
+
+        // Lateral.
+        const float slipS = std::atan(vs / (std::fabs(vf) + 0.1f));
+        const float ws = invEffectiveMass(body, rc, toBt(side));
+        const float js = tyreImpulse(-phys::frictionCurve(w.sidewaysFriction, slipS) * load * dt, -vs / ws);
+
+        const Vec3 tyre = fwd * jf + side * js;
+        body.applyImpulse(toBt(tyre), rc);
+        if (ground) ground->body->applyImpulse(toBt(-tyre), contact - ground->body->getCenterOfMassPosition());
+        wi->omega = omega;
+
+        WheelHit& h = wi->hit;
+        h.point = hit.point;
+        h.normal = n;
+        h.forwardDir = fwd;
+        h.sidewaysDir = side;
+        h.force = force;
+        h.forwardSlip = slipF;
+        h.sidewaysSlip = slipS;
+        h.collider = hit.collider;
+    }
+}
+
+void phys::afterStepWheel(WheelCollider::Impl& w, float dt) {
+    w.spin = std::fmod(w.spin + w.omega * dt * math::Rad2Deg, 360.0f);
+}
+
+static const Registrar<WheelFrictionCurve> regCurve("WheelFrictionCurve", [](TypeBuilder<WheelFrictionCurve>& t) {
+    t.field("extremumSlip", &WheelFrictionCurve::extremumSlip);
+    t.field("extremumValue", &WheelFrictionCurve::extremumValue);
+    t.field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
+    t.field("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
+    t.field("stiffness", &WheelFrictionCurve::stiffness);
+});
+static const Registrar<JointSpring> regSpring("JointSpring", [](TypeBuilder<JointSpring>& t) {
+    t.field("spring", &JointSpring::spring);
+    t.field("damper", &JointSpring::damper);
+    t.field("targetPosition", &JointSpring::targetPosition);
+});
+static const Registrar<WheelHit> regHit("WheelHit", [](TypeBuilder<WheelHit>& t) {
+    t.field("point", &WheelHit::point);
+    t.field("normal", &WheelHit::normal);
+    t.field("forwardDir", &WheelHit::forwardDir);
+    t.field("sidewaysDir", &WheelHit::sidewaysDir);
+    t.field("force", &WheelHit::force);
+    t.field("forwardSlip", &WheelHit::forwardSlip);
+    t.field("sidewaysSlip", &WheelHit::sidewaysSlip);
+});
+static const Registrar<WheelCollider> regWheel("WheelCollider", [](TypeBuilder<WheelCollider>& t) {
+    t.field("center", &WheelCollider::center);
+    t.field("radius", &WheelCollider::radius);
+    t.field("mass", &WheelCollider::mass);
+    t.field("wheelDampingRate", &WheelCollider::wheelDampingRate);
+    t.field("suspensionDistance", &WheelCollider::suspensionDistance);
+    t.field("forceAppPointDistance", &WheelCollider::forceAppPointDistance);
+    t.field("suspensionSpring", &WheelCollider::suspensionSpring);
+    t.field("forwardFriction", &WheelCollider::forwardFriction);
+    t.field("sidewaysFriction", &WheelCollider::sidewaysFriction);
+    t.field("motorTorque", &WheelCollider::motorTorque);
+    t.field("brakeTorque", &WheelCollider::brakeTorque);
+    t.field("steerAngle", &WheelCollider::steerAngle);
+});
+
+}  // namespace rl

@@ -1,0 +1,108 @@
+// Ray casts and sphere overlaps.
+#include "physics_fixture.hpp"
+
+using namespace rl;
+using namespace rl::test;
+
+TEST_F(PhysicsTest, RaycastReportsNearestHitHonouringMaskAndRoot) {
+    GameObject& near = box("Near", Vec3(0, 0, 5), Vec3(2));
+    near.layer = 8;
+    GameObject& bike = w.CreateGameObject("Bike");
+    bike.transform().setPosition(Vec3(0, 0, 10));
+    GameObject& part = box("Fender", Vec3(0, 0, 10), Vec3(2), 0, &bike.transform());
+    bike.AddComponent<Rigidbody>().useGravity = false;
+    step();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+    EXPECT_EQ(hit.collider, near.GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+    EXPECT_EQ(hit.root, &near.transform());
+
+    // Masking out layer 8 finds the bike part behind it, with its body and root.
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 2), hit, 100, ~(1 << 8)));
+    EXPECT_EQ(hit.collider, part.GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.rigidbody, bike.GetComponent<Rigidbody>());
+    EXPECT_EQ(hit.root, &bike.transform());
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+
+    // Length limits the ray; the ignore-ray-cast layer is skipped by default.
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 3.9f));
+    near.layer = Physics::IgnoreRaycastLayer;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+    EXPECT_EQ(hit.collider, part.GetComponent<BoxCollider>());
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, Physics::AllLayers));
+    EXPECT_EQ(hit.collider, near.GetComponent<BoxCollider>());
+}
+
+TEST_F(PhysicsTest, RaycastStartingInsideSkipsThatColliderAndTriggersAreOptional) {
+    box("Shell", Vec3(0), Vec3(2));
+    GameObject& gate = box("Gate", Vec3(0, 0, 4), Vec3(1));
+    gate.GetComponent<BoxCollider>()->isTrigger = true;
+    box("Wall", Vec3(0, 0, 8), Vec3(1));
+    step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Gate");
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, Physics::DefaultRaycastLayers, false));
+    EXPECT_EQ(hit.collider->gameObject().name, "Wall");
+}
+
+TEST_F(PhysicsTest, RaycastSeesObjectsPlacedThisFrame) {
+    step();
+    GameObject& b = box("Late", Vec3(0, 0, 3), Vec3(1));
+    RaycastHit hit;
+    // Same frame as the last sync: placed on the next frame's first query or step.
+    step();
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_EQ(hit.collider, b.GetComponent<BoxCollider>());
+    b.transform().setPosition(Vec3(0, 0, 6));
+    step();
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3f) << "a moved static collider follows its object";
+}
+
+TEST_F(PhysicsTest, RaycastHitsMeshFrontFacesAndTerrain) {
+    GameObject& ramp = w.CreateGameObject("Ramp");
+    auto& mesh = ramp.AddComponent<MeshCollider>();
+    mesh.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+    mesh.triangles = {0, 1, 2, 0, 2, 3};  // clockwise seen from above: faces up
+    GameObject& land = w.CreateGameObject("Terrain");
+    land.transform().setPosition(Vec3(20, 0, 0));
+    auto& t = land.AddComponent<TerrainCollider>();
+    t.resolution = 3;
+    t.size = Vec3(10, 4, 10);
+    t.heights = {0, 0, 0, 0, 0.5f, 0, 0, 0, 0};  // a 2 m bump in the middle
+    step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 3, 0), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.collider, &mesh);
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast(Vec3(0, -3, 0), Vec3(0, 1, 0), hit)) << "back faces are not hit";
+    ASSERT_TRUE(Physics::Raycast(Vec3(25, 10, 5), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.collider, &t);
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast(Vec3(21, 10, 1), Vec3(0, -1, 0), hit));
+    EXPECT_LT(hit.point.y, 1.0f);
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsCollidersTouchingOrInside) {
+    GameObject& a = box("A", Vec3(2, 0, 0), Vec3(1));
+    GameObject& b = sphere("B", Vec3(0, 0, 0), 0.2f, 1);
+    b.GetComponent<Rigidbody>()->useGravity = false;
+    box("Far", Vec3(10, 0, 0), Vec3(1));
+    GameObject& c = box("C", Vec3(0, 2, 0), Vec3(1));
+    c.layer = 9;
+    step();
+    auto found = Physics::OverlapSphere(Vec3(0), 2.0f);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], a.GetComponent<Collider>());
+    EXPECT_EQ(found[1], b.GetComponent<Collider>());
+    EXPECT_EQ(found[2], c.GetComponent<Collider>());
+    found = Physics::OverlapSphere(Vec3(0), 2.0f, ~(1 << 9));
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_TRUE(Physics::OverlapSphere(Vec3(0, 0, 5), 1.0f).empty());
+}
