@@ -44,6 +44,9 @@ const Registrar<EngineProbe> reg("EngineProbe", [](TypeBuilder<EngineProbe>& t) 
     t.kept("updateCount", &EngineProbe::updateCount);
     t.kept("pings", &EngineProbe::pings);
     t.kept("lastTimeSinceLoad", &EngineProbe::lastTimeSinceLoad);
+    t.kept("instancesAtAwake", &EngineProbe::instancesAtAwake);
+    t.kept("loadProgress", &EngineProbe::loadProgress);
+    t.kept("loadDone", &EngineProbe::loadDone);
     t.staticField("instances", &EngineProbe::instances);
     t.staticField("resets", &EngineProbe::resets);
     t.method("Ping", &EngineProbe::Ping);
@@ -54,6 +57,9 @@ const Registrar<EngineProbe> reg("EngineProbe", [](TypeBuilder<EngineProbe>& t) 
     t.method("KeepAcrossLoads", &EngineProbe::KeepAcrossLoads);
     t.method("LoadScene", &EngineProbe::LoadScene);
     t.method("SpawnPrefab", &EngineProbe::SpawnPrefab);
+    t.method("LoadAsync", &EngineProbe::LoadAsync);
+    t.method("HoldActivation", &EngineProbe::HoldActivation);
+    t.method("ReloadScene", &EngineProbe::ReloadScene);
     t.staticMethod("ResetAll", &EngineProbe::ResetAll);
 });
 } // namespace
@@ -69,6 +75,15 @@ void EngineProbe::SetFlag(bool on) { flag = on; }
 void EngineProbe::SetLabel(std::string text) { label = std::move(text); }
 void EngineProbe::KeepAcrossLoads() { world().DontDestroyOnLoad(gameObject()); }
 void EngineProbe::LoadScene(std::string sceneName) { SceneManager::of(world()).LoadScene(sceneName); }
+void EngineProbe::LoadAsync(std::string sceneName) {
+    load_ = SceneManager::of(world()).LoadSceneAsync(sceneName);
+    loadProgress = load_->progress();
+    loadDone = load_->isDone();
+}
+void EngineProbe::HoldActivation(bool hold) {
+    if (load_) load_->allowSceneActivation = !hold;
+}
+void EngineProbe::ReloadScene() { SceneManager::of(world()).ReloadActiveScene(); }
 void EngineProbe::SpawnPrefab() {
     if (prefab) prefab->instantiate(world());
 }
@@ -77,6 +92,7 @@ void EngineProbe::ResetAll() { ++resets; }
 void EngineProbe::Awake() {
     ++awakeCount;
     ++instances;
+    instancesAtAwake = instances;
     log::info("probe " + name() + " awake");
 }
 void EngineProbe::OnEnable() { log::info("probe " + name() + " enable"); }
@@ -85,7 +101,13 @@ void EngineProbe::Start() {
     lastTimeSinceLoad = Time::timeSinceLevelLoad();
     log::info("probe " + name() + " start");
 }
-void EngineProbe::Update() { ++updateCount; }
+void EngineProbe::Update() {
+    ++updateCount;
+    if (load_) {
+        loadProgress = load_->progress();
+        loadDone = load_->isDone();
+    }
+}
 void EngineProbe::OnDisable() { log::info("probe " + name() + " disable"); }
 void EngineProbe::OnDestroy() {
     --instances;

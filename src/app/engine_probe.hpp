@@ -2,6 +2,7 @@
 // A component for the engine's own scene and automation tests (content/scenes/test): it has a field
 // of every kind the scene format knows, methods of every argument kind, and it logs its lifecycle
 // ("probe NAME awake", "... enable", "... start", "... destroy") so tests can check the order.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace rl {
 
 class Template;
+class AsyncOperation;
 
 enum class ProbeMode { Idle, Busy, Done };
 
@@ -49,6 +51,9 @@ public:
     int updateCount = 0;
     int pings = 0;
     float lastTimeSinceLoad = -1;
+    int instancesAtAwake = 0;  // probes alive when this one woke
+    float loadProgress = -1;   // of the load begun with LoadAsync, read every frame
+    bool loadDone = false;
     static int instances;  // live probes
     static int resets;
 
@@ -59,6 +64,9 @@ public:
     void SetLabel(std::string text);
     void KeepAcrossLoads();    // marks the probe's root to survive scene loads
     void LoadScene(std::string name);
+    void LoadAsync(std::string name);
+    void HoldActivation(bool hold);
+    void ReloadScene();
     void SpawnPrefab();        // a copy of `prefab` at the root of the scene
     static void ResetAll();    // class-wide: resets `resets` counter's partner
 
@@ -68,6 +76,9 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    std::shared_ptr<AsyncOperation> load_;
 };
 
 } // namespace rl

@@ -61,11 +61,12 @@ struct Where {
 };
 
 [[noreturn]] void refuse(const Where& w, const std::string& reason) {
-    std::string m = "scene: " + (w.file ? *w.file : std::string("?")) + ":";
-    if (!w.object.empty()) m += " object \"" + w.object + "\"";
-    if (!w.component.empty()) m += " component " + w.component;
-    if (!w.field.empty()) m += " field \"" + w.field + "\"";
-    m += ": " + reason;
+    std::string m = "scene: " + (w.file ? *w.file : std::string("?"));
+    std::string where;
+    if (!w.object.empty()) where += " object \"" + w.object + "\"";
+    if (!w.component.empty()) where += " component " + w.component;
+    if (!w.field.empty()) where += " field \"" + w.field + "\"";
+    m += (where.empty() ? "" : ":" + where) + ": " + reason;
     throw Refusal{std::move(m)};
 }
 
@@ -292,6 +293,7 @@ private:
                number(w, v[2], "a number"));
         float len = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
         if (len < 1e-6f) refuse(w, "a rotation of length zero");
+        if (std::fabs(len - 1) < 1e-5f) return q;  // already a unit rotation: keep it bit for bit
         return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
     }
 
