@@ -4,6 +4,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/time.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/scene/scene_loader.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -47,6 +48,17 @@ const Registrar<EngineProbe> reg("EngineProbe", [](TypeBuilder<EngineProbe>& t) 
     t.kept("instancesAtAwake", &EngineProbe::instancesAtAwake);
     t.kept("loadProgress", &EngineProbe::loadProgress);
     t.kept("loadDone", &EngineProbe::loadDone);
+    t.kept("horizontal", &EngineProbe::horizontal);
+    t.kept("spaceDowns", &EngineProbe::spaceDowns);
+    t.kept("spaceUps", &EngineProbe::spaceUps);
+    t.kept("touchCount", &EngineProbe::touchCount);
+    t.kept("touchPosition", &EngineProbe::touchPosition);
+    t.kept("touchPhase", &EngineProbe::touchPhase);
+    t.kept("mouseHeld", &EngineProbe::mouseHeld);
+    t.kept("mousePosition", &EngineProbe::mousePosition);
+    t.kept("screenSize", &EngineProbe::screenSize);
+    t.kept("lastDelta", &EngineProbe::lastDelta);
+    t.kept("lastUnscaledDelta", &EngineProbe::lastUnscaledDelta);
     t.staticField("instances", &EngineProbe::instances);
     t.staticField("resets", &EngineProbe::resets);
     t.method("Ping", &EngineProbe::Ping);
@@ -60,6 +72,7 @@ const Registrar<EngineProbe> reg("EngineProbe", [](TypeBuilder<EngineProbe>& t) 
     t.method("LoadAsync", &EngineProbe::LoadAsync);
     t.method("HoldActivation", &EngineProbe::HoldActivation);
     t.method("ReloadScene", &EngineProbe::ReloadScene);
+    t.method("SetTimeScale", &EngineProbe::SetTimeScale);
     t.staticMethod("ResetAll", &EngineProbe::ResetAll);
 });
 } // namespace
@@ -83,6 +96,7 @@ void EngineProbe::LoadAsync(std::string sceneName) {
 void EngineProbe::HoldActivation(bool hold) {
     if (load_) load_->allowSceneActivation = !hold;
 }
+void EngineProbe::SetTimeScale(float scale) { Time::setTimeScale(scale); }
 void EngineProbe::ReloadScene() { SceneManager::of(world()).ReloadActiveScene(); }
 void EngineProbe::SpawnPrefab() {
     if (prefab) prefab->instantiate(world());
@@ -103,6 +117,18 @@ void EngineProbe::Start() {
 }
 void EngineProbe::Update() {
     ++updateCount;
+    const InputState& in = world().input();
+    horizontal = in.GetAxis("Horizontal");
+    spaceDowns += in.GetKeyDown("space") ? 1 : 0;
+    spaceUps += in.GetKeyUp("space") ? 1 : 0;
+    touchCount = in.touchCount();
+    touchPosition = touchCount > 0 ? in.GetTouch(0).position : Vec2(0, 0);
+    touchPhase = touchCount > 0 ? static_cast<int>(in.GetTouch(0).phase) : -1;
+    mouseHeld = in.GetMouseButton(0);
+    mousePosition = in.mousePosition();
+    screenSize = in.screenSize();
+    lastDelta = Time::deltaTime();
+    lastUnscaledDelta = Time::unscaledDeltaTime();
     if (load_) {
         loadProgress = load_->progress();
         loadDone = load_->isDone();

@@ -54,6 +54,18 @@ public:
     int instancesAtAwake = 0;  // probes alive when this one woke
     float loadProgress = -1;   // of the load begun with LoadAsync, read every frame
     bool loadDone = false;
+    // What the probe saw of input and time in its last update.
+    float horizontal = 0;
+    int spaceDowns = 0;
+    int spaceUps = 0;
+    int touchCount = 0;
+    Vec2 touchPosition{0, 0};
+    int touchPhase = -1;
+    bool mouseHeld = false;
+    Vec2 mousePosition{0, 0};
+    Vec2 screenSize{0, 0};
+    float lastDelta = 0;
+    float lastUnscaledDelta = 0;
     static int instances;  // live probes
     static int resets;
 
@@ -67,6 +79,7 @@ public:
     void LoadAsync(std::string name);
     void HoldActivation(bool hold);
     void ReloadScene();
+    void SetTimeScale(float scale);
     void SpawnPrefab();        // a copy of `prefab` at the root of the scene
     static void ResetAll();    // class-wide: resets `resets` counter's partner
 

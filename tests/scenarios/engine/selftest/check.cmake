@@ -1,0 +1,15 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs an automation file that is meant to fail and checks the exit status and every report line.
+# -DREDLINE=<program> -DFILE=<file.fail> -DEXPECTED=<file listing the report lines, one a line>
+execute_process(COMMAND ${REDLINE} --headless --scenario ${FILE} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a failing automation file exited 0:\n${err}")
+endif()
+file(STRINGS ${EXPECTED} lines)
+foreach(line ${lines})
+  string(REPLACE "%FILE%" "${FILE}" line "${line}")
+  string(FIND "${err}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing report line:\n  ${line}\nin:\n${err}")
+  endif()
+endforeach()
