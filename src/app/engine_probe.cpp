@@ -5,6 +5,7 @@
 #include "platform/core/time.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/scene/scene_loader.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -59,6 +60,8 @@ const Registrar<EngineProbe> reg("EngineProbe", [](TypeBuilder<EngineProbe>& t) 
     t.kept("screenSize", &EngineProbe::screenSize);
     t.kept("lastDelta", &EngineProbe::lastDelta);
     t.kept("lastUnscaledDelta", &EngineProbe::lastUnscaledDelta);
+    t.kept("worldPosition", &EngineProbe::worldPosition);
+    t.kept("triggerEnters", &EngineProbe::triggerEnters);
     t.staticField("instances", &EngineProbe::instances);
     t.staticField("resets", &EngineProbe::resets);
     t.method("Ping", &EngineProbe::Ping);
@@ -129,12 +132,17 @@ void EngineProbe::Update() {
     screenSize = in.screenSize();
     lastDelta = Time::deltaTime();
     lastUnscaledDelta = Time::unscaledDeltaTime();
+    worldPosition = transform().position();
     if (load_) {
         loadProgress = load_->progress();
         loadDone = load_->isDone();
     }
 }
 void EngineProbe::OnDisable() { log::info("probe " + name() + " disable"); }
+void EngineProbe::OnTriggerEnter(Collider& other) {
+    ++triggerEnters;
+    log::info("probe " + name() + " trigger enter " + other.name());
+}
 void EngineProbe::OnDestroy() {
     --instances;
     log::info("probe " + name() + " destroy");

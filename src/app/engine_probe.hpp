@@ -66,6 +66,8 @@ public:
     Vec2 screenSize{0, 0};
     float lastDelta = 0;
     float lastUnscaledDelta = 0;
+    Vec3 worldPosition{0, 0, 0};
+    int triggerEnters = 0;
     static int instances;  // live probes
     static int resets;
 
@@ -89,6 +91,7 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnTriggerEnter(Collider& other) override;
 
 private:
     std::shared_ptr<AsyncOperation> load_;
