@@ -1,0 +1,17 @@
+#include "frontend/scene_button.hpp"
+
+#include "frontend/orvo_application.hpp"
+#include "frontend/screen_actions.hpp"
+#include "platform/reflect/registry.hpp"
+
+namespace rl {
+
+void SceneButton::LoadDirect(std::string sceneName) { screen::loadDirect(sceneName); }
+void SceneButton::LoadWithLoadingScreen(std::string sceneName) { OrvoApplication::LoadLevel(sceneName); }
+
+static const Registrar<SceneButton> reg("SceneButton", [](TypeBuilder<SceneButton>& t) {
+    t.method("LoadDirect", &SceneButton::LoadDirect);
+    t.method("LoadWithLoadingScreen", &SceneButton::LoadWithLoadingScreen);
+});
+
+} // namespace rl

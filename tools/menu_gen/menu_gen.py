@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""Writes the money chain's menu scenes (main menu, shops, mode and level selection, daily reward).
+
+The screens share one look (panels, buttons, titles, the coin balance), so they are built here from
+a few helpers instead of by hand.
+
+    tools/menu_gen/menu_gen.py            write content/scenes/money/*.json
+    tools/menu_gen/menu_gen.py --check    exit 1 when a committed file differs from what would be written
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUT = os.path.join(ROOT, "content", "scenes", "money")
+
+# The palette of the menus.
+BG = [0.06, 0.07, 0.10, 1]
+PANEL = [0.10, 0.12, 0.17, 0.94]
+ACCENT = [0.93, 0.26, 0.16, 1]      # the red line
+ACCENT_DARK = [0.55, 0.13, 0.08, 1]
+BUTTON = [0.17, 0.20, 0.27, 1]
+GOLD = [1.0, 0.80, 0.22, 1]
+WHITE = [1, 1, 1, 1]
+GREY = [0.65, 0.68, 0.74, 1]
+GREEN = [0.22, 0.70, 0.35, 1]
+
+
+# ---------------------------------------------------------------- UI building blocks
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "fields": {
+            "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}}
+    return {"type": "RectTransform", "fields": {
+        "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+        "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def obj(name, components, children=None, active=True, **extra):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o.update(extra)
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(name, pos, size, color, shape="RoundedRect", anchor=(0.5, 0.5), children=None, active=True,
+          pivot=(0.5, 0.5)):
+    return obj(name, [rect(pos, size, anchor, pivot),
+                      {"type": "Image", "fields": {"color": color, "shape": shape}}], children, active)
+
+
+def text(name, value, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5), bold=False,
+         active=True):
+    fields = {"text": value, "fontSize": font, "color": color, "alignment": align}
+    if bold:
+        fields["bold"] = True
+    return obj(name, [rect(pos, size, anchor), {"type": "Text", "fields": fields}], active=active)
+
+
+def call(target, component, method, argument=None):
+    b = {"target": {"object": target}, "component": component, "method": method}
+    b["argument"] = "" if argument is None else str(argument)
+    return b
+
+
+def button(name, label, pos, size, bindings, color=BUTTON, font=30, anchor=(0.5, 0.5), interactable=True,
+           children=None, active=True, label_color=WHITE):
+    fields = {"onClick": bindings}
+    if not interactable:
+        fields["interactable"] = False
+    kids = [text("Label", label, (0, 0), size, font, label_color, bold=True)]
+    if children:
+        kids += children
+    return obj(name, [rect(pos, size, anchor),
+                      {"type": "Image", "fields": {"color": color, "shape": "RoundedRect"}},
+                      {"type": "Button", "fields": fields}], kids, active)
+
+
+def canvas(children):
+    return obj("Canvas", [{"type": "Canvas"}, rect(stretch=True)], [
+        obj("Background", [rect(stretch=True), {"type": "Image", "fields": {"color": BG, "shape": "Rect"}}]),
+    ] + children)
+
+
+def title(value, subtitle=None):
+    kids = [
+        image("TitleLine", (0, -112), (360, 6), ACCENT, "Rect", anchor=(0.5, 1)),
+        text("Title", value, (0, -70), (1000, 80), 56, WHITE, anchor=(0.5, 1), bold=True),
+    ]
+    if subtitle:
+        kids.append(text("Subtitle", subtitle, (0, -140), (1000, 40), 24, GREY, anchor=(0.5, 1)))
+    return kids
+
+
+def balance(name="Balance"):
+    """The coin balance at the top right; its number is the `Coins` text."""
+    return image(name, (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
+        image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
+        text("Coins", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True),
+    ])
+
+
+def dialog(name, message, buttons, active=False, size=(620, 320)):
+    return obj(name, [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}}], [
+        image("Box", (0, 0), size, PANEL, children=[
+            image("Stripe", (0, size[1] / 2 - 4), (size[0], 8), ACCENT, "Rect"),
+            text("Message", message, (0, 50), (size[0] - 60, 140), 30),
+        ] + buttons),
+    ], active=active)
+
+
+def camera(position, rotation):
+    comps = [{"type": "Camera", "fields": {"fieldOfView": 50}}]
+    return obj("Main Camera", comps, tag="MainCamera", position=position, rotation=rotation)
+
+
+def light():
+    return obj("Directional Light", [{"type": "Light", "fields": {"type": 0, "intensity": 1.1}}],
+               rotation=[50, -30, 0])
+
+
+def environment():
+    return obj("Environment", [{"type": "Environment", "fields": {
+        "skyTop": [0.10, 0.16, 0.30, 1], "skyHorizon": [0.55, 0.38, 0.32, 1],
+        "ambient": [0.35, 0.36, 0.42, 1], "fogStart": 40, "fogEnd": 200}}])
+
+
+# Built-in meshes by their enumeration value.
+BOX, CYLINDER, SPHERE, CAPSULE, CONE, PLANE = 1, 2, 3, 4, 5, 6
+
+
+def part(name, mesh, color, position, scale, rotation=(0, 0, 0), children=None):
+    return obj(name, [{"type": "MeshRenderer", "fields": {"builtin": mesh, "color": color}}], children,
+               position=list(position), rotation=list(rotation), scale=list(scale))
+
+
+def bike_model(name, body, trim, sporty, active):
+    """A display bike for the shop: frame, tank, seat, forks, wheels."""
+    tyre = [0.06, 0.06, 0.07, 1]
+    rim = [0.75, 0.76, 0.8, 1]
+    length = 1.5 if sporty else 1.35
+    parts = [
+        part("RearWheel", CYLINDER, tyre, (0, 0.34, -length / 2), (0.66, 0.12, 0.66), (0, 0, 90),
+             [part("Rim", CYLINDER, rim, (0, 0, 0), (0.6, 1.1, 0.6))]),
+        part("FrontWheel", CYLINDER, tyre, (0, 0.34, length / 2), (0.66, 0.12, 0.66), (0, 0, 90),
+             [part("Rim", CYLINDER, rim, (0, 0, 0), (0.6, 1.1, 0.6))]),
+        part("Frame", BOX, [0.15, 0.15, 0.17, 1], (0, 0.55, 0), (0.14, 0.16, length * 0.75), (8, 0, 0)),
+        part("Engine", BOX, [0.3, 0.3, 0.33, 1], (0, 0.48, 0.05), (0.3, 0.3, 0.38)),
+        part("Tank", CAPSULE if sporty else BOX, body, (0, 0.82, 0.2), (0.34, 0.2, 0.5) if not sporty else (0.36, 0.3, 0.36), (90, 0, 0) if sporty else (0, 0, 0)),
+        part("Seat", BOX, [0.08, 0.08, 0.09, 1], (0, 0.85, -0.32), (0.28, 0.08, 0.5)),
+        part("Tail", BOX, body, (0, 0.9, -0.62), (0.26, 0.12, 0.3), (-12, 0, 0)),
+        part("Fairing", CONE if sporty else BOX, trim, (0, 0.95, 0.58), (0.3, 0.3, 0.3) if sporty else (0.3, 0.12, 0.2), (90, 0, 0) if sporty else (0, 0, 0)),
+        part("Fork", BOX, rim, (0, 0.62, length / 2 - 0.08), (0.08, 0.6, 0.08), (-25, 0, 0)),
+        part("Handlebar", BOX, [0.1, 0.1, 0.1, 1], (0, 1.02, 0.5), (0.7, 0.05, 0.05)),
+    ]
+    return obj(name, [], parts, active=active, rotation=[0, 120, 0])
+
+
+def rider_model(name, suit, helmet, active):
+    """A display rider: suit, helmet with visor, gloves and boots."""
+    dark = [0.07, 0.07, 0.08, 1]
+    parts = [
+        part("Legs", CAPSULE, dark, (0, 0.55, 0), (0.36, 0.5, 0.3)),
+        part("Torso", CAPSULE, suit, (0, 1.2, 0), (0.46, 0.42, 0.3)),
+        part("ArmL", CAPSULE, suit, (-0.32, 1.15, 0), (0.14, 0.36, 0.14), (0, 0, 12)),
+        part("ArmR", CAPSULE, suit, (0.32, 1.15, 0), (0.14, 0.36, 0.14), (0, 0, -12)),
+        part("Helmet", SPHERE, helmet, (0, 1.72, 0), (0.32, 0.32, 0.34),
+             children=[part("Visor", BOX, [0.05, 0.06, 0.1, 1], (0, 0.02, -0.42), (0.7, 0.35, 0.2))]),
+    ]
+    return obj(name, [], parts, active=active, rotation=[0, 160, 0])
+
+
+def sound_controller():
+    return {"template": "sound_controller", "name": "SoundController"}
+
+
+def ad_manager():
+    return {"template": "ad_manager", "name": "AdManager"}
+
+
+def loading_panel():
+    """The screen-local loader's panel, bar and percentage."""
+    return obj("LoadingScreen", [rect(stretch=True), {"type": "Image", "fields": {"color": [0.02, 0.02, 0.04, 0.96], "shape": "Rect"}}], [
+        text("LoadingLabel", "LOADING", (0, 60), (600, 60), 40, WHITE, bold=True),
+        obj("Bar", [rect((0, 0), (640, 28)), {"type": "Slider", "fields": {
+            "value": 0, "fillColor": ACCENT, "backgroundColor": [0.2, 0.2, 0.25, 1]}}]),
+        text("Percent", "0%", (0, -50), (300, 40), 28, GREY),
+    ], active=False)
+
+
+def scene(objects):
+    return {"objects": objects}
+
+
+# ---------------------------------------------------------------- screens
+
+def main_menu():
+    mm = "Menu"  # the object holding the three menu controllers
+    menu_call = lambda choice: call(mm, "MainMenu_My", "mainMenuController", choice)
+    btn = lambda method: call(mm, "MainMenuButtons", method)
+    buttons_x = -330
+    ui = canvas(title("REDLINE", "MOTORBIKE MISSIONS") + [
+        balance(),
+        button("PlayButton", "PLAY", (buttons_x, 110), (420, 96), [menu_call(0)], ACCENT, 44),
+        button("SettingsButton", "SETTINGS", (buttons_x, -10), (420, 72), [menu_call(2), btn("SettingButtonOnClick")]),
+        button("RateButton", "RATE US", (buttons_x, -96), (420, 72), [menu_call(1)]),
+        button("MoreGamesButton", "MORE GAMES", (buttons_x, -182), (420, 72), [menu_call(7)]),
+        button("ExitButton", "EXIT", (buttons_x, -268), (420, 72), [menu_call(4), btn("SettingButtonOnClick")]),
+        button("DailyRewardButton", "DAILY REWARD", (330, 60), (360, 80), [btn("PlayButtonOnClick")], GREEN),
+        button("FreeCoinsButton", "FREE COINS +200", (330, -40), (360, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK),
+        button("FacebookButton", "f", (250, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
+        button("TwitterButton", "t", (330, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
+        button("ShareButton", "share", (430, -150), (110, 72), [call("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
+        text("Hint", "Mouse or keyboard: arrows to move, Enter to press, Esc to quit", (0, 24), (1200, 30), 18, GREY,
+             anchor=(0.5, 0)),
+        obj("SettingsPanel", [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}},
+                               {"type": "SettingsPanel", "fields": {
+                                   "soundLabel": {"object": "Canvas/SettingsPanel/Box/SoundButton/Label", "component": "Text"},
+                                   "musicLabel": {"object": "Canvas/SettingsPanel/Box/MusicButton/Label", "component": "Text"}}}], [
+            image("Box", (0, 0), (560, 400), PANEL, children=[
+                image("Stripe", (0, 196), (560, 8), ACCENT, "Rect"),
+                text("Caption", "SETTINGS", (0, 140), (500, 60), 40, WHITE, bold=True),
+                button("SoundButton", "SOUND ON", (0, 50), (380, 76), [call("Canvas/SettingsPanel", "SettingsPanel", "SoundButton")]),
+                button("MusicButton", "MUSIC ON", (0, -40), (380, 76), [call("Canvas/SettingsPanel", "SettingsPanel", "MusicButton")]),
+                button("CloseButton", "CLOSE", (0, -140), (260, 70),
+                       [call("Canvas/SettingsPanel", "SettingsPanel", "CloseButton"), btn("ExitButtonOnClick")], ACCENT),
+            ]),
+        ], active=False),
+        dialog("ExitPanel", "Leave the road for now?", [
+            button("YesButton", "YES", (-120, -90), (200, 70), [menu_call(6)], ACCENT),
+            button("NoButton", "NO", (120, -90), (200, 70), [menu_call(5), btn("ExitButtonOnClick")]),
+        ]),
+        dialog("RewardedVideoDialogue", "Watch a short video\nfor 200 coins?", [
+            button("WatchButton", "WATCH", (-130, -90), (220, 70),
+                   [call("Menu", "MarloMobileAdsRewardedVideoAd", "RewardedVideoCalling"),
+                    btn("NotWatchingRewardedVideoButtonOnClick")], GREEN),
+            button("CancelButton", "NO THANKS", (130, -90), (220, 70), [btn("NotWatchingRewardedVideoButtonOnClick")]),
+        ]),
+        obj("ShareRatePanel", [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}},
+                                {"type": "ShareRatePanel", "fields": {
+                                    "packageText": {"object": "Canvas/ShareRatePanel/Box/Package", "component": "Text"}}}], [
+            image("Box", (0, 0), (640, 320), PANEL, children=[
+                image("Stripe", (0, 156), (640, 8), ACCENT, "Rect"),
+                text("Caption", "TELL YOUR FRIENDS", (0, 100), (600, 50), 34, WHITE, bold=True),
+                text("Package", "", (0, 30), (600, 60), 22, GREY),
+                button("RateButton", "RATE", (-120, -90), (200, 70), [call("Canvas/ShareRatePanel", "ShareRatePanel", "RateButton")], ACCENT),
+                button("CloseButton", "CLOSE", (120, -90), (200, 70), [call("Canvas/ShareRatePanel", "ShareRatePanel", "CloseButton")]),
+            ]),
+        ], active=False),
+    ])
+    menu = obj(mm, [
+        {"type": "MainMenu_My", "fields": {"settingsPanel": {"object": "Canvas/SettingsPanel"},
+                                           "exitPanel": {"object": "Canvas/ExitPanel"}}},
+        {"type": "MainMenuButtons", "fields": {"RewardedVideoDialogue": {"object": "Canvas/RewardedVideoDialogue"}}},
+        {"type": "MainMenuHandler"},
+        {"type": "MainMenuBackHandler", "fields": {"ShowBannerInThisScene": True}},
+        {"type": "MarloMobileAdsRewardedVideoAd"},
+        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+    ])
+    showcase = obj("Showcase", [{"type": "Turntable", "fields": {"degreesPerSecond": 12}}], [
+        part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
+        bike_model("Bike", [0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False, True),
+    ], position=[1.3, 0, 0])
+    return scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+                  menu, showcase, ui])
+
+
+def carousel_screen(kind):
+    """The bike shop ("bike") or the rider shop ("rider")."""
+    bike = kind == "bike"
+    comp = "BikeSelections" if bike else "RiderSelection"
+    method = "bikeSelectionsControler" if bike else "riderSelectionControler"
+    ctl = lambda choice: call("Shop", comp, method, choice)
+    names = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000"] if bike else \
+            ["ROOKIE", "DESERT FOX", "NIGHT RIDER", "CHAMPION"]
+    prices = [0, 10000, 20000, 50000] if bike else [0, 10000, 15000, 20000]
+    looks = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
+             ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True)]
+    suits = [([0.2, 0.3, 0.7, 1], [0.95, 0.95, 0.95, 1]), ([0.75, 0.55, 0.25, 1], [0.85, 0.4, 0.1, 1]),
+             ([0.1, 0.1, 0.12, 1], [0.4, 0.05, 0.5, 1]), ([0.85, 0.1, 0.1, 1], [0.95, 0.8, 0.1, 1])]
+    models = []
+    for i in range(4):
+        if bike:
+            models.append(bike_model("Model%d" % i, looks[i][0], looks[i][1], looks[i][2], i == 0))
+        else:
+            models.append(rider_model("Model%d" % i, suits[i][0], suits[i][1], i == 0))
+    turntable = obj("Turntable", [{"type": "Turntable", "fields": {"degreesPerSecond": 20}}], [
+        part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
+    ] + models)
+    buy = []
+    for i in range(4):
+        if bike:
+            binding = [ctl(3 + i)] if i > 0 else []
+        else:
+            binding = [call("Shop", comp, "lockButtons", i - 1)] if i > 0 else []
+        label = "BUY  %d" % prices[i] if i > 0 else "FREE"
+        buy.append(button("Buy%d" % i, label, (0, 120), (360, 76), binding, GOLD, 30, anchor=(0.5, 0),
+                          label_color=[0.1, 0.08, 0.02, 1], active=False,
+                          children=[image("Lock", (-150, 0), (40, 40), [0.1, 0.1, 0.1, 1], "Circle")]))
+    name_texts = [text("Name%d" % i, names[i], (0, -190), (700, 50), 36, WHITE, anchor=(0.5, 1), bold=True,
+                       active=i == 0) for i in range(4)]
+    models_path = "Turntable"
+    result_ok, result_no = ctl(7), ctl(8)
+    ui = canvas(title("CHOOSE YOUR BIKE" if bike else "CHOOSE YOUR RIDER") + [
+        balance(),
+        obj("Names", [rect(stretch=True)], name_texts),
+        button("PreviousButton", "<", (60, 0), (96, 140), [ctl(3)], BUTTON, 60, anchor=(0, 0.5), interactable=False),
+        button("NextButton", ">", (-60, 0), (96, 140), [ctl(2)], BUTTON, 60, anchor=(1, 0.5)),
+        button("PlayButton", "NEXT", (-40, 40), (280, 90), [ctl(0)], ACCENT, 40, anchor=(1, 0)),
+        button("BackButton", "BACK", (40, 40), (220, 80), [ctl(1)], BUTTON, 32, anchor=(0, 0)),
+        obj("PurchaseButtons", [rect(stretch=True)], buy),
+        dialog("PurchaseSuccessfullyPanel", "Purchased! It is yours.", [
+            button("OkButton", "OK", (0, -90), (220, 70), [result_ok], GREEN)]),
+        dialog("NotEnoughCashPanel", "Not enough coins yet.\nWin levels or watch a video.", [
+            button("OkButton", "OK", (0, -90), (220, 70), [result_no], ACCENT)]),
+    ])
+    shop_fields = {
+        ("BikeModels" if bike else "riderModels"): [{"object": "Turntable/Model%d" % i} for i in range(4)],
+        "nextButton": {"object": "Canvas/NextButton", "component": "Button"},
+        ("previousButton" if bike else "previouseButton"): {"object": "Canvas/PreviousButton", "component": "Button"},
+        "playButton": {"object": "Canvas/PlayButton", "component": "Button"},
+        "totalPointsText": {"object": "Canvas/Balance/Coins", "component": "Text"},
+        ("bikesPurchaseButtons" if bike else "playerPurchaseButtons"):
+            [{"object": "Canvas/PurchaseButtons/Buy%d" % i} for i in range(4)],
+        ("purchaseSuccessfullyPanel" if bike else "playerPurchaseSuccessfully"): {"object": "Canvas/PurchaseSuccessfullyPanel"},
+        ("notEnoughCashPanel" if bike else "playerNotEnoughCashPanel"): {"object": "Canvas/NotEnoughCashPanel"},
+        ("bikesModels" if bike else "playerModels"): {"object": models_path},
+    }
+    shop = obj("Shop", [
+        {"type": comp, "fields": shop_fields},
+        {"type": "CarouselCaption", "fields": {"names": [{"object": "Canvas/Names/Name%d" % i} for i in range(4)],
+                                              "models": [{"object": "Turntable/Model%d" % i} for i in range(4)]}},
+        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu" if bike else "BikeSelection",
+                                                          "ShowBannerInThisScene": True}},
+    ])
+    return scene([camera([0, 1.5, -4.6], [12, 0, 0]), light(), environment(), sound_controller(), shop, turntable, ui])
+
+
+def mode_selection():
+    ctl = lambda choice: call("Screen", "ModeSelection", "ModeSelectionControler", choice)
+    ui = canvas(title("CHOOSE A MODE") + [
+        balance(),
+        button("ChallengeButton", "CHALLENGE", (-250, 0), (420, 260), [ctl(1)], ACCENT, 44,
+               children=[text("Info", "timed missions, coins, unlocks", (0, -90), (400, 40), 20, WHITE)]),
+        button("FreeRideButton", "FREE RIDE", (250, 0), (420, 260), [ctl(0)], BUTTON, 44,
+               children=[text("Info", "no timer, just ride", (0, -90), (400, 40), 20, GREY)]),
+        button("BackButton", "BACK", (40, 40), (220, 80), [call("Screen", "SceneButton", "LoadWithLoadingScreen", "RiderSelection")],
+               BUTTON, 32, anchor=(0, 0)),
+        loading_panel(),
+    ])
+    screen = obj("Screen", [
+        {"type": "ModeSelection", "fields": {
+            "loadingScreen": {"object": "Canvas/LoadingScreen"},
+            "slider": {"object": "Canvas/LoadingScreen/Bar", "component": "Slider"},
+            "loadingText": {"object": "Canvas/LoadingScreen/Percent", "component": "Text"}}},
+        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "RiderSelection", "ShowBannerInThisScene": True}},
+        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+        {"type": "SceneButton"},
+    ])
+    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+
+
+def level_selection():
+    buttons = []
+    for i in range(20):
+        col, row = i % 5, i // 5
+        pos = (-440 + col * 220, 150 - row * 130)
+        buttons.append(button("Level%d" % (i + 1), str(i + 1), pos, (180, 104),
+                              [call("Screen", "LevelSelection", "levelSelection", i),
+                               call("Screen", "LevelSelection", "levelSelectionControler", 0)],
+                              BUTTON, 44, interactable=False,
+                              children=[image("Lock", (62, 30), (28, 28), [0.05, 0.05, 0.05, 0.9], "Circle")]))
+    ui = canvas(title("CHOOSE A LEVEL") + [
+        balance(),
+        obj("Levels", [rect((0, -40), (1200, 560))], buttons),
+        button("BackButton", "BACK", (40, 30), (220, 72), [call("Screen", "LevelSelection", "levelSelectionControler", 1)],
+               BUTTON, 32, anchor=(0, 0)),
+        loading_panel(),
+    ])
+    screen = obj("Screen", [
+        {"type": "LevelSelection", "fields": {
+            "levelsButton": [{"object": "Canvas/Levels/Level%d" % (i + 1), "component": "Button"} for i in range(20)],
+            "loadingScreen": {"object": "Canvas/LoadingScreen"},
+            "slider": {"object": "Canvas/LoadingScreen/Bar", "component": "Slider"},
+            "loadingText": {"object": "Canvas/LoadingScreen/Percent", "component": "Text"}}},
+        {"type": "LockedLook", "fields": {"buttons": [{"object": "Canvas/Levels/Level%d" % (i + 1), "component": "Button"}
+                                                      for i in range(20)]}},
+        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "RiderSelection", "ShowBannerInThisScene": False}},
+        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+    ])
+    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+
+
+def daily_reward():
+    ui = canvas(title("DAILY REWARD", "one gift a day, every day you ride") + [
+        balance(),
+        image("Gift", (0, 40), (220, 220), GOLD, "RoundedRect", children=[
+            text("Amount", "+500", (0, 0), (220, 80), 56, [0.15, 0.1, 0.0, 1], bold=True)]),
+        text("Status", "", (0, -120), (900, 50), 30, GREY),
+        button("ClaimButton", "CLAIM", (0, -210), (320, 90), [call("Screen", "DailyReward", "Claim")], GREEN, 40),
+        button("BackButton", "BACK", (40, 40), (220, 80), [call("Screen", "SceneButton", "LoadWithLoadingScreen", "MainMenu")], BUTTON, 32, anchor=(0, 0)),
+    ])
+    screen = obj("Screen", [
+        {"type": "DailyReward", "fields": {
+            "claimButton": {"object": "Canvas/ClaimButton", "component": "Button"},
+            "statusText": {"object": "Canvas/Status", "component": "Text"}}},
+        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu"}},
+        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+        {"type": "SceneButton"},
+    ])
+    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+
+
+SCENES = {
+    "MainMenu.json": main_menu,
+    "BikeSelection.json": lambda: carousel_screen("bike"),
+    "RiderSelection.json": lambda: carousel_screen("rider"),
+    "ModeSelection.json": mode_selection,
+    "LevelSelection.json": level_selection,
+    "TimeManagerDailyReward.json": daily_reward,
+}
+
+
+def render(build):
+    return json.dumps(build(), indent=1) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    os.makedirs(OUT, exist_ok=True)
+    for name, build in SCENES.items():
+        path = os.path.join(OUT, name)
+        want = render(build)
+        have = open(path).read() if os.path.exists(path) else None
+        if have == want:
+            continue
+        if check:
+            stale.append(path)
+        else:
+            with open(path, "w") as f:
+                f.write(want)
+    if stale:
+        print("menu_gen: out of date (run tools/menu_gen/menu_gen.py):\n  " + "\n  ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
