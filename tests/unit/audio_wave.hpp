@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/audio/sound_data.hpp"
@@ -27,10 +28,20 @@ inline rl::SoundData sine(double hz, double seconds, int rate = 44100, float amp
     return rl::SoundData::fromSamples("sine", rate, 1, std::move(s));
 }
 
+inline fs::path tempDir() { return fs::temp_directory_path() / ("redline-audio-test-" + std::to_string(::getpid())); }
+
+// The test program's scratch files go when it ends.
+struct TempDirCleanup {
+    ~TempDirCleanup() {
+        std::error_code ec;
+        fs::remove_all(tempDir(), ec);
+    }
+};
+inline TempDirCleanup tempDirCleanup;
+
 inline fs::path tempPath(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("redline-audio-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    fs::create_directories(tempDir());
+    return tempDir() / name;
 }
 
 struct Recording {

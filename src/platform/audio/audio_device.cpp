@@ -208,6 +208,8 @@ struct AudioDevice::Impl {
             std::filesystem::remove(lib.waveStaging);
         }
         if (ec) log::error("audio: cannot write " + wavePath.string() + ": " + ec.message());
+        std::error_code ignored;
+        std::filesystem::remove(lib.waveStaging.parent_path(), ignored);  // only if empty
     }
 };
 
@@ -307,6 +309,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
         }
         std::filesystem::remove(conf, ec);
     } else {
+        std::error_code ec;
+        std::filesystem::create_directories(lib.waveStaging.parent_path(), ec);
         impl->device = alcOpenDevice(nullptr);
     }
     if (!impl->device) {
