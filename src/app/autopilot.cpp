@@ -1,6 +1,9 @@
 #include "app/autopilot.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/geometric.hpp>
 #include <initializer_list>
 
 #include "gameplay/bike_switch.hpp"
@@ -105,7 +108,11 @@ void Autopilot::Update() {
     const Transform& t = bike->transform();
     targetPosition = target->transform().position();
     headingError = headingTo(t.position(), t.forward(), targetPosition);
-    const float speed = peer::getFloat(peer::componentOn(bike, "BikeControl"), "speed").value_or(0);
+    bikePosition = t.position();
+    // The dashboard's speed when the bike has a controller, else the body's own.
+    if (auto v = peer::getFloat(peer::componentOn(bike, "BikeControl"), "speed")) speed = *v;
+    else speed = glm::length(bikePosition - lastPosition_) / std::max(Time::deltaTime(), 1e-6f) * 2.7f;
+    lastPosition_ = bikePosition;
     const float dt = Time::deltaTime();
 
     // Stuck against something: back off for a second, then a reset if that did not help.
@@ -135,6 +142,8 @@ static const Registrar<Autopilot> reg("Autopilot", [](TypeBuilder<Autopilot>& t)
     t.field("stuckSpeed", &Autopilot::stuckSpeed);
     t.field("stuckSeconds", &Autopilot::stuckSeconds);
     t.kept("targetPosition", &Autopilot::targetPosition);
+    t.kept("bikePosition", &Autopilot::bikePosition);
+    t.kept("speed", &Autopilot::speed);
     t.kept("headingError", &Autopilot::headingError);
     t.kept("steering", &Autopilot::steering);
     t.kept("throttle", &Autopilot::throttle);

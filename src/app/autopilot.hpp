@@ -29,6 +29,8 @@ public:
 
     // Working state, readable by tests.
     Vec3 targetPosition{0};
+    Vec3 bikePosition{0};
+    float speed = 0;
     float headingError = 0;
     float steering = 0;
     float throttle = 0;
@@ -54,6 +56,7 @@ private:
     Ref<GamePlayController> gp_;
     Ref<BikeSwitch> roster_;
     Ref<Component> camera_;
+    Vec3 lastPosition_{0};
     float sentAccel_ = -99, sentBack_ = -99, sentSteer_ = -99;
 };
 

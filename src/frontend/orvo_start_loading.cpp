@@ -1,7 +1,7 @@
 #include "frontend/orvo_start_loading.hpp"
 
+#include "ads/ad_initializer.hpp"
 #include "frontend/orvo_application.hpp"
-#include "gameplay/peer_access.hpp"
 #include "gameplay/scene_flow.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
@@ -20,7 +20,7 @@ void OrvoStartLoading::Awake() {
 
 void OrvoStartLoading::StartLoading() { StartCoroutine(progressLoader(SceneToLoad, LoadingScreen, slider, ProgressText)); }
 
-void OrvoStartLoading::LoadGameStartAd() { peer::callStatic("AdInitializer", "ShowSorelIntestetial"); }
+void OrvoStartLoading::LoadGameStartAd() { AdInitializer::ShowSorelIntestetial(); }
 
 void OrvoStartLoading::Update() {
     spinIndicator(z, LoadingIndicator ? &LoadingIndicator->gameObject() : nullptr);

@@ -1,32 +1,45 @@
 #include "gameplay/body_ops.hpp"
 
-#include "gameplay/peer_access.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/log.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigidbody.hpp"
 
-// The bodies are reached through the type registry until the physics module's bodies are linked
-// into every program; the effect on the body is the same.
 namespace rl::body {
 
-namespace {
-Component* bodyOf(GameObject* go) { return peer::componentOn(go, "Rigidbody"); }
-void setConstraints(GameObject* go, int bits) {
-    if (Component* rb = bodyOf(go))
-        if (!peer::call(rb, "setConstraints", bits)) peer::set(rb, "constraints", bits);
+void freezePosition(GameObject* go) {
+    if (auto* rb = go ? go->GetComponent<Rigidbody>() : nullptr) rb->setConstraints(RigidbodyConstraints::FreezePosition);
 }
-} // namespace
 
-void freezePosition(GameObject* go) { setConstraints(go, 14); }
-void release(GameObject* go) { setConstraints(go, 0); }
+void release(GameObject* go) {
+    if (auto* rb = go ? go->GetComponent<Rigidbody>() : nullptr) rb->setConstraints(RigidbodyConstraints::None);
+}
 
 void teleport(GameObject* go, const Vec3& position, const Quat& rotation) {
     if (!go) return;
     go->transform().setPosition(position);
     go->transform().setRotation(rotation);
+    if (auto* rb = go->GetComponent<Rigidbody>()) {
+        rb->setPosition(position);
+        rb->setRotation(rotation);
+    }
 }
 
-void moveTo(GameObject* go, const Vec3& position, const Quat& rotation) { teleport(go, position, rotation); }
+void moveTo(GameObject* go, const Vec3& position, const Quat& rotation) {
+    if (!go) return;
+    if (auto* rb = go->GetComponent<Rigidbody>(); rb && rb->isKinematic) {
+        rb->MovePosition(position);
+        rb->MoveRotation(rotation);
+        return;
+    }
+    go->transform().setPosition(position);
+    go->transform().setRotation(rotation);
+}
 
-void explode(const Vec3&, float, float, float) { log::debug("blast: no physics bodies to push"); }
+void explode(const Vec3& centre, float radius, float power, float upForce) {
+    for (Collider* c : Physics::OverlapSphere(centre, radius))
+        if (Rigidbody* rb = c ? c->attachedRigidbody() : nullptr)
+            rb->AddExplosionForce(power, centre, radius, upForce, ForceMode::Impulse);
+}
 
 } // namespace rl::body

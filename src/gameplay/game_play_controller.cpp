@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/ad_initializer.hpp"
 #include "audio/sound_controller.hpp"
 #include "frontend/orvo_application.hpp"
 #include "gameplay/bike_switch.hpp"
@@ -35,8 +36,6 @@ template <class T> T* at(const std::vector<Ref<T>>& list, int i) {
     if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<std::size_t>(i)].get();
 }
-// The ad manager's placements; a build without ads simply shows none.
-void requestAd(const char* placement) { peer::callStatic("AdInitializer", placement); }
 } // namespace
 
 // ------------------------------------------------------------------ level list
@@ -183,7 +182,7 @@ void GamePlayController::levelFailedPanel_On() {
     timer = false;
     LevFail = true;
     if (SoundController* s = soundControler.get()) s->GameOverSound();
-    requestAd("ShowGameFaillScreenAdd");
+    AdInitializer::ShowGameFaillScreenAdd();
     show(levelFailedPanel, true);
     Invoke("SlowAfterFail", [] { Time::setTimeScale(0.01f); }, 2.8f);
 }
@@ -192,7 +191,7 @@ void GamePlayController::LevelCompletePanel_On() {
     if (LevComplete || LevFail) return;
     timer = false;
     LevComplete = true;
-    requestAd("ShowGameCompleteScreenAdd");
+    AdInitializer::ShowGameCompleteScreenAdd();
     PlayerPrefs::SetInt(keys::selectLeveNo, selectedLevel + 1);
     show(levelCompletePanel, true);
     show(upGradesPanel, true);
@@ -235,7 +234,7 @@ void GamePlayController::gamePlayControl(int choice) {
         show(LoadingScreen, true);
         timer = false;
         Invoke("Off_LoadingScreen", [this] { Off_LoadingScreen(); }, 1.5f);
-        requestAd("ShowGamePausedAdd");
+        AdInitializer::ShowGamePausedAdd();
         break;
     case 1:
         timer = true;
@@ -327,7 +326,7 @@ void GamePlayController::gamePlayControl(int choice) {
         timerVar = 300;
         releaseBike();
         break;
-    case 20: peer::callStatic("AdInitializer", "RateUsButtonPress"); break;
+    case 20: AdInitializer::RateUsButtonPress(); break;
     case 21:
         flow::loadNow(flow::activeSceneName());
         Time::setTimeScale(1);

@@ -1,6 +1,7 @@
 #include "gameplay/scene_flow.hpp"
 
 #include "platform/core/log.hpp"
+#include "platform/sdk/device.hpp"
 
 namespace rl::flow {
 namespace {
@@ -39,6 +40,10 @@ std::shared_ptr<AsyncLoad> loadAsync(const std::string& name) {
 
 std::string activeSceneName() { return backend().activeSceneName ? backend().activeSceneName() : std::string(); }
 
-bool internetReachable() { return backend().internetReachable ? backend().internetReachable() : true; }
+bool internetReachable() {
+    if (backend().internetReachable) return backend().internetReachable();
+    sdk::Device* d = sdk::Device::current();
+    return d ? d->networkReachable() : true;
+}
 
 } // namespace rl::flow

@@ -334,8 +334,9 @@ def level_objects(i, L, world_objects):
     zs = [p[1] for p in route]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
     w, d = max(xs) - min(xs) + 500, max(zs) - min(zs) + 500
-    kids.append(obj("Terrain", [mesh("box", (0.35, 0.55, 0.25)), box_collider((1, 1, 1))],
-                    pos=(cx, -0.5, cz), scale=(w, 1, d)))
+    # The ground is there from the first frame: the bike waits on it before the level is shown.
+    world_objects.setdefault("ground", []).append(obj(f"Terrain{i}", [mesh("box", (0.35, 0.55, 0.25)), box_collider((1, 1, 1))],
+                                                      pos=(cx, -0.5, cz), scale=(w, 1, d)))
     for s in range(len(route) - 1):
         a, b = route[s], route[s + 1]
         L_ = math.dist(a, b)
@@ -559,6 +560,7 @@ def gameplay_scene():
             tag="MainCamera", pos=(0, 3, -6)),
         obj("Levels", children=levels),
         obj("StartPoses", children=starts),
+        obj("Ground", children=world_objects["ground"]),
         obj("CoinsAndClocks", children=world_objects["pickups"]),
         obj("Bikes", children=bikes),
         hud(),

@@ -6,6 +6,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/time.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/reflect/registry.hpp"
 
 namespace rl {
@@ -82,8 +83,14 @@ void PathFollower::FixedUpdate() {
     Quat rot = t.rotation();
     const Vec3 dir = r.position - from;
     if (orientToPath && glm::dot(dir, dir) > 1e-8f) rot = math::LookRotation(dir, Vec3(0, 1, 0));
-    t.setPosition(r.position);
-    t.setRotation(rot);
+    // A kinematic body sweeps to its next pose in the coming step, so what it passes through sees it.
+    if (auto* rb = gameObject().GetComponent<Rigidbody>(); rb && rb->isKinematic) {
+        rb->MovePosition(r.position);
+        rb->MoveRotation(rot);
+    } else {
+        t.setPosition(r.position);
+        t.setRotation(rot);
+    }
 }
 
 static const Registrar<PathFollower> reg("PathFollower", [](TypeBuilder<PathFollower>& t) {
