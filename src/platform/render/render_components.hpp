@@ -1,5 +1,6 @@
 #pragma once
 // Drawing as plain component state: what the renderer draws when a window exists.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace rl {
 // A texture: a PNG from content, a procedural pattern, or pixels set at run time.
 class Texture : public Asset {
 public:
-    [[nodiscard]] const char* assetKind() const override { return "Texture"; }
+    static constexpr const char* kKind = "Texture";
+    [[nodiscard]] const char* assetKind() const override { return kKind; }
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;  // width*height*4
@@ -22,7 +24,8 @@ public:
 // A mesh in local coordinates.
 class Mesh : public Asset {
 public:
-    [[nodiscard]] const char* assetKind() const override { return "Mesh"; }
+    static constexpr const char* kKind = "Mesh";
+    [[nodiscard]] const char* assetKind() const override { return kKind; }
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
@@ -33,7 +36,8 @@ public:
 
 class Material : public Asset {
 public:
-    [[nodiscard]] const char* assetKind() const override { return "Material"; }
+    static constexpr const char* kKind = "Material";
+    [[nodiscard]] const char* assetKind() const override { return kKind; }
     Color color{1, 1, 1, 1};
     Ref<Texture> mainTexture;
     Color emission{0, 0, 0, 1};
@@ -98,6 +102,8 @@ public:
     Vec3 gravity{0, -1, 0};
     int maxParticles = 200;
     bool emissionEnabled = true;  // the emission module's switch
+    float duration = 5;           // seconds of emission per play when not looping
+    float spreadAngle = 25;       // degrees around the object's forward axis
 
     void Play();
     void Stop();
@@ -120,7 +126,9 @@ public:
 
 private:
     std::vector<Particle> particles_;
+    void spawn();
     float emitDebt_ = 0;
+    float playTime_ = 0;
     bool playing_ = false;
     std::uint32_t rng_ = 12345;
 };

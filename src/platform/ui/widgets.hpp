@@ -18,6 +18,7 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1280, 720};
+    void Awake() override;  // starts the world's UI events
 };
 
 // Rect layout: anchors (0..1 of the parent rect), pivot, size and offset, as a designer sets them.
@@ -74,10 +75,18 @@ public:
     std::vector<EventBinding> onRelease;  // pointer went up after pressing it
 
     // Pointer actions, as the UI backend and the automation runner deliver them. A button that is
-    // not interactable, or not active and enabled, ignores them.
+    // not interactable, or not active and enabled, ignores them. A pointer click is press(),
+    // release(), then click() when the pointer is still over the button; tap() does all three.
+    // A release after a press always reaches onRelease (even if the button stopped being
+    // interactable meanwhile), so a held control never sticks.
     void press();
     void release();
     void click();
+    void tap();
+    [[nodiscard]] bool usable() const;  // interactable, active and enabled
+    // The tint of the button's look for its state: disabled, pressed, highlighted or normal.
+    [[nodiscard]] Color currentTint() const;
+    void OnDisable() override;
     [[nodiscard]] bool isPressed() const { return pressed_; }
     [[nodiscard]] bool isHovered() const { return hovered_; }
     void setHovered(bool h) { hovered_ = h; }

@@ -1,0 +1,164 @@
+#include "app/window_runner.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/input/sdl_input.hpp"
+#include "platform/render/gl_renderer.hpp"
+#include "platform/ui/imgui_ui.hpp"
+
+namespace rl::app {
+namespace {
+
+constexpr int kNoDisplay = 3;
+
+int noDisplay(const std::string& why) {
+    std::fprintf(stderr,
+                 "redline: cannot open a window: %s\n"
+                 "redline: run with --headless to play without a display, or pick a video driver with "
+                 "--video-driver\n",
+                 why.c_str());
+    log::error("window: " + why);
+    return kNoDisplay;
+}
+
+// SDL falls back to an invisible offscreen driver when no display exists; choose on purpose.
+std::string chooseDriver(const AppOptions& opts) {
+    if (!opts.videoDriver.empty()) return opts.videoDriver;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if (x && *x) return "x11";
+    if (wl && *wl) return "wayland";
+    return "";
+}
+
+void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// Draws the world in the frame's render phase: the 3D view, then the UI over it.
+struct WindowDrawing : IFrameSystem {
+    render::GlRenderer renderer;
+    ui::ImGuiUi ui;
+    ui::OverlayInfo overlay;
+    int width = 1280, height = 720;
+    float dt = 0;
+    void render(World& world) override {
+        renderer.draw(world, width, height);
+        overlay.meshes = renderer.stats().meshesDrawn;
+        overlay.particles = renderer.stats().particlesDrawn;
+        ui.draw(world, width, height, dt, overlay);
+    }
+};
+
+struct SdlSession {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~SdlSession() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+} // namespace
+
+int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&)) {
+    const std::string driver = chooseDriver(opts);
+    if (driver.empty()) return noDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return noDisplay("video driver \"" + driver + "\" failed: " + SDL_GetError());
+    SdlSession sdl;
+    log::info("window: video driver " + driver);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log::warning(std::string("window: no game controllers: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl.window = SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  opts.width > 0 ? opts.width : 1280, opts.height > 0 ? opts.height : 720, flags);
+    if (!sdl.window) return noDisplay(std::string("SDL_CreateWindow: ") + SDL_GetError());
+    sdl.context = SDL_GL_CreateContext(sdl.window);
+    if (!sdl.context) return noDisplay(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(sdl.window, sdl.context);
+    if (SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) != 0 && opts.vsync)
+        log::warning("window: vsync not available");
+
+    WindowDrawing drawing;
+    std::string error;
+    if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
+    if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
+        return noDisplay(error);
+    drawing.overlay.renderer = drawing.renderer.rendererName();
+    log::info("window: OpenGL renderer " + drawing.overlay.renderer);
+
+    input::SdlInput sdlInput(world.input());
+    world.headless = false;
+    world.makeCurrent();
+    world.addSystem(&drawing);
+    startGame(world, opts);
+
+    // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
+    const bool fixedFrames = opts.frames.has_value();
+    const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double fpsAverage = 0;
+    int exitCode = 0;
+    for (int frame = 0; !world.quitRequested; ++frame) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) sdlInput.handle(&e);
+        if (sdlInput.quit) break;
+        if (sdlInput.fullscreenToggled) {
+            sdlInput.fullscreenToggled = false;
+            bool isFull = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(sdl.window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        if (sdlInput.overlayToggled) {
+            sdlInput.overlayToggled = false;
+            drawing.overlay.visible = !drawing.overlay.visible;
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        double realDt = static_cast<double>(now - last) / freq;
+        last = now;
+        double dt = fixedFrames ? 1.0 / 60.0 : realDt;
+        fpsAverage = fpsAverage == 0 ? 1.0 / std::max(realDt, 1e-6) : fpsAverage * 0.95 + 0.05 / std::max(realDt, 1e-6);
+        drawing.overlay.frameMs = realDt * 1000.0;
+        drawing.overlay.fps = fpsAverage;
+
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(sdl.window, &ww, &wh);
+        SDL_GL_GetDrawableSize(sdl.window, &dw, &dh);
+        sdlInput.update(dw, dh, ww, wh, static_cast<float>(dt));
+        drawing.width = dw;
+        drawing.height = dh;
+        drawing.dt = static_cast<float>(dt);
+        world.runFrame(dt);
+
+        const bool lastFrame = fixedFrames && frame + 1 >= frameLimit;
+        if (lastFrame && !opts.screenshot.empty()) {
+            if (render::writeScreenshot(opts.screenshot, dw, dh, error)) {
+                log::info("window: screenshot " + opts.screenshot);
+            } else {
+                std::fprintf(stderr, "redline: screenshot failed: %s\n", error.c_str());
+                exitCode = 1;
+            }
+        }
+        SDL_GL_SwapWindow(sdl.window);
+        if (lastFrame) break;
+    }
+    world.removeSystem(&drawing);
+    return exitCode;
+}
+
+} // namespace rl::app

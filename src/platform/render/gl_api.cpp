@@ -1,0 +1,21 @@
+#include "platform/render/gl_api.hpp"
+
+namespace rl::gl {
+
+#define RL_GL_DEFINE(type, name) type name = nullptr;
+RL_GL_FUNCTIONS(RL_GL_DEFINE)
+#undef RL_GL_DEFINE
+
+bool load(void* (*getProc)(const char*), const char** missing) {
+#define RL_GL_LOAD(type, name)                                                   \
+    name = reinterpret_cast<type>(getProc("gl" #name));                         \
+    if (name == nullptr) {                                                       \
+        if (missing) *missing = "gl" #name;                                      \
+        return false;                                                            \
+    }
+    RL_GL_FUNCTIONS(RL_GL_LOAD)
+#undef RL_GL_LOAD
+    return true;
+}
+
+} // namespace rl::gl

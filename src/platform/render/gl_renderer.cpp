@@ -1,0 +1,649 @@
+#include "platform/render/gl_renderer.hpp"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/gl_api.hpp"
+#include "platform/render/mesh_builder.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/textures.hpp"
+
+namespace rl::render {
+namespace {
+
+constexpr int kMaxPointLights = 8;
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uSmoothness;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uTex, vUv) * uColor * vColor;
+    vec3 n = normalize(vNormal);
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    vec3 v = toCam / max(dist, 1e-4);
+    vec3 l = -uSunDir;
+    float diffuse = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness * 0.5;
+    vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse) + uSunColor * spec * step(0.0, dot(n, l));
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float r = max(uLightPos[i].w, 0.01);
+        float len = length(d);
+        float att = clamp(1.0 - len / r, 0.0, 1.0);
+        lit += base.rgb * uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
+    }
+    lit += uEmission;
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float up = dir.y;
+    vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
+    vec3 below = mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
+    vec3 c = up >= 0.0 ? sky : below;
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    c += uSunColor * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kSpriteVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform float uGlow;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float soft = uGlow > 0.5 ? pow(clamp(1.0 - r, 0.0, 1.0), 2.0) : smoothstep(1.0, 0.6, r);
+    float fog = clamp((length(uCamPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    vec3 c = uGlow > 0.5 ? vColor.rgb * (1.0 - fog) : mix(vColor.rgb, uFogColor, fog);
+    fragColor = vec4(c, vColor.a * soft);
+}
+)";
+
+struct Vertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::uint64_t revision = ~0ull;
+    std::uint64_t lastUsed = 0;
+    bool hasColors = false;
+};
+
+struct GpuTexture {
+    GLuint name = 0;
+    std::uint64_t revision = ~0ull;
+    std::uint64_t lastUsed = 0;
+};
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint loc(const char* n) {
+        auto it = locations.find(n);
+        if (it != locations.end()) return it->second;
+        GLint l = gl::GetUniformLocation(id, n);
+        locations.emplace(n, l);
+        return l;
+    }
+};
+
+GLuint compile(GLenum kind, const char* src, std::string& error) {
+    GLuint s = gl::CreateShader(kind);
+    gl::ShaderSource(s, 1, &src, nullptr);
+    gl::CompileShader(s);
+    GLint ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        gl::GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        error = std::string("shader: ") + buf;
+        gl::DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool link(Program& p, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return false;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return false;
+    p.id = gl::CreateProgram();
+    gl::AttachShader(p.id, v);
+    gl::AttachShader(p.id, f);
+    gl::LinkProgram(p.id);
+    gl::DeleteShader(v);
+    gl::DeleteShader(f);
+    GLint ok = 0;
+    gl::GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        gl::GetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
+        error = std::string("shader link: ") + buf;
+        return false;
+    }
+    return true;
+}
+
+void setVertexLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+}
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+} // namespace
+
+struct GlRenderer::Impl {
+    Program mesh, sky, sprite;
+    GLuint skyVao = 0;
+    GLuint spriteVao = 0, spriteVbo = 0;
+    std::size_t spriteCapacity = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;      // by the Mesh's instance id
+    std::unordered_map<std::uint64_t, GpuTexture> textures;  // by the Texture's instance id
+    std::unique_ptr<Texture> white = textures::solid({1, 1, 1, 1});
+    std::uint64_t frame = 0;
+    RenderStats stats;
+    std::vector<Vertex> spriteVerts;
+
+    GpuMesh& upload(const Mesh& m) {
+        GpuMesh& g = meshes[m.instanceId()];
+        g.lastUsed = frame;
+        if (g.revision == m.revision && g.vao) return g;
+        if (!g.vao) {
+            gl::GenVertexArrays(1, &g.vao);
+            gl::GenBuffers(1, &g.vbo);
+            gl::GenBuffers(1, &g.ibo);
+        }
+        std::vector<Vertex> verts(m.vertices.size());
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            Vertex& v = verts[i];
+            const Vec3& p = m.vertices[i];
+            Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+            Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+            Color c = i < m.colors.size() ? m.colors[i] : Color{};
+            v = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
+        }
+        gl::BindVertexArray(g.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                       GL_STATIC_DRAW);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        // Indices past the vertex list would read outside the buffer: drop such triangles.
+        std::vector<GLuint> idx;
+        idx.reserve(m.triangles.size());
+        for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+            bool ok = true;
+            for (int k = 0; k < 3; ++k) {
+                int i = m.triangles[t + static_cast<std::size_t>(k)];
+                ok = ok && i >= 0 && static_cast<std::size_t>(i) < verts.size();
+            }
+            if (ok)
+                for (int k = 0; k < 3; ++k) idx.push_back(static_cast<GLuint>(m.triangles[t + static_cast<std::size_t>(k)]));
+        }
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
+                       GL_STATIC_DRAW);
+        setVertexLayout();
+        gl::BindVertexArray(0);
+        g.count = static_cast<GLsizei>(idx.size());
+        g.revision = m.revision;
+        return g;
+    }
+
+    GLuint texture(const Texture& t) {
+        GpuTexture& g = textures[t.instanceId()];
+        g.lastUsed = frame;
+        if (g.revision == t.revision && g.name) return g.name;
+        if (!g.name) gl::GenTextures(1, &g.name);
+        gl::BindTexture(GL_TEXTURE_2D, g.name);
+        const bool valid = t.width > 0 && t.height > 0 &&
+                           t.rgba.size() >= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4;
+        static const unsigned char magenta[4] = {255, 0, 255, 255};
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t.width : 1, valid ? t.height : 1, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, valid ? t.rgba.data() : magenta);
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        g.revision = t.revision;
+        stats.textureUploads++;
+        return g.name;
+    }
+
+    // GPU copies of meshes and textures unused for a while go (their assets may be gone).
+    void collect() {
+        if (frame % 120 != 0) return;
+        std::erase_if(meshes, [&](auto& kv) {
+            if (frame - kv.second.lastUsed < 120) return false;
+            gl::DeleteVertexArrays(1, &kv.second.vao);
+            gl::DeleteBuffers(1, &kv.second.vbo);
+            gl::DeleteBuffers(1, &kv.second.ibo);
+            return true;
+        });
+        std::erase_if(textures, [&](auto& kv) {
+            if (frame - kv.second.lastUsed < 120) return false;
+            gl::DeleteTextures(1, &kv.second.name);
+            return true;
+        });
+    }
+
+    void quad(Vec3 c, Vec3 right, Vec3 up, float size, Color col) {
+        Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+        Vec3 p[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int i : order)
+            spriteVerts.push_back(Vertex{{p[i].x, p[i].y, p[i].z}, {0, 0, 0}, {uv[i][0], uv[i][1]}, {col.r, col.g, col.b, col.a}});
+    }
+
+    void flushSprites(bool glow) {
+        if (spriteVerts.empty()) return;
+        gl::BindVertexArray(spriteVao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        if (spriteVerts.size() > spriteCapacity) {
+            spriteCapacity = spriteVerts.size() * 2;
+            gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity * sizeof(Vertex)), nullptr,
+                           GL_STREAM_DRAW);
+        }
+        gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(spriteVerts.size() * sizeof(Vertex)),
+                          spriteVerts.data());
+        gl::Uniform1f(sprite.loc("uGlow"), glow ? 1.0f : 0.0f);
+        if (glow)
+            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteVerts.size()));
+        spriteVerts.clear();
+    }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+GlRenderer::~GlRenderer() {
+    if (!impl_ || !gl::DeleteProgram) return;
+    for (auto& [id, g] : impl_->meshes) {
+        gl::DeleteVertexArrays(1, &g.vao);
+        gl::DeleteBuffers(1, &g.vbo);
+        gl::DeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [id, t] : impl_->textures) gl::DeleteTextures(1, &t.name);
+    if (impl_->spriteVbo) gl::DeleteBuffers(1, &impl_->spriteVbo);
+    if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
+    if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
+    for (Program* p : {&impl_->mesh, &impl_->sky, &impl_->sprite})
+        if (p->id) gl::DeleteProgram(p->id);
+}
+
+bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
+    const char* missing = nullptr;
+    if (!gl::load(getProc, &missing)) {
+        error = std::string("OpenGL entry point missing: ") + (missing ? missing : "?");
+        return false;
+    }
+    Impl& d = *impl_;
+    if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
+        !link(d.sprite, kSpriteVs, kSpriteFs, error))
+        return false;
+    gl::GenVertexArrays(1, &d.skyVao);
+    gl::GenVertexArrays(1, &d.spriteVao);
+    gl::GenBuffers(1, &d.spriteVbo);
+    gl::BindVertexArray(d.spriteVao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, d.spriteVbo);
+    setVertexLayout();
+    gl::BindVertexArray(0);
+    return true;
+}
+
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+
+std::string GlRenderer::rendererName() const {
+    const auto* s = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    return s ? s : "unknown";
+}
+
+std::uint32_t GlRenderer::textureName(const Texture* t) { return impl_->texture(t ? *t : *impl_->white); }
+
+namespace {
+Camera* drawingCamera(World& world) {
+    Camera* best = nullptr;
+    Camera* main = Camera::main();
+    for (Camera* c : world.FindObjectsOfType<Camera>()) {
+        if (!c->enabled()) continue;
+        if (best == nullptr || c->depth > best->depth || (c->depth == best->depth && c == main)) best = c;
+    }
+    return best;
+}
+} // namespace
+
+void GlRenderer::draw(World& world, int width, int height) {
+    Impl& d = *impl_;
+    d.frame++;
+    d.stats = RenderStats{};
+    gl::Viewport(0, 0, width, height);
+
+    static const Environment defaults;
+    const Environment* envFound = world.FindObjectOfType<Environment>();
+    const Environment& env = (envFound && envFound->enabled()) ? *envFound : defaults;
+    Camera* cam = drawingCamera(world);
+    if (cam == nullptr) {
+        gl::ClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    // The camera: left-handed world, so the view mirrors z into OpenGL's right-handed eye space.
+    const Transform& ct = cam->transform();
+    const Vec3 camPos = ct.position();
+    const Quat camRot = ct.rotation();
+    glm::mat4 camWorld = glm::translate(glm::mat4(1), camPos) * glm::mat4_cast(camRot);
+    glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    float nearP = std::max(0.01f, cam->nearClipPlane);
+    float farP = std::max(nearP + 0.01f, cam->farClipPlane);
+    glm::mat4 proj = glm::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad, aspect, nearP, farP);
+    glm::mat4 viewProj = proj * view;
+
+    // The sun: a directional Light if the scene has one, else the environment's.
+    Vec3 sunDir = env.sunDirection;
+    Color sunColor = env.sunColor;
+    std::vector<const Light*> points;
+    for (const Light* l : world.FindObjectsOfType<Light>()) {
+        if (!l->enabled()) continue;
+        if (l->type == LightType::Directional) {
+            sunDir = l->transform().forward();
+            sunColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        } else if (l->intensity > 0.001f) {
+            points.push_back(l);
+        }
+    }
+    if (glm::dot(sunDir, sunDir) < 1e-8f) sunDir = Vec3(0, -1, 0);
+    sunDir = glm::normalize(sunDir);
+    std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+        return glm::length(a->transform().position() - camPos) < glm::length(b->transform().position() - camPos);
+    });
+
+    gl::ClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+
+    // Sky gradient behind everything.
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(d.sky.id);
+    glm::mat4 invVp = glm::inverse(viewProj);
+    gl::UniformMatrix4fv(d.sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invVp));
+    gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+    gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+    gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+    gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+    gl::BindVertexArray(d.skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::DepthMask(GL_TRUE);
+
+    // Meshes. Front faces wind clockwise on screen.
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);
+    Program& mp = d.mesh;
+    gl::UseProgram(mp.id);
+    gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3f(mp.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    gl::Uniform3f(mp.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+    gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+    gl::Uniform3f(mp.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+    gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+    gl::Uniform1i(mp.loc("uTex"), 0);
+    int nLights = std::min(static_cast<int>(points.size()), kMaxPointLights);
+    float lightPos[kMaxPointLights * 4] = {}, lightCol[kMaxPointLights * 4] = {};
+    for (int i = 0; i < nLights; ++i) {
+        const Light* l = points[static_cast<std::size_t>(i)];
+        Vec3 p = l->transform().position();
+        float* lp = &lightPos[i * 4];
+        float* lc = &lightCol[i * 4];
+        lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
+        lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity, lc[2] = l->color.b * l->intensity;
+    }
+    gl::Uniform1i(mp.loc("uLightCount"), nLights);
+    gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
+    gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
+    gl::ActiveTexture(GL_TEXTURE0);
+    d.stats.lightsUsed = nLights;
+
+    struct Item {
+        const Mesh* mesh;
+        const Texture* tex;
+        const MeshRenderer* r;
+        bool transparent;
+        float depth;
+    };
+    std::vector<Item> items;
+    for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        const Mesh* m = r->builtin == BuiltinMesh::None ? r->mesh.get() : meshes::builtin(r->builtin);
+        if (m == nullptr || m->triangles.empty()) continue;
+        const Material* mat = r->material.get();
+        const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
+        float alpha = mat ? mat->color.a * r->color.a : r->color.a;
+        if (alpha <= 0) continue;
+        float depth = glm::length(r->transform().position() - camPos);
+        items.push_back({m, tex, r, alpha < 0.999f, depth});
+    }
+    // Opaque first, grouped by mesh and texture; then see-through far to near.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.depth > b.depth;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.tex < b.tex;
+    });
+    const Mesh* boundMesh = nullptr;
+    const Texture* boundTex = reinterpret_cast<const Texture*>(1);
+    GpuMesh* gm = nullptr;
+    bool blending = false;
+    for (const Item& it : items) {
+        if (it.transparent && !blending) {
+            blending = true;
+            gl::Enable(GL_BLEND);
+            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl::DepthMask(GL_FALSE);
+        }
+        if (it.mesh != boundMesh) {
+            gm = &d.upload(*it.mesh);
+            boundMesh = it.mesh;
+            gl::BindVertexArray(gm->vao);  // meshes without colours carry white ones
+        }
+        if (it.tex != boundTex) {
+            gl::BindTexture(GL_TEXTURE_2D, d.texture(it.tex ? *it.tex : *d.white));
+            boundTex = it.tex;
+        }
+        const MeshRenderer& r = *it.r;
+        const Material* mat = r.material.get();
+        Color c = mat ? Color{mat->color.r * r.color.r, mat->color.g * r.color.g, mat->color.b * r.color.b,
+                              mat->color.a * r.color.a}
+                      : r.color;
+        glm::mat4 model = r.transform().localToWorld();
+        glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
+        gl::UniformMatrix4fv(mp.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        gl::UniformMatrix3fv(mp.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        gl::Uniform4f(mp.loc("uColor"), c.r, c.g, c.b, c.a);
+        Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
+        gl::Uniform3f(mp.loc("uEmission"), e.x, e.y, e.z);
+        gl::Uniform1f(mp.loc("uSmoothness"), mat ? mat->smoothness : 0.2f);
+        gl::DrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+        d.stats.meshesDrawn++;
+    }
+    gl::BindVertexArray(0);
+
+    // Billboards: particles, then the glow of lights (brake lights shine with their intensity).
+    Vec3 camRight = math::Rotate(camRot, Vec3(1, 0, 0));
+    Vec3 camUp = math::Rotate(camRot, Vec3(0, 1, 0));
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::UseProgram(d.sprite.id);
+    gl::UniformMatrix4fv(d.sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3f(d.sprite.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+    gl::Uniform3f(d.sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    gl::Uniform2f(d.sprite.loc("uFog"), env.fogStart, env.fogEnd);
+    for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled()) continue;
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            Color c = ps->startColor;
+            float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
+            c.a *= std::clamp(1.0f - life, 0.0f, 1.0f);
+            d.quad(p.position, camRight, camUp, ps->startSize * (1.0f + 0.5f * life), c);
+            d.stats.particlesDrawn++;
+        }
+    }
+    d.flushSprites(false);
+    for (const Light* l : points) {
+        float k = std::min(l->intensity, 8.0f);
+        Color c = l->color;
+        c.a = std::clamp(k / 3.0f, 0.0f, 1.0f);
+        // Pulled a little towards the camera, so the lamp's own housing does not hide it.
+        Vec3 p = l->transform().position();
+        Vec3 toCam = camPos - p;
+        if (glm::dot(toCam, toCam) > 1e-6f) p += glm::normalize(toCam) * 0.15f;
+        d.quad(p, camRight, camUp, 0.25f + 0.12f * std::sqrt(k), c);
+    }
+    d.flushSprites(true);
+    gl::BindVertexArray(0);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_DEPTH_TEST);
+    d.collect();
+}
+
+bool writeScreenshot(const std::string& path, int width, int height, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "nothing to capture";
+        return false;
+    }
+    std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // Opaque, top row first, as image viewers expect.
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace rl::render

@@ -1,0 +1,40 @@
+#include "platform/ui/button_shortcut.hpp"
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/ui/ui_events.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace rl {
+
+void ButtonShortcut::poll() {
+    Button* b = GetComponent<Button>();
+    if (b == nullptr || !isActiveAndEnabled()) return;
+    const InputState& in = world().input();
+    bool any = false;
+    for (const std::string& k : keys) any = any || in.GetKey(k);
+    if (any && !held_) {
+        held_ = true;
+        b->press();
+    } else if (!any && held_) {
+        held_ = false;
+        bool wasPressed = b->isPressed();
+        b->release();
+        if (clickOnRelease && wasPressed) b->click();
+    }
+}
+
+void ButtonShortcut::Awake() { ui::ensureEvents(world()); }
+
+void ButtonShortcut::OnDisable() { held_ = false; }
+
+namespace {
+const Registrar<ButtonShortcut> reg("ButtonShortcut", [](TypeBuilder<ButtonShortcut>& t) {
+    t.field("keys", &ButtonShortcut::keys);
+    t.field("clickOnRelease", &ButtonShortcut::clickOnRelease);
+});
+} // namespace
+
+} // namespace rl

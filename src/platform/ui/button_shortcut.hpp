@@ -1,0 +1,28 @@
+#pragma once
+// Keys that act as a finger on a button: any of `keys` going down presses the button on the same
+// object, the last of them going up releases it (and clicks it when `clickOnRelease`). The desktop
+// rides with the on-screen controls this way, through the same press and release events as touch.
+// Key names are the input's ("up", "left shift", "joystick button 0", "joystick right trigger"...;
+// see docs/controls.md).
+#include <string>
+#include <vector>
+
+#include "platform/core/component.hpp"
+
+namespace rl {
+
+class ButtonShortcut : public Component {
+public:
+    std::vector<std::string> keys;
+    bool clickOnRelease = false;
+
+    void Awake() override;
+    void OnDisable() override;
+    // Called by the UI events each frame.
+    void poll();
+
+private:
+    bool held_ = false;
+};
+
+} // namespace rl

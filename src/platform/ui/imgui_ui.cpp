@@ -1,0 +1,389 @@
+#include "platform/ui/imgui_ui.hpp"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace rl::ui {
+namespace {
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+// Baked sizes in pixels; text is drawn from the nearest size at or above what it needs, so it stays
+// sharp from small labels up to big titles.
+constexpr float kFontSizes[] = {16, 26, 42, 68, 110};
+
+ImU32 toU32(const Color& c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
+                                                 std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f)));
+}
+
+Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Keeps the part of a polygon on the side of u (axis 0) or v (axis 1) below `limit`.
+std::vector<Vec2> clipBelow(const std::vector<Vec2>& poly, int axis, float limit) {
+    std::vector<Vec2> out;
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 a = poly[i], b = poly[(i + 1) % n];
+        bool ina = a[axis] <= limit, inb = b[axis] <= limit;
+        if (ina) out.push_back(a);
+        if (ina != inb) {
+            float t = (limit - a[axis]) / (b[axis] - a[axis]);
+            out.push_back(a + (b - a) * t);
+        }
+    }
+    return out;
+}
+
+std::vector<Vec2> ellipse(int n) {
+    std::vector<Vec2> p;
+    for (int i = 0; i < n; ++i) {
+        float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        p.emplace_back(0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+    }
+    return p;
+}
+
+std::vector<Vec2> roundedRect(float rx, float ry) {
+    std::vector<Vec2> p;
+    const Vec2 centres[4] = {{1 - rx, ry}, {1 - rx, 1 - ry}, {rx, 1 - ry}, {rx, ry}};
+    const float start[4] = {-90, 0, 90, 180};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i <= 6; ++i) {
+            float a = (start[c] + 15.0f * static_cast<float>(i)) * math::Deg2Rad;
+            p.emplace_back(centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a));
+        }
+    return p;
+}
+
+// A pie from the top, clockwise, over `amount` of a turn, reaching the edge of the unit box (or of
+// the inscribed ellipse).
+std::vector<Vec2> pie(float amount, bool round) {
+    std::vector<Vec2> p{{0.5f, 0.5f}};
+    const int steps = std::max(2, static_cast<int>(48 * amount));
+    for (int i = 0; i <= steps; ++i) {
+        float a = (90.0f - 360.0f * amount * static_cast<float>(i) / static_cast<float>(steps)) * math::Deg2Rad;
+        Vec2 d(std::cos(a), std::sin(a));
+        float t = round ? 0.5f : 0.5f / std::max(std::abs(d.x), std::abs(d.y));
+        p.push_back(Vec2(0.5f) + d * t);
+    }
+    return p;
+}
+
+} // namespace
+
+struct ImGuiUi::Impl {
+    ImGuiContext* ctx = nullptr;
+    bool backend = false;
+    std::function<std::uint32_t(const Texture*)> textureName;
+    struct Face {
+        float size;
+        ImFont* regular;
+        ImFont* bold;
+    };
+    std::vector<Face> faces;
+    ImDrawList* dl = nullptr;
+    float height = 0;
+
+    ImVec2 screen(const UiNode& n, Vec2 unit) const {
+        Vec2 c = n.toCanvas.apply(Vec2(n.box.x, n.box.y) + unit * Vec2(n.box.z, n.box.w));
+        return {c.x * n.scale, height - c.y * n.scale};
+    }
+
+    // A triangle fan from the first point, textured with unit coordinates as texture coordinates.
+    void fan(const UiNode& n, const std::vector<Vec2>& pts, ImTextureID tex, ImU32 col, bool white) {
+        if (pts.size() < 3) return;
+        const ImVec2 whiteUv = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        dl->PushTextureID(tex);
+        const int tris = static_cast<int>(pts.size()) - 2;
+        dl->PrimReserve(tris * 3, static_cast<int>(pts.size()));
+        const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+        for (const Vec2& p : pts)
+            // The texture's first row is its bottom; ImGui samples with v down the screen.
+            dl->PrimWriteVtx(screen(n, p), white ? whiteUv : ImVec2(p.x, p.y), col);
+        for (int i = 0; i < tris; ++i) {
+            dl->PrimWriteIdx(base);
+            dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+            dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 2));
+        }
+        dl->PopTextureID();
+    }
+
+    void convex(const UiNode& n, const std::vector<Vec2>& pts, ImU32 col) {
+        if (pts.size() < 3) return;
+        std::vector<ImVec2> s;
+        s.reserve(pts.size());
+        // Screen y runs down: reverse so the outline winds clockwise on screen, as ImGui's
+        // anti-aliased fill expects.
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it) {
+            ImVec2 p = screen(n, *it);
+            // Repeated points (the arcs of a fully rounded bar meet) break the anti-aliased edge.
+            if (!s.empty() && std::abs(s.back().x - p.x) < 0.01f && std::abs(s.back().y - p.y) < 0.01f) continue;
+            s.push_back(p);
+        }
+        if (s.size() > 3 && std::abs(s.front().x - s.back().x) < 0.01f && std::abs(s.front().y - s.back().y) < 0.01f)
+            s.pop_back();
+        if (s.size() < 3) return;
+        dl->AddConvexPolyFilled(s.data(), static_cast<int>(s.size()), col);
+    }
+
+    void shapeFill(const UiNode& n, std::vector<Vec2> pts, FillMethod fill, float amount, const Texture* tex,
+                   ImU32 col, bool round) {
+        amount = std::clamp(amount, 0.0f, 1.0f);
+        if (fill == FillMethod::Horizontal) pts = clipBelow(pts, 0, amount);
+        if (fill == FillMethod::Vertical) pts = clipBelow(pts, 1, amount);
+        if (fill == FillMethod::Radial360) {
+            if (amount <= 0) return;
+            pts = pie(amount, round);
+            ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textureName(tex)))
+                                 : ImGui::GetIO().Fonts->TexID;
+            fan(n, pts, id, col, tex == nullptr);
+            return;
+        }
+        if (tex != nullptr)
+            fan(n, pts, reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textureName(tex))), col, false);
+        else
+            convex(n, pts, col);
+    }
+
+    void image(const UiNode& n, const Image& img, const Color& tint) {
+        Color c = img.color * tint;
+        if (c.a <= 0.001f) return;
+        ImU32 col = toU32(c);
+        const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f);
+        const Texture* tex = img.texture.get();
+        const float amount = img.fillMethod == FillMethod::None ? 1.0f : img.fillAmount;
+        const FillMethod fill = img.fillMethod;
+        switch (img.shape) {
+        case ImageShape::Rect: shapeFill(n, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, fill, amount, tex, col, false); break;
+        case ImageShape::RoundedRect: {
+            float r = std::min(w, h) * 0.22f;
+            shapeFill(n, roundedRect(r / w, r / h), fill, amount, tex, col, false);
+            break;
+        }
+        case ImageShape::Circle: shapeFill(n, ellipse(48), fill, amount, tex, col, true); break;
+        case ImageShape::Triangle: shapeFill(n, {{0, 0}, {1, 0}, {0.5f, 1}}, fill, amount, tex, col, false); break;
+        case ImageShape::Needle:
+            shapeFill(n, {{0.3f, 0}, {0.7f, 0}, {0.56f, 1}, {0.44f, 1}}, fill, amount, tex, col, false);
+            break;
+        case ImageShape::Arrow:
+            shapeFill(n, {{0, 0.35f}, {0.6f, 0.35f}, {0.6f, 0.65f}, {0, 0.65f}}, fill, amount, tex, col, false);
+            shapeFill(n, {{0.55f, 0}, {1, 0.5f}, {0.55f, 1}}, fill, amount, tex, col, false);
+            break;
+        case ImageShape::Ring: {
+            // An outline of the inscribed ellipse; a radial fill draws an arc from the top.
+            const int steps = 64;
+            int count = fill == FillMethod::Radial360 ? static_cast<int>(std::ceil(steps * std::clamp(amount, 0.0f, 1.0f))) : steps;
+            if (count <= 0) break;
+            std::vector<ImVec2> line;
+            for (int i = 0; i <= count; ++i) {
+                float t = fill == FillMethod::Radial360 ? std::clamp(amount, 0.0f, 1.0f) * static_cast<float>(i) / static_cast<float>(count)
+                                                        : static_cast<float>(i) / steps;
+                float a = (90.0f - 360.0f * t) * math::Deg2Rad;
+                line.push_back(screen(n, {0.5f + 0.44f * std::cos(a), 0.5f + 0.44f * std::sin(a)}));
+            }
+            bool closed = fill != FillMethod::Radial360;
+            if (closed) line.pop_back();
+            dl->AddPolyline(line.data(), static_cast<int>(line.size()), col, closed ? ImDrawFlags_Closed : 0,
+                            std::min(w, h) * 0.12f * n.scale);
+            break;
+        }
+        }
+    }
+
+    void slider(const UiNode& n, const Slider& s) {
+        const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f);
+        float r = std::min(w, h) * 0.5f;
+        auto outline = roundedRect(r / w, r / h);
+        convex(n, outline, toU32(s.backgroundColor));
+        float v = s.normalizedValue();
+        if (v > 0) {
+            // The fill keeps the bar's rounded ends: a rounded bar as long as the value, inset a little.
+            const float inset = std::min(2.0f, h * 0.1f);
+            UiNode fillNode = n;
+            fillNode.box = Vec4(n.box.x + inset, n.box.y + inset, std::max(0.0f, (w - 2 * inset) * v),
+                                std::max(0.0f, h - 2 * inset));
+            float fw = std::max(fillNode.box.z, 1e-3f), fh = std::max(fillNode.box.w, 1e-3f);
+            float fr = std::min(fw, fh) * 0.5f;
+            convex(fillNode, roundedRect(fr / fw, fr / fh), toU32(s.fillColor));
+        }
+    }
+
+    const Face& faceFor(float px) const {
+        for (const Face& f : faces)
+            if (f.size >= px) return f;
+        return faces.back();
+    }
+
+    void text(const UiNode& n, const Text& t) {
+        if (t.text.empty() || t.color.a <= 0.001f || faces.empty()) return;
+        const Affine2& m = n.toCanvas;
+        const float xfScale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+        const float px = static_cast<float>(std::max(1, t.fontSize)) * n.scale * xfScale;
+        if (px < 1) return;
+        const Face& face = faceFor(px);
+        ImFont* font = t.bold ? face.bold : face.regular;
+        const float boxW = n.box.z * n.scale * xfScale;
+        const float boxH = n.box.w * n.scale * xfScale;
+
+        // Lines: the text's own breaks, then words wrapped to the box width.
+        std::vector<std::string> lines;
+        std::string_view all = t.text;
+        while (true) {
+            std::size_t nl = all.find('\n');
+            std::string_view para = all.substr(0, nl);
+            std::string cur;
+            std::size_t i = 0;
+            while (i <= para.size()) {
+                std::size_t sp = para.find(' ', i);
+                std::string_view word = para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+                std::string tryLine = cur.empty() ? std::string(word) : cur + " " + std::string(word);
+                float tw = font->CalcTextSizeA(px, FLT_MAX, 0, tryLine.c_str()).x;
+                if (tw > boxW && !cur.empty()) {
+                    lines.push_back(cur);
+                    cur = std::string(word);
+                } else {
+                    cur = tryLine;
+                }
+                if (sp == std::string_view::npos) break;
+                i = sp + 1;
+            }
+            lines.push_back(cur);
+            if (nl == std::string_view::npos) break;
+            all = all.substr(nl + 1);
+        }
+
+        const int a = static_cast<int>(t.alignment);
+        const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+        const float lineH = px;
+        const float blockH = lineH * static_cast<float>(lines.size());
+        ImVec2 centre = screen(n, {0.5f, 0.5f});
+        float top = centre.y - boxH * 0.5f;
+        if (row == 1) top = centre.y - blockH * 0.5f;
+        if (row == 2) top = centre.y + boxH * 0.5f - blockH;
+        const ImU32 colour = toU32(t.color);
+        const float lum = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
+        // Light text gets a soft drop shadow, so it reads over bright scenery.
+        const ImU32 shadow = toU32({0, 0, 0, 0.5f * t.color.a});
+        const float off = std::max(1.0f, px / 22.0f);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            float tw = font->CalcTextSizeA(px, FLT_MAX, 0, line.c_str()).x;
+            float x = centre.x - boxW * 0.5f;
+            if (col == 1) x = centre.x - tw * 0.5f;
+            if (col == 2) x = centre.x + boxW * 0.5f - tw;
+            ImVec2 p(std::round(x), std::round(top + lineH * static_cast<float>(i)));
+            if (lum > 0.5f) dl->AddText(font, px, ImVec2(p.x + off, p.y + off), shadow, line.c_str());
+            dl->AddText(font, px, p, colour, line.c_str());
+        }
+    }
+};
+
+ImGuiUi::ImGuiUi() : impl_(std::make_unique<Impl>()) {}
+
+ImGuiUi::~ImGuiUi() {
+    if (!impl_->ctx) return;
+    ImGui::SetCurrentContext(impl_->ctx);
+    if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(impl_->ctx);
+}
+
+bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error) {
+    Impl& d = *impl_;
+    d.textureName = std::move(textureName);
+    d.ctx = ImGui::CreateContext();
+    ImGui::SetCurrentContext(d.ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+
+    const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
+    const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
+    if (std::filesystem::exists(regular) && std::filesystem::exists(bold)) {
+        for (float size : kFontSizes) {
+            ImFontConfig cfg;
+            // No horizontal oversampling: the sizes are baked close to their use, and it keeps the
+            // atlas small.
+            cfg.OversampleH = 1;
+            cfg.OversampleV = 1;
+            cfg.PixelSnapH = true;
+            ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg);
+            ImFont* b = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, &cfg);
+            if (r && b) d.faces.push_back({size, r, b});
+        }
+    }
+    if (d.faces.empty()) {
+        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) + "; using ImGui's built-in font");
+        ImFont* f = io.Fonts->AddFontDefault();
+        d.faces.push_back({13, f, f});
+    }
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 8;
+    style.WindowBorderSize = 0;
+    style.WindowPadding = ImVec2(12, 10);
+    style.Colors[ImGuiCol_WindowBg] = ImVec4(0.05f, 0.06f, 0.09f, 0.82f);
+    style.Colors[ImGuiCol_Text] = ImVec4(0.92f, 0.95f, 1.0f, 1);
+    style.Colors[ImGuiCol_Separator] = ImVec4(1.0f, 0.35f, 0.2f, 0.8f);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        error = "ImGui's OpenGL 3 backend failed to start";
+        return false;
+    }
+    d.backend = true;
+    return true;
+}
+
+void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayInfo& overlay) {
+    Impl& d = *impl_;
+    ImGui::SetCurrentContext(d.ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DeltaTime = std::max(dt, 1e-4f);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    d.dl = ImGui::GetBackgroundDrawList();
+    d.height = static_cast<float>(height);
+
+    for (const UiNode& n : layout(world, Vec2(static_cast<float>(width), static_cast<float>(height)))) {
+        const GameObject& go = *n.object;
+        const Button* b = go.GetComponent<Button>();
+        const Color tint = (b && b->enabled()) ? b->currentTint() : Color{};
+        if (const Image* img = go.GetComponent<Image>(); img && img->enabled()) d.image(n, *img, tint);
+        if (const Slider* s = go.GetComponent<Slider>(); s && s->enabled()) d.slider(n, *s);
+        if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) d.text(n, *t);
+    }
+
+    if (overlay.visible) {
+        ImGui::PushFont(d.faces.front().regular);
+        ImGui::SetNextWindowPos(ImVec2(12, 12));
+        ImGui::Begin("##debug", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+        ImGui::Text("%.0f fps   %.2f ms", overlay.fps, overlay.frameMs);
+        ImGui::TextDisabled("%s", overlay.renderer.c_str());
+        ImGui::Separator();
+        const FrameProfile& prof = world.profile();
+        for (std::size_t i = 0; i < prof.micros.size(); ++i)
+            ImGui::Text("%-12s %7.3f ms", FrameProfile::phaseName(static_cast<FramePhase>(i)), prof.micros[i] / 1000.0);
+        ImGui::Text("%-12s %7.3f ms", "frame", prof.totalMicros / 1000.0);
+        ImGui::Separator();
+        ImGui::Text("meshes %d   particles %d", overlay.meshes, overlay.particles);
+        ImGui::End();
+        ImGui::PopFont();
+    }
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace rl::ui

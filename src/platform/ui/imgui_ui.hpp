@@ -1,0 +1,41 @@
+#pragma once
+// The UI backend of the window: draws every canvas's widgets with Dear ImGui's draw lists over the
+// 3D view, and the debug overlay. No ImGui types in this header.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rl {
+class World;
+class Texture;
+} // namespace rl
+
+namespace rl::ui {
+
+struct OverlayInfo {
+    bool visible = false;
+    double frameMs = 0;    // wall time of the last frame
+    double fps = 0;        // averaged
+    std::string renderer;  // GL renderer name
+    int meshes = 0;
+    int particles = 0;
+};
+
+class ImGuiUi {
+public:
+    ImGuiUi();
+    ~ImGuiUi();
+    ImGuiUi(const ImGuiUi&) = delete;
+    ImGuiUi& operator=(const ImGuiUi&) = delete;
+
+    // Needs a current OpenGL 3.3 context. `textureName` gives the GL name of a texture.
+    [[nodiscard]] bool init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error);
+    void draw(World& world, int width, int height, float dt, const OverlayInfo& overlay);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace rl::ui

@@ -1,0 +1,20 @@
+# Window mode end to end: render the test scene under a virtual X display (software GL), write a
+# screenshot and check that it is not blank and that a UI element and a 3D object show where the
+# scene puts them. Skipped where xvfb-run is missing (scripts/install-deps.sh installs it).
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  set(shot ${CMAKE_CURRENT_BINARY_DIR}/screenshots/render_test.png)
+  add_test(NAME screenshot/render_test
+    COMMAND sh -c "rm -f '${shot}' && mkdir -p '${CMAKE_CURRENT_BINARY_DIR}/screenshots/data' && \
+'${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' --scene RenderTest --chain test \
+--frames 20 --no-vsync --screenshot '${shot}' --data-dir '${CMAKE_CURRENT_BINARY_DIR}/screenshots/data' && \
+'$<TARGET_FILE:screenshot_check>' '${shot}' --size 1280 720 \
+--region banner 40 30 60 60 '#1a33f2' 40 0.9 \
+--region play_button 1040 620 40 60 '#26bf40' 40 0.9 \
+--region progress_fill 40 656 380 18 '#ff8c1a' 40 0.8 \
+--region red_box 560 300 100 120 red 0 0.9 \
+--region inactive_box_not_drawn 600 400 80 60 '!green' 0 0.01")
+  set_tests_properties(screenshot/render_test PROPERTIES TIMEOUT 120)
+else()
+  message(STATUS "xvfb-run not found: the screenshot test is skipped")
+endif()
