@@ -53,7 +53,7 @@ std::string join(const std::vector<std::string>& v, std::size_t from) {
 
 void adsCommand(Context& c) {
     const auto& a = c.args();
-    AdNetworks* n = AdNetworks::current();
+    AdNetworks* n = World::current() != nullptr ? &AdNetworks::ensure() : nullptr;
     if (n == nullptr) {
         c.error("ads: no running world");
         return;
@@ -125,8 +125,7 @@ const bool registered = [] {
     automation::registerExpectation("ad", expectAd);
     automation::registerExpectation("noad", expectNoAd);
     automation::registerMarkHook([] {
-        if (World::current() != nullptr)
-            if (AdNetworks* n = AdNetworks::current()) n->mark();
+        if (World::current() != nullptr) AdNetworks::ensure().mark();
     });
     return true;
 }();

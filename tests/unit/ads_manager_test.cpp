@@ -165,6 +165,17 @@ TEST_F(AdManager, NeverInitialisedInterstitialShowIsLoggedAsAnError) {
     EXPECT_EQ(PlayerPrefs::GetInt("AdsGameFailEvenOdd"), 1);
 }
 
+TEST_F(AdManager, CallsBeforeInitialisationDoNotBringUpTheNetworks) {
+    // Button handlers run while the world runs its frame systems, when none may be added.
+    AdInitializer::ShowGameFaillScreenAdd();
+    AdInitializer::ShowGameFaillScreenAdd();
+    AdInitializer::ShowBannerView();
+    AdInitializer::ShowCorvaAdIncentivized();
+    AdInitializer::ShowCorvaBannerAd2();
+    EXPECT_EQ(world.findService<sdk::AdNetworks>(), nullptr);
+    EXPECT_EQ(PlayerPrefs::GetInt("AdsGameFailEvenOdd"), 0);
+}
+
 TEST_F(AdManager, BannerShowsTopLeftAndHideWithoutNetworkLeavesIt) {
     startWarm();
     AdInitializer::ShowBannerView();

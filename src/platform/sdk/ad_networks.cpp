@@ -33,7 +33,13 @@ AdNetworks::AdNetworks(World& world) : world_(world) {
 
 AdNetworks* AdNetworks::current() {
     World* w = World::current();
-    return w != nullptr ? &w->service<AdNetworks>() : nullptr;
+    return w != nullptr ? w->findService<AdNetworks>() : nullptr;
+}
+
+AdNetworks& AdNetworks::ensure() {
+    World* w = World::current();
+    if (w == nullptr) throw AdError("the ad networks need a running world");
+    return w->service<AdNetworks>();
 }
 
 bool AdNetworks::videosEndByThemselves() const { return !world_.headless; }

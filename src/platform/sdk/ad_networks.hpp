@@ -67,8 +67,12 @@ public:
     AdNetworks(const AdNetworks&) = delete;
     AdNetworks& operator=(const AdNetworks&) = delete;
 
-    // The networks of the current world (created on first use); null without a world.
+    // The networks of the current world, or null before they were first needed. Only
+    // initialisation (and tests, automation) create them, never a query: a frame system must not
+    // be added while the world runs its systems, which is when button handlers run.
     static AdNetworks* current();
+    // The networks of the current world, created on first use; throws AdError without a world.
+    static AdNetworks& ensure();
 
     // ---- simulation settings (automation, tests)
     float loadDelay = 0.5f;    // seconds of real time a load or a placement refill takes

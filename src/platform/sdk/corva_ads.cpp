@@ -10,7 +10,7 @@ namespace rl::sdk::corva {
 namespace {
 AdNetworks& net() {
     AdNetworks* n = AdNetworks::current();
-    if (n == nullptr) throw AdError("the second ad network needs a running world");
+    if (n == nullptr) throw AdError("the second ad network was never initialised");
     return *n;
 }
 
@@ -29,7 +29,7 @@ void answer(AdNetworks& n, const ShowOptions& options, ShowResult r) {
 } // namespace
 
 void Advertisement::Initialize(const std::string& gameId, bool testMode) {
-    AdNetworks& n = net();
+    AdNetworks& n = AdNetworks::ensure();
     n.secondGameId = gameId;
     n.secondTestMode = testMode;
     if (n.secondInitialized) return;
@@ -48,7 +48,8 @@ bool Advertisement::IsReady() { return IsReady(kDefaultPlacement); }
 
 bool Advertisement::IsReady(const std::string& placementId) {
     auto p = placementOf(placementId);
-    return p && net().placementReady(*p);
+    AdNetworks* n = AdNetworks::current();
+    return p && n != nullptr && n->placementReady(*p);
 }
 
 void Advertisement::Show() { Show(kDefaultPlacement, ShowOptions{}); }

@@ -12,7 +12,7 @@ constexpr const char* kSimulatedRewardType = "coins";
 
 AdNetworks& net() {
     AdNetworks* n = AdNetworks::current();
-    if (n == nullptr) throw AdError("the first ad network needs a running world");
+    if (n == nullptr) throw AdError("the first ad network was never initialised");
     return *n;
 }
 
@@ -26,7 +26,7 @@ std::string loadFailure(AdNetworks& n, FirstFormat f) {
 } // namespace
 
 void MobileAds::Initialize(const std::string& appId) {
-    AdNetworks& n = net();
+    AdNetworks& n = AdNetworks::ensure();
     n.firstAppId = appId;
     n.firstInitialized = true;
 }
@@ -166,7 +166,7 @@ void BannerView::updateVisibility() {
 // ---------------------------------------------------------------- rewarded video
 
 std::shared_ptr<RewardBasedVideoAd> RewardBasedVideoAd::Instance() {
-    AdNetworks& n = net();
+    AdNetworks& n = AdNetworks::ensure();
     if (!n.rewardedVideoObject) n.rewardedVideoObject = std::make_shared<RewardBasedVideoAd>();
     return std::static_pointer_cast<RewardBasedVideoAd>(n.rewardedVideoObject);
 }
