@@ -52,7 +52,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
         // A ray that starts behind a mesh face passes through it.
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return objectMayPass(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, ignore);

@@ -142,10 +142,34 @@ float invEffectiveMass(const btRigidBody& body, const btVector3& r, const btVect
     return body.getInvMass() + rxd.dot(body.getInvInertiaTensorWorld() * rxd);
 }
 
-// A tyre impulse: the curve's value, never more than what cancels the slip velocity.
-float tyreImpulse(float curveImpulse, float cancelImpulse) {
-    if (curveImpulse * cancelImpulse <= 0) return 0;
-    return std::fabs(curveImpulse) < std::fabs(cancelImpulse) ? curveImpulse : cancelImpulse;
+}  // namespace
+
+namespace {
+
+// One grounded wheel's working state during a step.
+struct Contact {
+    WheelCollider::Impl* wi;
+    Rigidbody::Impl* ground;  // a dynamic body under the wheel, or null
+    btVector3 rc;             // contact point relative to the chassis centre of mass
+    btVector3 contact;
+    Vec3 fwd, side;
+    float r, inertia, omega, brakeDw, load;
+    float limitF, limitS;  // |impulse| the friction curves allow this step
+    float wf, ws;          // inverse effective masses along fwd and side
+    float jf = 0, js = 0;  // accumulated tyre impulses
+    bool locked = false;
+};
+
+btVector3 groundVelocity(const Rigidbody* rb, const btVector3& p) {
+    if (!rb || !rb->impl()->inWorld) return btVector3(0, 0, 0);
+    const btRigidBody& gb = *rb->impl()->body;
+    return gb.getVelocityInLocalPoint(p - gb.getCenterOfMassPosition());
+}
+
+void applyTyre(btRigidBody& body, Contact& c, const Vec3& impulse) {
+    body.applyImpulse(toBt(impulse), c.rc);
+    if (c.ground)
+        c.ground->body->applyImpulse(toBt(-impulse), c.contact - c.ground->body->getCenterOfMassPosition());
 }
 
 }  // namespace
@@ -155,6 +179,11 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
     if (b.self->isKinematic) return;
     sprungMasses(b);
     const Vec3 g = pw.gravity();
+    const btVector3 com = body.getCenterOfMassPosition();
+    std::vector<Contact> contacts;
+    std::vector<std::pair<btVector3, btVector3>> suspension;  // impulse, where (relative to com)
+
+    // 1. Rays, suspension forces and slips, all from the velocities before any wheel acts.
     for (WheelCollider::Impl* wi : b.wheels) {
         WheelCollider& w = *wi->self;
         if (!wi->active) {
@@ -169,112 +198,120 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
         const Vec3 up = math::Rotate(rot, Vec3(0, 1, 0));
         const Vec3 top = t.TransformPoint(w.center);
 
-        // Spin from motor torque and the wheel's own damping; the brake holds it if it can.
-        float omega = wi->omega + (w.motorTorque - w.wheelDampingRate * wi->omega) * dt / inertia;
+        // Spin from motor torque and the wheel's own damping.
+        const float omega = wi->omega + (w.motorTorque - w.wheelDampingRate * wi->omega) * dt / inertia;
         const float brakeDw = std::max(w.brakeTorque, 0.0f) * dt / inertia;
 
         RaycastHit hit;
         const int mask = pw.collisionMaskOf(w.gameObject().layer);
-        const bool hitSomething = pw.raycastNoSync(top, -up, hit, d + r, mask, &b);
-        wi->grounded = hitSomething && hit.distance <= d + r;
+        wi->grounded = pw.raycastNoSync(top, -up, hit, d + r, mask, &b) && hit.distance <= d + r;
         if (!wi->grounded) {
             wi->extension = d;
             wi->compression = 0;
             wi->hit = WheelHit{};
             // A free wheel: the brake stops it, never reverses it.
-            omega = std::fabs(omega) <= brakeDw ? 0.0f : omega - std::copysign(brakeDw, omega);
-            wi->omega = omega;
+            wi->omega = std::fabs(omega) <= brakeDw ? 0.0f : omega - std::copysign(brakeDw, omega);
             continue;
         }
         const float ext = std::clamp(hit.distance - r, 0.0f, d);
         wi->extension = ext;
         wi->compression = d - ext;
 
-        const btVector3 com = body.getCenterOfMassPosition();
-        const btVector3 contact = toBt(hit.point);
-        const btVector3 rc = contact - com;
-        Rigidbody::Impl* ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
-        if (ground && (!ground->inWorld || ground->self->isKinematic || ground == &b)) ground = nullptr;
-        auto groundVel = [&](const btVector3& p) {
-            if (!hit.rigidbody || !hit.rigidbody->impl()->inWorld) return btVector3(0, 0, 0);
-            const btRigidBody& gb = *hit.rigidbody->impl()->body;
-            return gb.getVelocityInLocalPoint(p - gb.getCenterOfMassPosition());
-        };
+        Contact c{};
+        c.wi = wi;
+        c.contact = toBt(hit.point);
+        c.rc = c.contact - com;
+        c.ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
+        if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &b)) c.ground = nullptr;
+        const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
 
-        // Suspension.
+        // Suspension. The damper works on the motion the spring sees: this step's gravity is
+        // balanced by the m_s (w.g) term, so it is taken out of the chassis velocity here.
         const float ms = std::max(wi->sprungMass, 1e-3f);
         const Vec3 down = -up;
         const float j = wi->compression - w.suspensionSpring.targetPosition * d;
-        const btVector3 vPoint = body.getVelocityInLocalPoint(rc) - groundVel(contact);
-        const float jdot = toRl(vPoint).x * down.x + toRl(vPoint).y * down.y + toRl(vPoint).z * down.z;
+        Vec3 vPoint = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
+        if (b.self->useGravity) vPoint -= g * dt;
+        const float jdot = glm::dot(vPoint, down);
         const float k = std::max(w.suspensionSpring.spring, 0.0f);
-        const float c = std::max(w.suspensionSpring.damper, 0.0f);
-        const float springDamper = (k * j + c * jdot) / (1 + c * dt / ms + k * dt * dt / ms);
+        const float damper = std::max(w.suspensionSpring.damper, 0.0f);
+        const float springDamper = (k * j + damper * jdot) / (1 + damper * dt / ms + k * dt * dt / ms);
         const float force = std::max(0.0f, ms * glm::dot(down, g) + springDamper);
         const Vec3 restBase = top - up * (d * (1 - w.suspensionSpring.targetPosition) + r);
         const Vec3 appPoint = restBase + up * w.forceAppPointDistance;
-        body.applyImpulse(toBt(up * (force * dt)), toBt(appPoint) - com);
-        if (ground) ground->body->applyImpulse(toBt(-up * (force * dt)), toBt(appPoint) - ground->body->getCenterOfMassPosition());
+        suspension.emplace_back(toBt(up * (force * dt)), toBt(appPoint) - com);
+        if (c.ground)
+            c.ground->body->applyImpulse(toBt(-up * (force * dt)),
+                                         toBt(appPoint) - c.ground->body->getCenterOfMassPosition());
 
         // Tyre frame on the ground.
         const Vec3 n = hit.normal;
         const Quat steered = rot * math::Euler(0, w.steerAngle, 0);
-        Vec3 fwd = math::ProjectOnPlane(math::Rotate(steered, Vec3(0, 0, 1)), n);
-        fwd = math::Normalized(fwd);
-        if (fwd == Vec3(0)) fwd = math::Rotate(steered, Vec3(0, 0, 1));
-        const Vec3 side = math::Normalized(glm::cross(n, fwd));
+        c.fwd = math::Normalized(math::ProjectOnPlane(math::Rotate(steered, Vec3(0, 0, 1)), n));
+        if (c.fwd == Vec3(0)) c.fwd = math::Rotate(steered, Vec3(0, 0, 1));
+        c.side = math::Normalized(glm::cross(n, c.fwd));
 
-        const Vec3 v = toRl(body.getVelocityInLocalPoint(rc) - groundVel(contact));
-        const float vf = glm::dot(v, fwd);
-        const float vs = glm::dot(v, side);
-        const float load = force;
-
-        // Longitudinal: the brake locks the wheel when it can hold it this step.
-        const float wf = invEffectiveMass(body, rc, toBt(fwd));
-        bool locked = false;
-        float jf = 0;
-        if (brakeDw > 0 && std::fabs(omega) <= brakeDw) {
-            const float sLock = vf / std::max({std::fabs(vf), 0.1f});
-            const float cancel = -vf / wf;
-            const float curve = -phys::frictionCurve(w.forwardFriction, sLock) * load * dt;
-            jf = tyreImpulse(curve, cancel);
-            if (std::fabs(jf) * r <= std::max(w.brakeTorque, 0.0f) * dt) {
-                locked = true;
-                omega = 0;
-            }
-        }
-        float slipF;
-        if (!locked) {
-            if (brakeDw > 0) omega = std::fabs(omega) <= brakeDw ? 0.0f : omega - std::copysign(brakeDw, omega);
-            const float u = vf - omega * r;
-            slipF = u / std::max({std::fabs(vf), std::fabs(omega * r), 0.1f});
-            const float cancel = -u / (wf + r * r / inertia);
-            const float curve = -phys::frictionCurve(w.forwardFriction, slipF) * load * dt;
-            jf = tyreImpulse(curve, cancel);
-            omega -= jf * r / inertia;
-        } else {
-            slipF = vf / std::max(std::fabs(vf), 0.1f);
-        }
-
-        // Lateral.
+        const Vec3 v = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
+        const float vf = glm::dot(v, c.fwd);
+        const float vs = glm::dot(v, c.side);
+        c.r = r;
+        c.inertia = inertia;
+        c.brakeDw = brakeDw;
+        c.load = force;
+        c.wf = invEffectiveMass(body, c.rc, toBt(c.fwd));
+        c.ws = invEffectiveMass(body, c.rc, toBt(c.side));
+        // The brake holds the wheel when it can stop it this step; otherwise it only slows it.
+        c.locked = brakeDw > 0 && std::fabs(omega) <= brakeDw;
+        c.omega = c.locked ? 0.0f : (brakeDw > 0 ? omega - std::copysign(brakeDw, omega) : omega);
+        const float slipF = (vf - c.omega * r) / std::max({std::fabs(vf), std::fabs(c.omega * r), 0.1f});
         const float slipS = std::atan(vs / (std::fabs(vf) + 0.1f));
-        const float ws = invEffectiveMass(body, rc, toBt(side));
-        const float js = tyreImpulse(-phys::frictionCurve(w.sidewaysFriction, slipS) * load * dt, -vs / ws);
-
-        const Vec3 tyre = fwd * jf + side * js;
-        body.applyImpulse(toBt(tyre), rc);
-        if (ground) ground->body->applyImpulse(toBt(-tyre), contact - ground->body->getCenterOfMassPosition());
-        wi->omega = omega;
+        c.limitF = std::fabs(phys::frictionCurve(w.forwardFriction, slipF)) * force * dt;
+        c.limitS = std::fabs(phys::frictionCurve(w.sidewaysFriction, slipS)) * force * dt;
 
         WheelHit& h = wi->hit;
         h.point = hit.point;
         h.normal = n;
-        h.forwardDir = fwd;
-        h.sidewaysDir = side;
+        h.forwardDir = c.fwd;
+        h.sidewaysDir = c.side;
         h.force = force;
         h.forwardSlip = slipF;
         h.sidewaysSlip = slipS;
         h.collider = hit.collider;
+        contacts.push_back(c);
+    }
+
+    // 2. Suspension impulses, all together.
+    for (auto& [impulse, at] : suspension) body.applyImpulse(impulse, at);
+
+    // 3. Tyre impulses: a few passes towards zero slip velocity at every contact, each
+    //    accumulated impulse bounded by what its friction curve allows.
+    constexpr int kPasses = 4;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (Contact& c : contacts) {
+            const btVector3 vGround = groundVelocity(c.wi->hit.collider ? c.wi->hit.collider->attachedRigidbody() : nullptr,
+                                                     c.contact);
+            const Vec3 v = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
+            // Along the wheel: the slip is ground speed against tread speed.
+            const float u = glm::dot(v, c.fwd) - c.omega * c.r;
+            const float spinTerm = c.locked ? 0.0f : c.r * c.r / c.inertia;
+            const float jf = std::clamp(c.jf - u / (c.wf + spinTerm), -c.limitF, c.limitF);
+            const float djf = jf - c.jf;
+            c.jf = jf;
+            if (!c.locked) c.omega -= djf * c.r / c.inertia;
+            // Across the wheel.
+            const float vs = glm::dot(toRl(body.getVelocityInLocalPoint(c.rc) - vGround), c.side) + djf * 0.0f;
+            const float js = std::clamp(c.js - vs / c.ws, -c.limitS, c.limitS);
+            const float djs = js - c.js;
+            c.js = js;
+            applyTyre(body, c, c.fwd * djf + c.side * djs);
+        }
+    }
+    for (Contact& c : contacts) {
+        WheelCollider& w = *c.wi->self;
+        // A locked wheel that the ground pushes harder than the brake holds turns after all.
+        if (c.locked && std::fabs(c.jf) * c.r > std::max(w.brakeTorque, 0.0f) * dt)
+            c.omega = -std::copysign(std::fabs(c.jf) * c.r - std::max(w.brakeTorque, 0.0f) * dt, c.jf) / c.inertia;
+        c.wi->omega = c.omega;
     }
 }
 
