@@ -10,6 +10,7 @@
 #include "app/engine_probe.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
+#include "platform/reflect/registry.hpp"
 #include "platform/scene/assets.hpp"
 #include "platform/scene/scene_loader.hpp"
 
@@ -309,6 +310,58 @@ TEST_F(SceneFiles, AWholeTreeWakesBeforeAnyStart) {
     w.runFrame(1.0 / 60);
     EXPECT_EQ(a->startCount, 1);
     EXPECT_EQ(a->peer->startCount, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A settings type of the tests' own: an asset class with registered fields.
+class TestSettings : public Asset {
+public:
+    static constexpr const char* kKind = "Settings";
+    [[nodiscard]] const char* assetKind() const override { return kKind; }
+    std::string url = "URL";
+    int retries = 1;
+    ProbeMode mode = ProbeMode::Idle;
+    ProbeRecord limits;
+};
+const Registrar<TestSettings> regSettings("TestSettings", [](TypeBuilder<TestSettings>& t) {
+    t.field("url", &TestSettings::url);
+    t.field("retries", &TestSettings::retries);
+    t.field("mode", &TestSettings::mode, {"Idle", "Busy", "Done"});
+    t.field("limits", &TestSettings::limits);
+});
+const bool settingsType = assets::registerSettingsType<TestSettings>();
+
+TEST_F(SceneFiles, SettingsFilesFillTheirTypeAndRefuseMistakes) {
+    std::filesystem::create_directories(dir_ / "settings");
+    std::ofstream(dir_ / "settings" / "Net Config.json")
+        << R"({ "type": "TestSettings", "fields": { "url": "https://example.org", "mode": "Done", "limits.count": 4 } })";
+    std::ofstream(dir_ / "settings" / "typo.json") << R"({ "type": "TestSettings", "fields": { "retrys": 3 } })";
+    std::ofstream(dir_ / "settings" / "alien.json") << R"({ "type": "Nothing", "fields": {} })";
+    std::string error;
+    auto* s = dynamic_cast<TestSettings*>(assets::load("Settings", "Net Config", error));
+    ASSERT_NE(s, nullptr) << error;
+    EXPECT_EQ(s->url, "https://example.org");
+    EXPECT_EQ(s->retries, 1);
+    EXPECT_EQ(s->mode, ProbeMode::Done);
+    EXPECT_EQ(s->limits.count, 4);
+    EXPECT_EQ(assets::load("Settings", "typo", error), nullptr);
+    EXPECT_NE(error.find("field \"retrys\": unknown field"), std::string::npos) << error;
+    EXPECT_EQ(assets::load("Settings", "alien", error), nullptr);
+    EXPECT_EQ(assets::load("Settings", "../scenes/catalogue", error), nullptr);
+    EXPECT_NE(error.find("bad resource name"), std::string::npos) << error;
+}
+
+TEST_F(SceneFiles, ASettingsFieldInASceneFindsItsKind) {
+    std::filesystem::create_directories(dir_ / "settings");
+    std::ofstream(dir_ / "settings" / "conf.json") << R"({ "type": "TestSettings", "fields": { "retries": 9 } })";
+    std::string error;
+    auto* s = dynamic_cast<TestSettings*>(assets::load("Settings", "conf", error));
+    ASSERT_NE(s, nullptr) << error;
+    EXPECT_EQ(s->retries, 9);
+    EXPECT_EQ(assets::kindOf(typeid(TestSettings)), "Settings");
 }
 
 } // namespace

@@ -8,8 +8,14 @@
 
 namespace rl::assets {
 namespace {
-std::map<std::string, Loader>& loaders() {
-    static std::map<std::string, Loader> m;
+// Several loaders may serve one kind (settings files of different types): the first that
+// succeeds, in registration order, gives the asset.
+std::map<std::string, std::vector<Loader>>& loaders() {
+    static std::map<std::string, std::vector<Loader>> m;
+    return m;
+}
+std::map<std::type_index, SettingsFactory>& settingsFactories() {
+    static std::map<std::type_index, SettingsFactory> m;
     return m;
 }
 std::map<std::pair<std::string, std::string>, std::unique_ptr<Asset>>& cache() {
@@ -37,7 +43,26 @@ std::string kindOf(std::type_index type) {
 bool hasLoader(const std::string& kind) { return loaders().count(kind) > 0; }
 
 bool registerLoader(const std::string& kind, Loader loader) {
-    return loaders().emplace(kind, std::move(loader)).second;
+    auto& list = loaders()[kind];
+    list.push_back(std::move(loader));
+    return list.size() == 1;
+}
+
+std::vector<std::string> kinds() {
+    std::vector<std::string> out;
+    for (auto& [k, l] : loaders()) out.push_back(k);
+    return out;
+}
+
+void registerSettingsFactory(std::type_index type, SettingsFactory make) {
+    settingsFactories()[type] = std::move(make);
+    registerKindType(type, "Settings");
+}
+
+std::unique_ptr<Asset> makeSettings(std::type_index type, void*& instance) {
+    instance = nullptr;
+    auto it = settingsFactories().find(type);
+    return it == settingsFactories().end() ? nullptr : it->second(instance);
 }
 
 Asset* load(const std::string& kind, const std::string& name, std::string& error) {
@@ -52,9 +77,17 @@ Asset* load(const std::string& kind, const std::string& name, std::string& error
         error = "bad resource name \"" + name + "\"";
         return nullptr;
     }
-    std::unique_ptr<Asset> a = l->second(name, error);
+    std::unique_ptr<Asset> a;
+    std::string firstError;
+    for (const Loader& loader : l->second) {
+        std::string why;
+        a = loader(name, why);
+        if (a) break;
+        // Each loader says why the file is not its kind; all of them are worth reading.
+        if (!why.empty() && firstError.find(why) == std::string::npos) firstError += (firstError.empty() ? "" : "; ") + why;
+    }
     if (!a) {
-        if (error.empty()) error = "no " + kind + " named \"" + name + "\"";
+        error = firstError.empty() ? "no " + kind + " named \"" + name + "\"" : firstError;
         return nullptr;
     }
     a->name = name;

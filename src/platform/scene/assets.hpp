@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "platform/core/asset.hpp"
 
@@ -18,7 +19,26 @@ namespace rl::assets {
 
 using Loader = std::function<std::unique_ptr<Asset>(const std::string& name, std::string& error)>;
 
+// More than one loader may serve a kind; they are tried in registration order. True for the first.
 bool registerLoader(const std::string& kind, Loader loader);
+[[nodiscard]] std::vector<std::string> kinds();
+
+// Settings files, content/settings/<name>.json = { "type": "T", "fields": { ... } }: T is an asset
+// class registered with the type registry (its fields) and here (how to make one). The fields are
+// checked and filled as a scene's are.
+//   static const bool reg = rl::assets::registerSettingsType<BrandSettings>();
+// `make` creates one and gives the object as its registered type sees it.
+using SettingsFactory = std::function<std::unique_ptr<Asset>(void*& instance)>;
+void registerSettingsFactory(std::type_index type, SettingsFactory make);
+template <class T> bool registerSettingsType() {
+    registerSettingsFactory(typeid(T), [](void*& instance) {
+        auto t = std::make_unique<T>();
+        instance = t.get();
+        return std::unique_ptr<Asset>(std::move(t));
+    });
+    return true;
+}
+[[nodiscard]] std::unique_ptr<Asset> makeSettings(std::type_index type, void*& instance);
 
 // The asset, loaded once and kept; nullptr with `error` set when the kind is unknown or loading
 // failed (failures are not cached, so a fixed file loads on the next try).

@@ -174,6 +174,29 @@ public:
         resolveAll();
     }
 
+    // A settings file: { "type": T, "fields": { ... } } for a registered settings type T.
+    std::vector<FieldSet> parseSettings(const json& doc, const std::string& file, const TypeInfo*& type) {
+        int f = addFile(file);
+        Where w{&fileName(f), {}, {}, {}};
+        if (!doc.is_object()) refuse(w, "a settings file is { \"type\": TYPE, \"fields\": { ... } }");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "type" && it.key() != "fields") refuse(w, "unknown key \"" + it.key() + "\"");
+        auto t = doc.find("type");
+        if (t == doc.end() || !t->is_string()) refuse(w, "settings without a \"type\"");
+        type = TypeRegistry::instance().find(t->get<std::string>());
+        if (!type || type->isComponent()) refuse(w, "unknown settings type \"" + t->get<std::string>() + "\"");
+        std::vector<FieldSet> sets;
+        if (auto fs = doc.find("fields"); fs != doc.end()) {
+            if (!fs->is_object()) {
+                w.field = "fields";
+                wrongKind(w, "{ field: value }", *fs);
+            }
+            sets = parseFields(*type, *fs, w, -1);
+        }
+        for (FieldSet& s : sets) resolveSet(s, w, "");
+        return sets;
+    }
+
 private:
     int addFile(const std::string& file) {
         plan_.files.push_back(file);
@@ -505,8 +528,23 @@ private:
             if (!v.is_object() || v.size() != 1 || !v.contains("asset") || !v["asset"].is_string())
                 wrongKind(w, "{ \"asset\": NAME }", v);
             const std::string kind = assets::kindOf(ops.refType);
+            const std::string name = v["asset"].get<std::string>();
             std::string error;
-            Asset* a = assets::load(kind, v["asset"].get<std::string>(), error);
+            Asset* a = nullptr;
+            if (assets::hasLoader(kind)) {
+                a = assets::load(kind, name, error);
+            } else {
+                // A class whose kind has another name: the kind whose asset fits the field.
+                for (const std::string& k : assets::kinds()) {
+                    std::string why;
+                    Asset* candidate = assets::load(k, name, why);
+                    if (candidate && ops.acceptsRef(candidate)) {
+                        a = candidate;
+                        break;
+                    }
+                }
+                if (!a) error = "no asset \"" + name + "\" fits a " + kind + " field";
+            }
             if (!a) refuse(w, "unknown asset: " + error);
             if (!ops.acceptsRef(a)) refuse(w, "asset \"" + a->name + "\" is a " + a->assetKind() + ", not a " + kind);
             p.kind = Payload::Kind::Asset;
@@ -795,6 +833,42 @@ const bool templateLoader = assets::registerLoader(Template::kKind, [](const std
     auto t = std::make_unique<Template>();
     t->plan = std::move(plan);
     return t;
+});
+
+const bool settingsLoader = assets::registerLoader("Settings", [](const std::string& name, std::string& error)
+                                                                       -> std::unique_ptr<Asset> {
+    const std::string path = assets::contentDir() + "/settings/" + name + ".json";
+    std::string text;
+    if (!readFile(path, text)) {
+        error = "no settings named \"" + name + "\"";
+        return nullptr;
+    }
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = "settings: " + path + ": malformed JSON: " + e.what();
+        return nullptr;
+    }
+    ScenePlan plan;
+    const TypeInfo* type = nullptr;
+    std::vector<FieldSet> sets;
+    try {
+        Parser p(plan);
+        sets = p.parseSettings(doc, path, type);
+    } catch (const Refusal& r) {
+        error = "settings: " + r.message.substr(r.message.rfind("scene: ", 0) == 0 ? 7 : 0);
+        return nullptr;
+    }
+    void* instance = nullptr;
+    std::unique_ptr<Asset> asset = assets::makeSettings(type->type, instance);
+    if (!asset || !instance) {
+        error = "settings: " + path + ": " + type->name + " is not a settings type";
+        return nullptr;
+    }
+    Builder b{plan, {}, {}};
+    for (const FieldSet& s : sets) b.apply(s.field->ops, s.field->address(instance), s.value);
+    return asset;
 });
 
 } // namespace
