@@ -197,6 +197,17 @@ TEST_F(Ui, PointerClicksTheButtonUnderIt) {
     EXPECT_TRUE(events().empty());
 }
 
+TEST_F(Ui, MouseButtonActsAsThePointerWithoutATouch) {
+    button("B", {300, 300});
+    w.input().setMousePosition({300, 300});
+    w.input().setMouseButton(0, true);
+    frame();
+    EXPECT_EQ(events(), list({"B press"}));
+    w.input().setMouseButton(0, false);
+    frame();
+    EXPECT_EQ(events(), list({"B press", "B release", "B click"}));
+}
+
 TEST_F(Ui, TopmostTargetWinsAndBlocks) {
     button("Under", {400, 400}, {200, 200});
     button("Over", {450, 400}, {100, 100});  // created later: drawn on top

@@ -13,12 +13,17 @@ void ButtonShortcut::poll() {
     Button* b = GetComponent<Button>();
     if (b == nullptr || !isActiveAndEnabled()) return;
     const InputState& in = world().input();
-    bool any = false;
-    for (const std::string& k : keys) any = any || in.GetKey(k);
-    if (any && !held_) {
+    bool any = false, wentDown = false;
+    for (const std::string& k : keys) {
+        any = any || in.GetKey(k);
+        wentDown = wentDown || in.GetKeyDown(k);
+    }
+    // A key tapped between two frames (down and up already) still presses, then lets go below.
+    if ((any || wentDown) && !held_) {
         held_ = true;
         b->press();
-    } else if (!any && held_) {
+    }
+    if (!any && held_) {
         held_ = false;
         bool wasPressed = b->isPressed();
         b->release();

@@ -30,17 +30,30 @@ void flip(Toggle* t) {
 
 void UiEventSystem::pointer(World& world) {
     InputState& in = world.input();
-    const bool hasTouch = in.touchCount() > 0;
-    // Headless there is no mouse to hover with: without a touch there is nothing to do.
-    if (!hasTouch && !touching_ && world.headless) return;
+    // The first touch is the pointer; without one, the left mouse button (the window's mouse also
+    // makes a touch, so this is for producers that only move the mouse, like the automation runner).
+    bool present = false, began = false, ended = false, canceled = false;
+    Vec2 at = in.mousePosition();
+    if (in.touchCount() > 0) {
+        const Touch t = in.GetTouch(0);
+        present = true;
+        at = t.position;
+        began = t.phase == TouchPhase::Began;
+        ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        canceled = t.phase == TouchPhase::Canceled;
+    } else if (in.GetMouseButton(0) || in.GetMouseButtonDown(0) || in.GetMouseButtonUp(0)) {
+        present = true;
+        began = in.GetMouseButtonDown(0);
+        ended = in.GetMouseButtonUp(0) || !in.GetMouseButton(0);
+    }
+    // Headless there is no mouse to hover with: without a pointer there is nothing to do.
+    if (!present && !touching_ && world.headless) return;
     std::vector<UiNode> nodes = layout(world, in.screenSize());
 
-    if (hasTouch) {
-        const Touch t = in.GetTouch(0);
-        GameObject* under = hitTarget(nodes, t.position);
-        const bool ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        if (t.phase == TouchPhase::Began || (!touching_ && ends)) {
-            // A touch that began and ended between two frames still presses first.
+    if (present) {
+        GameObject* under = hitTarget(nodes, at);
+        if (began || (!touching_ && ended)) {
+            // A press that began and ended between two frames still presses first.
             touching_ = true;
             pressedTarget_ = under;
             pressed_ = nullptr;
@@ -49,28 +62,27 @@ void UiEventSystem::pointer(World& world) {
                 b->press();
             }
         }
-        if (ends && touching_) {
+        if (ended && touching_) {
             touching_ = false;
             Button* b = pressed_.get();
             pressed_ = nullptr;
             if (b) {
                 b->release();
-                if (t.phase == TouchPhase::Ended && buttonOf(under) == b) b->click();
+                if (!canceled && buttonOf(under) == b) b->click();
             }
-            if (t.phase == TouchPhase::Ended && pressedTarget_ && toggleOf(under) == toggleOf(pressedTarget_.get()))
+            if (!canceled && pressedTarget_ && toggleOf(under) == toggleOf(pressedTarget_.get()))
                 flip(toggleOf(under));
             pressedTarget_ = nullptr;
         }
     } else if (touching_) {
-        // The touch vanished without an end (input released everything): let go without a click.
+        // The pointer vanished without an end (input released everything): let go without a click.
         touching_ = false;
         if (Button* b = pressed_.get()) b->release();
         pressed_ = nullptr;
         pressedTarget_ = nullptr;
     }
 
-    // Highlight: the button under the pointer (the touch, else the mouse).
-    Vec2 at = hasTouch ? in.GetTouch(0).position : in.mousePosition();
+    // Highlight: the button under the pointer.
     Button* over = buttonOf(hitTarget(nodes, at));
     if (over != hovered_.get()) {
         if (Button* old = hovered_.get()) old->setHovered(false);
