@@ -99,6 +99,11 @@ void World::makeCurrent() { g_current = this; }
 
 void World::setPrefs(std::shared_ptr<PrefStore> p) { prefs_ = p ? std::move(p) : std::make_shared<PrefStore>(); }
 void World::addSystem(IFrameSystem* s) { systems_.push_back(s); }
+
+// By index: a system may create a service, and so register another system, from its callback.
+template <class F> void World::forEachSystem(F&& f) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+}
 void World::removeSystem(IFrameSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
 void World::setTimeScale(float s) {
@@ -581,7 +586,7 @@ void World::runFrame(double realDt) {
     time_.time += time_.deltaTime;
     time_.frameCount += 1;
     log::setFrame(time_.frameCount);
-    for (IFrameSystem* s : systems_) s->frameStart(*this);
+    forEachSystem([this](IFrameSystem& s) { s.frameStart(*this); });
 
     {
         PhaseTimer t(profile_, FramePhase::SceneLoad);
@@ -617,13 +622,13 @@ void World::runFrame(double realDt) {
         PhaseTimer t(profile_, FramePhase::Destruction);
         processDestruction();
     }
-    for (IFrameSystem* s : systems_) s->afterUpdate(*this);
+    forEachSystem([this](IFrameSystem& s) { s.afterUpdate(*this); });
     {
         PhaseTimer t(profile_, FramePhase::Render);
-        for (IFrameSystem* s : systems_) s->render(*this);
+        forEachSystem([this](IFrameSystem& s) { s.render(*this); });
     }
     resumeRoutines(static_cast<int>(WaitKind::EndOfFrame));
-    for (IFrameSystem* s : systems_) s->frameEnd(*this);
+    forEachSystem([this](IFrameSystem& s) { s.frameEnd(*this); });
     input_->endFrame();
     {
         PhaseTimer t(profile_, FramePhase::StoreFlush);

@@ -196,6 +196,7 @@ private:
     std::vector<TimedCall> timedCalls_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Ref<Object>> pendingDestroy_;
+    template <class F> void forEachSystem(F&& f);
     std::vector<IFrameSystem*> systems_;
     std::function<void()> pendingLoad_;
     std::shared_ptr<PrefStore> prefs_;
