@@ -1,9 +1,5 @@
 #include "ads/orvo_settings.hpp"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/reflect/registry.hpp"
@@ -55,82 +51,9 @@ const bool g_reset = [] {
     return true;
 }();
 
-// One field from its JSON value, by the field's registered kind. False with `error` set.
-bool setField(const FieldInfo& f, void* obj, const nlohmann::json& v, std::string& error) {
-    SlotRef slot{&f.ops, f.address(obj), {}};
-    if (f.ops.kind == FieldKind::String) {
-        if (!v.is_string()) {
-            error = "a text is expected";
-            return false;
-        }
-        return writeSlot(slot, Value(v.get<std::string>()));
-    }
-    if (f.ops.kind == FieldKind::Enum) {
-        int value = -1;
-        if (v.is_number_integer()) {
-            value = v.get<int>();
-        } else if (v.is_string()) {
-            const auto& names = f.ops.enumNames;
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (names[i] == v.get<std::string>()) value = static_cast<int>(i);
-        }
-        if (value < 0 || value >= static_cast<int>(f.ops.enumNames.size())) {
-            error = "not one of the brands Orvo .. Orvo5";
-            return false;
-        }
-        return writeSlot(slot, Value(value));
-    }
-    error = "a field of an unsupported kind";
-    return false;
-}
-
-// Settings resources: content/settings/<name>.json, an object { "type": T, "fields": { ... } }.
-// A file of another type, an unknown field or a value of the wrong kind refuses the whole file.
-std::unique_ptr<Asset> loadSettings(const std::string& name, std::string& error) {
-    const std::string path = assets::contentDir() + "/settings/" + name + ".json";
-    std::ifstream in(path);
-    if (!in) {
-        error = "no settings file " + path;
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = path + ": not a JSON object";
-        return nullptr;
-    }
-    const auto type = doc.find("type");
-    if (type == doc.end() || !type->is_string() || type->get<std::string>() != "OrvoSettings") {
-        error = path + ": \"type\" is not a known settings type";
-        return nullptr;
-    }
-    const TypeInfo* info = TypeRegistry::instance().find("OrvoSettings");
-    auto settings = std::make_unique<OrvoSettings>();
-    const auto fields = doc.find("fields");
-    if (fields != doc.end()) {
-        if (!fields->is_object()) {
-            error = path + ": \"fields\" is not an object";
-            return nullptr;
-        }
-        for (const auto& [key, value] : fields->items()) {
-            const FieldInfo* f = info != nullptr ? info->field(key) : nullptr;
-            if (f == nullptr) {
-                error = path + ": field \"" + key + "\": unknown field";
-                return nullptr;
-            }
-            std::string why;
-            if (!setField(*f, settings.get(), value, why)) {
-                error = path + ": field \"" + key + "\": " + why;
-                return nullptr;
-            }
-        }
-    }
-    return settings;
-}
-
-// If another module registered the kind first, its loader serves it and the fallback applies.
-const bool g_loader = assets::registerLoader(OrvoSettings::kKind, &loadSettings);
+// Filled from content/settings/<name>.json by the scene loader's settings loader, field by field
+// as a scene's are.
+const bool g_settingsType = assets::registerSettingsType<OrvoSettings>();
 } // namespace
 
 OrvoSettings& OrvoSettings::Instance() {
