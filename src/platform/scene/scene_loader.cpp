@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -52,18 +53,37 @@ struct Refusal {
     std::string message;
 };
 
-// Where in the file a problem is: the message names file, object path, component and field.
+std::string pathOf(const ScenePlan& plan, int node) {
+    std::string p;
+    for (int n = node; n >= 0; n = plan.nodes[static_cast<size_t>(n)].parent)
+        p = p.empty() ? plan.nodes[static_cast<size_t>(n)].name : plan.nodes[static_cast<size_t>(n)].name + "/" + p;
+    return p;
+}
+
+// Where in the file a problem is: the message names file, object path, component and field. The
+// object's path is only spelt out when there is something to report.
 struct Where {
+    explicit Where(const std::string* f, const ScenePlan* p = nullptr, int n = -1, std::string leafName = {},
+                   std::string comp = {})
+        : file(f), plan(p), node(n), leaf(std::move(leafName)), component(std::move(comp)) {}
     const std::string* file = nullptr;
-    std::string object;
+    const ScenePlan* plan = nullptr;
+    int node = -1;     // the object, or the parent of `leaf`
+    std::string leaf;  // an object not yet in the plan: its name, or "?"
     std::string component;
     std::string field;
+
+    [[nodiscard]] std::string object() const {
+        std::string p = plan && node >= 0 ? pathOf(*plan, node) : std::string();
+        if (!leaf.empty()) p = p.empty() ? leaf : p + "/" + leaf;
+        return p;
+    }
 };
 
 [[noreturn]] void refuse(const Where& w, const std::string& reason) {
     std::string m = "scene: " + (w.file ? *w.file : std::string("?"));
     std::string where;
-    if (!w.object.empty()) where += " object \"" + w.object + "\"";
+    if (const std::string object = w.object(); !object.empty()) where += " object \"" + object + "\"";
     if (!w.component.empty()) where += " component " + w.component;
     if (!w.field.empty()) where += " field \"" + w.field + "\"";
     m += (where.empty() ? "" : ":" + where) + ": " + reason;
@@ -157,7 +177,7 @@ public:
 
     void parseScene(const json& doc, const std::string& file) {
         int f = addFile(file);
-        Where w{&plan_.files[static_cast<size_t>(f)], {}, {}, {}};
+        Where w{&plan_.files[static_cast<size_t>(f)]};
         if (!doc.is_object()) refuse(w, "a scene file is a JSON object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects") refuse(w, "unknown key \"" + it.key() + "\"");
@@ -177,7 +197,7 @@ public:
     // A settings file: { "type": T, "fields": { ... } } for a registered settings type T.
     std::vector<FieldSet> parseSettings(const json& doc, const std::string& file, const TypeInfo*& type) {
         int f = addFile(file);
-        Where w{&fileName(f), {}, {}, {}};
+        Where w{&fileName(f)};
         if (!doc.is_object()) refuse(w, "a settings file is { \"type\": TYPE, \"fields\": { ... } }");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "type" && it.key() != "fields") refuse(w, "unknown key \"" + it.key() + "\"");
@@ -204,25 +224,19 @@ private:
     }
     const std::string& fileName(int f) const { return plan_.files[static_cast<size_t>(f)]; }
 
-    std::string pathOf(int node) const {
-        std::string p;
-        for (int n = node; n >= 0; n = plan_.nodes[static_cast<size_t>(n)].parent)
-            p = p.empty() ? plan_.nodes[static_cast<size_t>(n)].name : plan_.nodes[static_cast<size_t>(n)].name + "/" + p;
-        return p;
-    }
+    std::string pathOf(int node) const { return rl::pathOf(plan_, node); }
 
     // `scope`: -1 paths from the scene roots; -2 this node starts a new template scope; else the
     // template root that the file's paths are relative to.
     int parseNode(const json& j, int parent, int file, int scope) {
-        std::string parentPath = parent >= 0 ? pathOf(parent) + "/" : "";
-        Where w{&fileName(file), parentPath + "?", {}, {}};
+        Where w{&fileName(file), &plan_, parent, "?"};
         if (!j.is_object()) refuse(w, "an object entry must be a JSON object, got " + describe(j));
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string()) {
                 w.field = "name";
                 wrongKind(w, "a text", *n);
             }
-            w.object = parentPath + n->get<std::string>();
+            w.leaf = n->get<std::string>();
         }
         static const char* const known[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
                                             "scale", "components", "children", "template", "overrides"};
@@ -251,7 +265,8 @@ private:
         if (scope == -2) scope = idx;
         NodePlan* n = &plan_.nodes[static_cast<size_t>(idx)];
         if (auto v = j.find("name"); v != j.end()) n->name = v->get<std::string>();
-        w.object = pathOf(idx);
+        w.node = idx;
+        w.leaf.clear();
         readHeader(j, *n, w);
 
         if (auto ov = j.find("overrides"); ov != j.end()) applyOverrides(*ov, idx, file, scope, w);
@@ -348,7 +363,7 @@ private:
             if (target < 0) refuse(w, "no object \"" + it.key() + "\" in the template");
             if (!it->is_object()) wrongKind(w, "{ \"Type\": { fields } }", *it);
             for (auto ct = it->begin(); ct != it->end(); ++ct) {
-                Where cw{&fileName(file), pathOf(target), ct.key(), {}};
+                Where cw{&fileName(file), &plan_, target, {}, ct.key()};
                 NodePlan& n = plan_.nodes[static_cast<size_t>(target)];
                 ComponentPlan* cp = nullptr;
                 for (ComponentPlan& c : n.components)
@@ -367,7 +382,7 @@ private:
     }
 
     void parseComponent(const json& c, int node, int file, int scope) {
-        Where w{&fileName(file), pathOf(node), {}, {}};
+        Where w{&fileName(file), &plan_, node};
         if (!c.is_object()) refuse(w, "a component entry must be a JSON object, got " + describe(c));
         auto t = c.find("type");
         if (t == c.end() || !t->is_string()) refuse(w, "component without a \"type\"");
@@ -594,15 +609,13 @@ private:
         return cur;
     }
 
-    int findFromScene(std::string_view path) const {
+    int findFromScene(std::string_view path) {
         auto parts = splitPath(path);
         if (parts.empty()) return -1;
-        int cur = -1;
-        for (int r : plan_.roots)
-            if (plan_.nodes[static_cast<size_t>(r)].name == parts[0]) {
-                cur = r;
-                break;
-            }
+        if (rootsByName_.empty())
+            for (int r : plan_.roots) rootsByName_.emplace(plan_.nodes[static_cast<size_t>(r)].name, r);  // first wins
+        auto it = rootsByName_.find(std::string(parts[0]));
+        int cur = it == rootsByName_.end() ? -1 : it->second;
         for (size_t i = 1; i < parts.size() && cur >= 0; ++i) cur = childNamed(cur, parts[i]);
         return cur;
     }
@@ -611,7 +624,7 @@ private:
         for (size_t n = 0; n < plan_.nodes.size(); ++n) {
             for (size_t c = 0; c < plan_.nodes[n].components.size(); ++c) {
                 ComponentPlan& cp = plan_.nodes[n].components[c];
-                Where w{&fileName(plan_.nodes[n].file), pathOf(static_cast<int>(n)), cp.type->name, {}};
+                Where w{&fileName(plan_.nodes[n].file), &plan_, static_cast<int>(n), {}, cp.type->name};
                 for (FieldSet& s : cp.sets) resolveSet(s, w, "");
             }
         }
@@ -644,6 +657,8 @@ private:
         case Payload::Kind::List: {
             const std::string base = w.field;
             for (size_t i = 0; i < p.items.size(); ++i) {
+                const Payload::Kind k = p.items[i].kind;
+                if (k == Payload::Kind::Plain || k == Payload::Kind::Null || k == Payload::Kind::Asset) continue;
                 w.field = base + "[" + std::to_string(i) + "]";
                 resolvePayload(p.items[i], w);
             }
@@ -713,6 +728,7 @@ private:
     }
 
     ScenePlan& plan_;
+    std::unordered_map<std::string, int> rootsByName_;
     std::vector<std::string> stack_;  // templates being expanded, for cycles
 };
 

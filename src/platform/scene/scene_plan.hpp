@@ -1,6 +1,7 @@
 #pragma once
 // The checked form of a scene or template file, shared by the loader and the writer. Internal to
 // src/platform/scene; everything else holds plans only through scene_loader.hpp.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct NodePlan {
 struct ScenePlan {
     std::vector<NodePlan> nodes;  // parents before children
     std::vector<int> roots;
-    std::vector<std::string> files;
+    std::deque<std::string> files;  // deque: messages hold pointers to names while more are added
 };
 
 } // namespace rl

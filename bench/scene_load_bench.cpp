@@ -1,0 +1,127 @@
+// Loading a scene from its file to the end of its first frame: read, parse and check (templates,
+// fields, references), build the objects, wake them, and run the frame that starts them.
+//   BM_GeneratedScene  5,000 objects with 15,000 components (probe, mesh renderer, box collider)
+//   BM_ParseOnly       the same file, read and checked without building
+//   BM_ShippedScene    the largest scene the game ships ("GamePlay" of the money set)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/core/world.hpp"
+#include "platform/scene/scene_loader.hpp"
+#include "platform/scene/scene_manager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One object with its three components; each probe refers to its block's parent and to the
+// first part's probe. Objects stand 3 m apart, so their boxes do not overlap.
+std::string objectJson(const std::string& name, float x, int block, const std::string& children) {
+    const std::string parent = "Block" + std::to_string(block);
+    std::ostringstream s;
+    s << "{ \"name\": \"" << name << "\", \"position\": [" << 3 * x << ", 0, " << 3 * block << "], \"rotation\": [0, "
+      << (block % 360) << ", 0], \"components\": ["
+      << "{ \"type\": \"EngineProbe\", \"fields\": { \"number\": " << block << ", \"label\": \"" << name
+      << "\", \"other\": { \"object\": \"" << parent << "\" }, \"peer\": { \"object\": \"" << parent
+      << "/Part0\", \"component\": \"EngineProbe\" }, \"numbers\": [1, 2, 3] } }, "
+      << "{ \"type\": \"MeshRenderer\", \"fields\": { \"builtin\": \"box\", \"color\": [0.5, 0.5, 0.5] } }, "
+      << "{ \"type\": \"BoxCollider\", \"fields\": { \"size\": [1, 2, 1] } } ]" << children << " }";
+    return s.str();
+}
+
+// `blocks` blocks of a parent and four children.
+std::string generatedScene(int blocks) {
+    std::ostringstream s;
+    s << "{ \"objects\": [\n";
+    for (int b = 0; b < blocks; ++b) {
+        std::string parts;
+        for (int p = 0; p < 4; ++p)
+            parts += (p ? ", " : "") + objectJson("Part" + std::to_string(p), static_cast<float>(p), b, "");
+        s << objectJson("Block" + std::to_string(b), 0, b, ", \"children\": [" + parts + "]")
+          << (b + 1 < blocks ? ",\n" : "\n");
+    }
+    s << "] }\n";
+    return s.str();
+}
+
+class GeneratedFile {
+public:
+    GeneratedFile() {
+        path_ = fs::temp_directory_path() / ("redline_scene_bench_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(path_) << generatedScene(1000);
+    }
+    ~GeneratedFile() {
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    [[nodiscard]] std::string path() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+void BM_GeneratedScene(benchmark::State& state) {
+    GeneratedFile file;
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<rl::World>();
+        world->makeCurrent();
+        state.ResumeTiming();
+        std::string error;
+        auto plan = rl::scene::parseFile(file.path(), error);
+        if (!plan) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        rl::scene::instantiate(*world, *plan);
+        world->runFrame(1.0 / 60);
+        objects = world->objectCount();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ParseOnly(benchmark::State& state) {
+    GeneratedFile file;
+    for (auto _ : state) {
+        std::string error;
+        auto plan = rl::scene::parseFile(file.path(), error);
+        benchmark::DoNotOptimize(plan);
+    }
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ShippedScene(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<rl::World>();
+        world->makeCurrent();
+        rl::SceneManager& sm = rl::SceneManager::of(*world);
+        sm.setChain("money");
+        state.ResumeTiming();
+        if (!sm.LoadScene("GamePlay")) {
+            state.SkipWithError("the money set has no loadable GamePlay scene");
+            break;
+        }
+        world->runFrame(1.0 / 60);
+        state.PauseTiming();
+        state.counters["objects"] = static_cast<double>(world->objectCount());
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShippedScene)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();
