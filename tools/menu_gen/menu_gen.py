@@ -28,11 +28,15 @@ GREEN = [0.22, 0.70, 0.35, 1]
 
 # ---------------------------------------------------------------- UI building blocks
 
-def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False):
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, stretch=False):
     if stretch:
         return {"type": "RectTransform", "fields": {
             "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}}
+    # An element anchored to a side or corner is placed by that same point of its own rect, so
+    # offsets read as margins from the edge.
+    if pivot is None:
+        pivot = anchor
     return {"type": "RectTransform", "fields": {
         "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
         "anchoredPosition": list(pos), "sizeDelta": list(size)}}
@@ -50,7 +54,7 @@ def obj(name, components, children=None, active=True, **extra):
 
 
 def image(name, pos, size, color, shape="RoundedRect", anchor=(0.5, 0.5), children=None, active=True,
-          pivot=(0.5, 0.5)):
+          pivot=None):
     return obj(name, [rect(pos, size, anchor, pivot),
                       {"type": "Image", "fields": {"color": color, "shape": shape}}], children, active)
 
@@ -82,19 +86,25 @@ def button(name, label, pos, size, bindings, color=BUTTON, font=30, anchor=(0.5,
                       {"type": "Button", "fields": fields}], kids, active)
 
 
-def canvas(children):
+def canvas(children, backdrop=0.55):
+    """The screen's UI; `backdrop` is how much the dark backdrop hides the 3D scene behind it."""
+    shade = BG[:3] + [backdrop]
     return obj("Canvas", [{"type": "Canvas"}, rect(stretch=True)], [
-        obj("Background", [rect(stretch=True), {"type": "Image", "fields": {"color": BG, "shape": "Rect"}}]),
+        obj("Background", [rect(stretch=True), {"type": "Image", "fields": {"color": shade, "shape": "Rect"}}]),
     ] + children)
+
+
+def set_backdrop(ui, alpha):
+    ui["children"][0]["components"][1]["fields"]["color"][3] = alpha
 
 
 def title(value, subtitle=None):
     kids = [
         image("TitleLine", (0, -112), (360, 6), ACCENT, "Rect", anchor=(0.5, 1)),
-        text("Title", value, (0, -70), (1000, 80), 56, WHITE, anchor=(0.5, 1), bold=True),
+        text("Title", value, (0, -28), (1000, 80), 56, WHITE, anchor=(0.5, 1), bold=True),
     ]
     if subtitle:
-        kids.append(text("Subtitle", subtitle, (0, -140), (1000, 40), 24, GREY, anchor=(0.5, 1)))
+        kids.append(text("Subtitle", subtitle, (0, -124), (1000, 40), 24, GREY, anchor=(0.5, 1)))
     return kids
 
 
@@ -166,7 +176,11 @@ def rider_model(name, suit, helmet, active):
     """A display rider: suit, helmet with visor, gloves and boots."""
     dark = [0.07, 0.07, 0.08, 1]
     parts = [
-        part("Legs", CAPSULE, dark, (0, 0.55, 0), (0.36, 0.5, 0.3)),
+        part("LegL", CAPSULE, dark, (-0.12, 0.5, 0), (0.17, 0.48, 0.18)),
+        part("LegR", CAPSULE, dark, (0.12, 0.5, 0), (0.17, 0.48, 0.18)),
+        part("BootL", BOX, helmet, (-0.12, 0.06, -0.05), (0.16, 0.12, 0.3)),
+        part("BootR", BOX, helmet, (0.12, 0.06, -0.05), (0.16, 0.12, 0.3)),
+        part("Belt", BOX, helmet, (0, 0.92, 0), (0.44, 0.07, 0.3)),
         part("Torso", CAPSULE, suit, (0, 1.2, 0), (0.46, 0.42, 0.3)),
         part("ArmL", CAPSULE, suit, (-0.32, 1.15, 0), (0.14, 0.36, 0.14), (0, 0, 12)),
         part("ArmR", CAPSULE, suit, (0.32, 1.15, 0), (0.14, 0.36, 0.14), (0, 0, -12)),
@@ -212,11 +226,11 @@ def main_menu():
         button("RateButton", "RATE US", (buttons_x, -96), (420, 72), [menu_call(1)]),
         button("MoreGamesButton", "MORE GAMES", (buttons_x, -182), (420, 72), [menu_call(7)]),
         button("ExitButton", "EXIT", (buttons_x, -268), (420, 72), [menu_call(4), btn("SettingButtonOnClick")]),
-        button("DailyRewardButton", "DAILY REWARD", (330, 60), (360, 80), [btn("PlayButtonOnClick")], GREEN),
-        button("FreeCoinsButton", "FREE COINS +200", (330, -40), (360, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK),
-        button("FacebookButton", "f", (250, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
-        button("TwitterButton", "t", (330, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
-        button("ShareButton", "share", (430, -150), (110, 72), [call("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
+        button("DailyRewardButton", "DAILY REWARD", (420, 60), (340, 80), [btn("PlayButtonOnClick")], GREEN),
+        button("FreeCoinsButton", "FREE COINS +200", (420, -40), (340, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK),
+        button("FacebookButton", "f", (340, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
+        button("TwitterButton", "t", (420, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
+        button("ShareButton", "share", (520, -150), (110, 72), [call("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
         text("Hint", "Mouse or keyboard: arrows to move, Enter to press, Esc to quit", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         obj("SettingsPanel", [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}},
@@ -266,7 +280,8 @@ def main_menu():
     showcase = obj("Showcase", [{"type": "Turntable", "fields": {"degreesPerSecond": 12}}], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         bike_model("Bike", [0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False, True),
-    ], position=[1.3, 0, 0])
+    ], position=[0.45, 0, 0])
+    set_backdrop(ui, 0.0)
     return scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
                   menu, showcase, ui])
 
@@ -303,7 +318,7 @@ def carousel_screen(kind):
         buy.append(button("Buy%d" % i, label, (0, 120), (360, 76), binding, GOLD, 30, anchor=(0.5, 0),
                           label_color=[0.1, 0.08, 0.02, 1], active=False,
                           children=[image("Lock", (-150, 0), (40, 40), [0.1, 0.1, 0.1, 1], "Circle")]))
-    name_texts = [text("Name%d" % i, names[i], (0, -190), (700, 50), 36, WHITE, anchor=(0.5, 1), bold=True,
+    name_texts = [text("Name%d" % i, names[i], (0, -140), (700, 50), 36, WHITE, anchor=(0.5, 1), bold=True,
                        active=i == 0) for i in range(4)]
     models_path = "Turntable"
     result_ok, result_no = ctl(7), ctl(8)
@@ -339,7 +354,10 @@ def carousel_screen(kind):
         {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu" if bike else "BikeSelection",
                                                           "ShowBannerInThisScene": True}},
     ])
-    return scene([camera([0, 1.5, -4.6], [12, 0, 0]), light(), environment(), sound_controller(), shop, turntable, ui])
+    set_backdrop(ui, 0.0)
+    view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
+    return scene([view, light(), environment(), sound_controller(), ad_manager(), shop,
+                  turntable, ui])
 
 
 def mode_selection():
@@ -374,7 +392,7 @@ def level_selection():
         buttons.append(button("Level%d" % (i + 1), str(i + 1), pos, (180, 104),
                               [call("Screen", "LevelSelection", "levelSelection", i),
                                call("Screen", "LevelSelection", "levelSelectionControler", 0)],
-                              BUTTON, 44, interactable=False,
+                              ACCENT, 44, interactable=False,
                               children=[image("Lock", (62, 30), (28, 28), [0.05, 0.05, 0.05, 0.9], "Circle")]))
     ui = canvas(title("CHOOSE A LEVEL") + [
         balance(),
