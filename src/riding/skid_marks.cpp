@@ -13,7 +13,7 @@ SkidMarks::SkidMarks() = default;
 SkidMarks::~SkidMarks() = default;
 
 void SkidMarks::Start() {
-    wheel_ = GetComponent<WheelCollider>();
+    if (!wheel_) wheel_ = GetComponent<WheelCollider>();
     onWheel = static_cast<bool>(wheel_);
     if (!onWheel) fitToWheels();
 }
@@ -24,6 +24,8 @@ void SkidMarks::fitToWheels() {
     for (WheelCollider* w : GetComponentsInChildren<WheelCollider>(true)) {
         if (w->gameObject().GetComponent<SkidMarks>()) continue;
         SkidMarks& m = w->gameObject().AddComponent<SkidMarks>();
+        m.wheel_ = w;
+        m.onWheel = true;
         m.width = width;
         m.minSlip = minSlip;
         m.minDistance = minDistance;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/audio/audio_source.hpp"
+#include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -15,6 +16,7 @@
 #include "platform/physics/wheel_collider.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/assets.hpp"
 #include "platform/scene/scene_loader.hpp"
 #include "platform/ui/widgets.hpp"
 #include "riding/bike_control.hpp"
@@ -141,6 +143,27 @@ protected:
         b.noseButton = &button;
         w.bringToLife({&root});
         return Rig{&root, &b, &rb};
+    }
+
+    static AudioClip* clip(const char* name) {
+        std::string error;
+        AudioClip* c = assets::load<AudioClip>(name, error);
+        EXPECT_TRUE(c) << error;
+        return c;
+    }
+    // Street, dirt and sand as the game's bikes know them, and the dust template they copy.
+    void addSurfaces(BikeControl& b) {
+        GameObject& t = w.CreateGameObject("DustTemplate", &b.transform());
+        t.SetActive(false);
+        ParticleSystem& e = t.AddComponent<ParticleSystem>();
+        e.emissionRate = 40;
+        e.emissionEnabled = false;
+        b.bikeParticles.brakeParticlePrefab = &t;
+        b.bikeSetting.hitGround = {
+            {"street", false, clip("skid_street"), clip("dust_street"), Color{0.8f, 0.8f, 0.8f, 1}},
+            {"dirt", true, clip("skid_dirt"), clip("dust_dirt"), Color{0.45f, 0.33f, 0.2f, 1}},
+            {"sand", true, clip("skid_sand"), clip("dust_sand"), Color{0.86f, 0.76f, 0.52f, 1}},
+        };
     }
 
     World w;
