@@ -126,7 +126,8 @@ using Builtin = void (Runner::*)();
 
 class Runner final : public Context {
 public:
-    Runner(World& world, std::string file, std::ostream& out) : world_(world), file_(std::move(file)), out_(out) {}
+    Runner(World& world, std::string file, std::ostream& out, const RunLimits& limits)
+        : world_(world), file_(std::move(file)), out_(out), limits_(limits) {}
 
     RunResult run(const std::string& text) {
         markSeq_ = log::nextSeq();
@@ -254,7 +255,17 @@ private:
         return true;
     }
 
-    void frame() { world_.runFrame(dt_); }
+    // One frame of the clock; false once the run's frame budget is spent.
+    bool frame() {
+        if (limits_.maxFrames >= 0 && framesRun_ >= limits_.maxFrames) {
+            if (framesRun_++ == limits_.maxFrames)
+                error("the run's budget of " + std::to_string(limits_.maxFrames) + " frames is spent");
+            return false;
+        }
+        ++framesRun_;
+        world_.runFrame(dt_);
+        return true;
+    }
 
     // ------------------------------------------------------------ commands
     void cmdChain() {
@@ -326,7 +337,8 @@ private:
         int n = 0;
         if (!exactly(1, "frames N")) return;
         if (!parseInt(args_[0], n) || n < 0) return error("frames needs a count of 0 or more");
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n && frame(); ++i) {
+        }
     }
 
     void cmdAdvance() {
@@ -334,7 +346,8 @@ private:
         if (!exactly(1, "advance SECONDS")) return;
         if (!parseFloat(args_[0], s) || s < 0) return error("advance needs seconds, 0 or more");
         const long n = std::lround(std::ceil(s / dt_ - 1e-6));
-        for (long i = 0; i < n; ++i) frame();
+        for (long i = 0; i < n && frame(); ++i) {
+        }
     }
 
     void cmdFramerate() {
@@ -686,12 +699,15 @@ private:
     std::vector<std::string> args_;
     std::string expectWord_;
     RunResult result_;
+    RunLimits limits_;
+    long framesRun_ = 0;
 };
 
 } // namespace
 
-RunResult runScript(World& world, const std::string& file, const std::string& text, std::ostream& out) {
-    Runner r(world, file, out);
+RunResult runScript(World& world, const std::string& file, const std::string& text, std::ostream& out,
+                    const RunLimits& limits) {
+    Runner r(world, file, out, limits);
     return r.run(text);
 }
 

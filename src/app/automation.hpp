@@ -18,8 +18,13 @@ struct RunResult {
     [[nodiscard]] bool ok() const { return failed == 0 && errors == 0; }
 };
 
+struct RunLimits {
+    long maxFrames = -1;  // frames the whole file may run; -1: no limit (fuzzing sets one)
+};
+
 // Runs `text` (the contents of `file`) against `world`; `out` receives the reports.
-RunResult runScript(World& world, const std::string& file, const std::string& text, std::ostream& out);
+RunResult runScript(World& world, const std::string& file, const std::string& text, std::ostream& out,
+                    const RunLimits& limits = {});
 // Reads and runs a file; a file that cannot be read is one error.
 RunResult runFile(World& world, const std::string& file, std::ostream& out);
 

@@ -365,3 +365,12 @@ TEST_F(SceneFiles, ASettingsFieldInASceneFindsItsKind) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(SceneFiles, AnOverridesDanglingReferenceNamesTheFileThatWroteIt) {
+    writeTemplate("box", R"({ "name": "Box", "components": [ { "type": "EngineProbe" } ] })");
+    std::string error = refusal(R"({ "objects": [ { "template": "box", "name": "B",
+        "overrides": { "": { "EngineProbe": { "other": { "object": "Missing" } } } } } ] })");
+    EXPECT_EQ(error, "scene: t.json: object \"B\" component EngineProbe field \"other\": dangling reference: no object \"Missing\"");
+}
+} // namespace

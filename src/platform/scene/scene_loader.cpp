@@ -376,7 +376,10 @@ private:
                 const TypeInfo* type = cp->type;
                 std::vector<FieldSet> sets = parseFields(*type, *ct, cw, scope);
                 ComponentPlan& again = plan_.nodes[static_cast<size_t>(target)].components[static_cast<size_t>(cp - n.components.data())];
-                for (FieldSet& s : sets) again.sets.push_back(std::move(s));
+                for (FieldSet& s : sets) {
+                    s.file = file;
+                    again.sets.push_back(std::move(s));
+                }
             }
         }
     }
@@ -625,7 +628,10 @@ private:
             for (size_t c = 0; c < plan_.nodes[n].components.size(); ++c) {
                 ComponentPlan& cp = plan_.nodes[n].components[c];
                 Where w{&fileName(plan_.nodes[n].file), &plan_, static_cast<int>(n), {}, cp.type->name};
-                for (FieldSet& s : cp.sets) resolveSet(s, w, "");
+                for (FieldSet& s : cp.sets) {
+                    w.file = &fileName(s.file >= 0 ? s.file : plan_.nodes[n].file);
+                    resolveSet(s, w, "");
+                }
             }
         }
     }

@@ -32,6 +32,7 @@ struct Payload {
 struct FieldSet {
     const FieldInfo* field = nullptr;
     Payload value;
+    int file = -1;  // the file that gave it, when not its object's (a template override)
 };
 
 struct ComponentPlan {
