@@ -329,6 +329,8 @@ def carousel_screen(kind):
         button("NextButton", ">", (-60, 0), (96, 140), [ctl(2)], BUTTON, 60, anchor=(1, 0.5)),
         button("PlayButton", "NEXT", (-40, 40), (280, 90), [ctl(0)], ACCENT, 40, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [ctl(1)], BUTTON, 32, anchor=(0, 0)),
+        button("FreeCoinsButton", "+200 FREE", (-30, -110), (260, 60),
+               [call("Shop", "MarloMobileAdsRewardedVideoAd", "RewardedVideoCalling")], ACCENT_DARK, 26, anchor=(1, 1)),
         obj("PurchaseButtons", [rect(stretch=True)], buy),
         dialog("PurchaseSuccessfullyPanel", "Purchased! It is yours.", [
             button("OkButton", "OK", (0, -90), (220, 70), [result_ok], GREEN)]),
@@ -353,6 +355,7 @@ def carousel_screen(kind):
                                               "models": [{"object": "Turntable/Model%d" % i} for i in range(4)]}},
         {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu" if bike else "BikeSelection",
                                                           "ShowBannerInThisScene": True}},
+        {"type": "MarloMobileAdsRewardedVideoAd"},
     ])
     set_backdrop(ui, 0.0)
     view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
