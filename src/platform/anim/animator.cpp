@@ -46,6 +46,8 @@ void Animator::LateUpdate() {
         Transform& t = lean->transform();
         t.localRotation = leanBind_ * math::Euler(0, 0, -GetFloat(leanParameter) * leanDegrees);
     }
+    // Goals last for the pass that sets them, as with a real animation graph.
+    leftFootGoal = rightFootGoal = leftHandGoal = rightHandGoal = IKGoal{};
     std::erase_if(ikPasses_, [](const IKPass& p) { return !p.owner; });
     // A pass may add further passes; walk a copy.
     std::vector<IKPass> now = ikPasses_;
@@ -53,11 +55,22 @@ void Animator::LateUpdate() {
         if (p.owner) p.fn(0);
 }
 
+static const Registrar<Animator::IKGoal> regGoal("IKGoal", [](TypeBuilder<Animator::IKGoal>& t) {
+    t.kept("position", &Animator::IKGoal::position);
+    t.kept("rotation", &Animator::IKGoal::rotation);
+    t.kept("positionWeight", &Animator::IKGoal::positionWeight);
+    t.kept("rotationWeight", &Animator::IKGoal::rotationWeight);
+});
+
 static const Registrar<Animator> reg("Animator", [](TypeBuilder<Animator>& t) {
     t.field("holdPose", &Animator::holdPose);
     t.field("leanBone", &Animator::leanBone);
     t.field("leanParameter", &Animator::leanParameter);
     t.field("leanDegrees", &Animator::leanDegrees);
+    t.kept("leftFootGoal", &Animator::leftFootGoal);
+    t.kept("rightFootGoal", &Animator::rightFootGoal);
+    t.kept("leftHandGoal", &Animator::leftHandGoal);
+    t.kept("rightHandGoal", &Animator::rightHandGoal);
     t.method("SetTrigger", &Animator::SetTrigger);
 });
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -16,7 +17,7 @@ enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand =
 
 // The animation pass runs after every frame update (in late update, while the animator is enabled
 // and active): components that asked for it get their inverse-kinematics callback there, so they
-// can set the hand and foot goals of the frame.
+// can set the hand and foot goals of the frame (each pass starts from cleared goals).
 //
 // The stand-in "animation" is a held pose: the local poses of every object below the animator are
 // captured when it wakes and put back on each pass, so a rider whose parts were thrown about as a
@@ -44,10 +45,10 @@ public:
     [[nodiscard]] float GetFloat(const std::string& name) const;
     [[nodiscard]] bool GetBool(const std::string& name) const;
 
-    void SetIKPosition(AvatarIKGoal g, const Vec3& p) { ik_[static_cast<int>(g)].position = p; }
-    void SetIKRotation(AvatarIKGoal g, const Quat& q) { ik_[static_cast<int>(g)].rotation = q; }
-    void SetIKPositionWeight(AvatarIKGoal g, float w) { ik_[static_cast<int>(g)].positionWeight = w; }
-    void SetIKRotationWeight(AvatarIKGoal g, float w) { ik_[static_cast<int>(g)].rotationWeight = w; }
+    void SetIKPosition(AvatarIKGoal g, const Vec3& p) { goal(g).position = p; }
+    void SetIKRotation(AvatarIKGoal g, const Quat& q) { goal(g).rotation = q; }
+    void SetIKPositionWeight(AvatarIKGoal g, float w) { goal(g).positionWeight = w; }
+    void SetIKRotationWeight(AvatarIKGoal g, float w) { goal(g).rotationWeight = w; }
     void SetLookAtPosition(const Vec3& p) { lookAt_ = p; }
     void SetLookAtWeight(float w) { lookAtWeight_ = w; }
 
@@ -57,7 +58,17 @@ public:
         float positionWeight = 0;
         float rotationWeight = 0;
     };
-    [[nodiscard]] const IKGoal& ikGoal(AvatarIKGoal g) const { return ik_[static_cast<int>(g)]; }
+    [[nodiscard]] const IKGoal& ikGoal(AvatarIKGoal g) const {
+        switch (g) {
+        case AvatarIKGoal::LeftFoot: return leftFootGoal;
+        case AvatarIKGoal::RightFoot: return rightFootGoal;
+        case AvatarIKGoal::LeftHand: return leftHandGoal;
+        case AvatarIKGoal::RightHand: break;
+        }
+        return rightHandGoal;
+    }
+    // The goals as the game last set them (registered, so tests and automation can read them).
+    IKGoal leftFootGoal, rightFootGoal, leftHandGoal, rightHandGoal;
     [[nodiscard]] Vec3 lookAtPosition() const { return lookAt_; }
     [[nodiscard]] float lookAtWeight() const { return lookAtWeight_; }
 
@@ -78,7 +89,7 @@ private:
     std::uint64_t passes_ = 0;
     std::unordered_map<std::string, float> floats_;
     std::unordered_map<std::string, bool> bools_;
-    IKGoal ik_[4];
+    IKGoal& goal(AvatarIKGoal g) { return const_cast<IKGoal&>(std::as_const(*this).ikGoal(g)); }
     Vec3 lookAt_{0};
     float lookAtWeight_ = 0;
 };
