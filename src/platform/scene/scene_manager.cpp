@@ -151,13 +151,19 @@ std::shared_ptr<const ScenePlan> SceneManager::prepare(const std::string& name) 
 }
 
 void SceneManager::switchTo(const std::string& name, const std::shared_ptr<const ScenePlan>& plan) {
+    const std::string previous = active_;
     world_.unloadScene();
+    if (!previous.empty())
+        for (auto& f : std::vector(sceneUnloaded)) f(previous);
     std::vector<GameObject*> roots = scene::build(world_, *plan);
     active_ = name;
-    world_.bringToLife(roots);
+    // The new scene's clock starts now, so its wakes and starts see no time since the load.
     world_.markLevelLoaded();
-    world_.prefs().flush();
+    world_.bringToLife(roots);
+    for (auto& f : std::vector(activeSceneChanged)) f(previous, name);
     for (auto& f : std::vector(sceneLoaded)) f(name);
+    world_.prefs().flush();
+    log::info("scene: \"" + name + "\" loaded (" + std::to_string(scene::objectCount(*plan)) + " objects)");
 }
 
 bool SceneManager::LoadScene(const std::string& name) {

@@ -67,7 +67,11 @@ public:
     // Loads a scene and applies it before returning (start-up, tools and benchmarks).
     bool LoadSceneNow(const std::string& name);
 
-    // Called after a scene switched in, before its objects start.
+    // Scene events, in the order a switch runs them: the old objects are destroyed, sceneUnloaded
+    // (old name), the new objects wake and enable, activeSceneChanged (old, new), sceneLoaded (new);
+    // then the new objects start.
+    std::vector<std::function<void(const std::string&)>> sceneUnloaded;
+    std::vector<std::function<void(const std::string&, const std::string&)>> activeSceneChanged;
     std::vector<std::function<void(const std::string&)>> sceneLoaded;
 
     void frameStart(World& world) override;
