@@ -91,7 +91,21 @@ def canvas(children, backdrop=0.55):
     shade = BG[:3] + [backdrop]
     return obj("Canvas", [{"type": "Canvas"}, rect(stretch=True)], [
         obj("Background", [rect(stretch=True), {"type": "Image", "fields": {"color": shade, "shape": "Rect"}}]),
-    ] + children)
+    ] + children + [focus_ring()])
+
+
+def focus_ring():
+    """The ring the keyboard focus draws around a button (placed by `MenuKeys`)."""
+    return obj("FocusRing", [rect((0, 0), (100, 100), (0, 0)),
+                             {"type": "Image", "fields": {"color": [1.0, 0.85, 0.3, 0.95], "shape": "Ring",
+                                                          "raycastTarget": False}}], active=False)
+
+
+def menu_keys(first, modals):
+    return {"type": "MenuKeys", "fields": {
+        "first": {"object": first, "component": "Button"},
+        "focusRing": {"object": "Canvas/FocusRing", "component": "RectTransform"},
+        "modals": [{"object": m} for m in modals]}}
 
 
 def set_backdrop(ui, alpha):
@@ -231,7 +245,7 @@ def main_menu():
         button("FacebookButton", "f", (340, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
         button("TwitterButton", "t", (420, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
         button("ShareButton", "share", (520, -150), (110, 72), [call("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
-        text("Hint", "Mouse or keyboard: arrows to move, Enter to press, Esc to quit", (0, 24), (1200, 30), 18, GREY,
+        text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         obj("SettingsPanel", [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}},
                                {"type": "SettingsPanel", "fields": {
@@ -276,6 +290,8 @@ def main_menu():
         {"type": "MainMenuBackHandler", "fields": {"ShowBannerInThisScene": True}},
         {"type": "MarloMobileAdsRewardedVideoAd"},
         {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+        menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
+                                        "Canvas/ShareRatePanel"]),
     ])
     showcase = obj("Showcase", [{"type": "Turntable", "fields": {"degreesPerSecond": 12}}], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
@@ -356,6 +372,7 @@ def carousel_screen(kind):
         {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu" if bike else "BikeSelection",
                                                           "ShowBannerInThisScene": True}},
         {"type": "MarloMobileAdsRewardedVideoAd"},
+        menu_keys("Canvas/PlayButton", ["Canvas/PurchaseSuccessfullyPanel", "Canvas/NotEnoughCashPanel"]),
     ])
     set_backdrop(ui, 0.0)
     view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
@@ -383,6 +400,7 @@ def mode_selection():
         {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "RiderSelection", "ShowBannerInThisScene": True}},
         {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
         {"type": "SceneButton"},
+        menu_keys("Canvas/ChallengeButton", []),
     ])
     return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
@@ -414,6 +432,7 @@ def level_selection():
                                                       for i in range(20)]}},
         {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "RiderSelection", "ShowBannerInThisScene": False}},
         {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+        menu_keys("Canvas/Levels/Level1", []),
     ])
     return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
@@ -434,6 +453,7 @@ def daily_reward():
         {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu"}},
         {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
         {"type": "SceneButton"},
+        menu_keys("Canvas/ClaimButton", []),
     ])
     return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
