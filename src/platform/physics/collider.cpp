@@ -36,12 +36,14 @@ void Collider::Awake() {
     else if (dynamic_cast<CapsuleCollider*>(this)) impl_->type = ShapeType::Capsule;
     else if (dynamic_cast<MeshCollider*>(this)) impl_->type = ShapeType::Mesh;
     else impl_->type = ShapeType::Terrain;
+    impl_->tr = &transform();
     world().service<PhysicsWorld>().add(*this);
 }
-// Enabling, disabling and deactivation are read at each step.
-void Collider::OnEnable() {}
-void Collider::OnDisable() {}
+// The next step places or removes the collider.
+void Collider::OnEnable() { impl_->live = true; }
+void Collider::OnDisable() { impl_->live = false; }
 void Collider::OnDestroy() {
+    impl_->live = false;
     if (impl_->pw) impl_->pw->remove(*this);
 }
 
@@ -70,10 +72,10 @@ const std::vector<int>& meshTriangles(const MeshCollider& m) {
 
 }  // namespace
 
-ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody) {
+ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody, const Vec3& scale) {
     ShapeKey k;
     k.type = ci.type;
-    k.scale = ci.self->transform().lossyScale();
+    k.scale = scale;
     k.revision = ci.revision;
     switch (ci.type) {
     case ShapeType::Box: k.a = static_cast<const BoxCollider*>(ci.self)->size; break;

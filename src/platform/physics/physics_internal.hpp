@@ -4,6 +4,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,13 +59,19 @@ struct ChainStamp {
         Vec3 s;
         bool operator==(const Link&) const = default;
     };
-    std::vector<Link> links;
-    bool operator==(const ChainStamp&) const = default;
-    static ChainStamp of(const Transform& t);
+    // Most objects sit a few levels deep: those links live inline, the rest on the heap.
+    static constexpr std::size_t kInline = 4;
+    std::array<Link, kInline> near{};
+    std::vector<Link> far;
+    std::size_t count = 0;
+    [[nodiscard]] bool matches(const Transform& t) const;
+    void take(const Transform& t);
 };
 
 struct Collider::Impl {
     Collider* self = nullptr;
+    Transform* tr = nullptr;  // the collider's own transform, kept at hand
+    bool live = false;        // enabled and active in hierarchy, kept by OnEnable / OnDisable
     PhysicsWorld* pw = nullptr;
     std::uint64_t id = 0;
     ShapeType type = ShapeType::Box;
@@ -87,12 +94,13 @@ struct Collider::Impl {
     PhysHandle handle;
     bool objectInWorld = false;
     bool objectKinematic = false;
+    bool objectTrigger = false;
     int objectGroup = 0;
     ChainStamp stamp;
     std::uint64_t ownerEpoch = 0;
     LocalPose inBody;  // relative to the owner's object frame
 
-    [[nodiscard]] int layer() const { return self->gameObject().layer; }
+    [[nodiscard]] int layer() const { return tr ? tr->gameObject().layer : self->gameObject().layer; }
     [[nodiscard]] bool trigger() const { return self->isTrigger; }
 };
 

@@ -20,7 +20,7 @@
 
 namespace rl {
 
-ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody);
+ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody, const Vec3& scale);
 void buildShape(Collider::Impl& ci, const ShapeKey& k);
 
 namespace {
@@ -63,16 +63,6 @@ bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     auto* cb = static_cast<const Collider::Impl*>(b->getUserPointer());
     if (!ca || !cb || !ca->pw) return true;
     return ca->pw->layersCollide(ca->layer(), cb->layer());
-}
-
-bool stampMatches(const ChainStamp& s, const Transform& t) {
-    std::size_t i = 0;
-    for (const Transform* x = &t; x; x = x->parent(), ++i) {
-        if (i >= s.links.size()) return false;
-        const ChainStamp::Link& l = s.links[i];
-        if (l.t != x || l.p != x->localPosition || l.r != x->localRotation || l.s != x->localScale) return false;
-    }
-    return i == s.links.size();
 }
 
 // The collider's pose relative to `frame` (an ancestor or its own transform), in the ancestor's
@@ -126,11 +116,24 @@ Vec3 shapeInertiaPerKg(const Collider::Impl& ci) {
 
 }  // namespace
 
-ChainStamp ChainStamp::of(const Transform& t) {
-    ChainStamp s;
-    for (const Transform* x = &t; x; x = x->parent())
-        s.links.push_back({x, x->localPosition, x->localRotation, x->localScale});
-    return s;
+bool ChainStamp::matches(const Transform& t) const {
+    std::size_t i = 0;
+    for (const Transform* x = &t; x; x = x->parent(), ++i) {
+        if (i >= count) return false;
+        const Link& l = i < kInline ? near[i] : far[i - kInline];
+        if (l.t != x || l.p != x->localPosition || l.r != x->localRotation || l.s != x->localScale) return false;
+    }
+    return i == count;
+}
+
+void ChainStamp::take(const Transform& t) {
+    far.clear();
+    count = 0;
+    for (const Transform* x = &t; x; x = x->parent(), ++count) {
+        const Link l{x, x->localPosition, x->localRotation, x->localScale};
+        if (count < kInline) near[count] = l;
+        else far.push_back(l);
+    }
 }
 
 Collider::Impl* PhysicsWorld::State::findCollider(std::uint64_t id) const {
@@ -305,9 +308,8 @@ Rigidbody::Impl* findOwner(const PhysicsWorld::State& s, const Collider::Impl& c
 
 void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask) {
     const bool kinematic = ci.owner != nullptr;
-    const bool flaggedTrigger = ci.object && (ci.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (ci.objectInWorld && (ci.objectKinematic != kinematic || ci.objectGroup != group ||
-                             flaggedTrigger != ci.trigger() ||
+                             ci.objectTrigger != ci.trigger() ||
                              ci.object->getCollisionShape() != ci.shape.get() ||
                              ci.object->getBroadphaseHandle()->m_collisionFilterMask != mask)) {
         s.world->removeCollisionObject(ci.object.get());
@@ -334,6 +336,7 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
     ci.objectInWorld = true;
     ci.objectKinematic = kinematic;
     ci.objectGroup = group;
+    ci.objectTrigger = ci.trigger();
 }
 
 }  // namespace
@@ -354,10 +357,16 @@ void PhysicsWorld::syncScene() {
 
     // Colliders: activity, owner, shape; static ones are placed at once.
     for (Collider::Impl* ci : s.colliders) {
-        const bool act = ci->self->enabled() && ci->self->gameObject().activeInHierarchy();
-        const Transform& tr = ci->self->transform();
-        const bool moved = !stampMatches(ci->stamp, tr);
-        if (moved) ci->stamp = ChainStamp::of(tr);
+        const bool act = ci->live;
+        const Transform& tr = *ci->tr;
+        const bool moved = !ci->stamp.matches(tr);
+        if (moved) ci->stamp.take(tr);
+        // Settled scenery: nothing to do unless it moved, changed or a body appeared.
+        if (act && !moved && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
+            !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
+            ci->objectTrigger == ci->trigger() && currentShapeKey(*ci, false, ci->key.scale) == ci->key)
+            continue;
+        const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
         Rigidbody::Impl* owner = nullptr;
         if (act) {
             if (moved || ci->ownerEpoch != s.bodyEpoch || !ci->active) owner = findOwner(s, *ci);
@@ -367,7 +376,7 @@ void PhysicsWorld::syncScene() {
         bool rebuild = false;
         ShapeKey key;
         if (act) {
-            key = currentShapeKey(*ci, owner && !ci->trigger());
+            key = currentShapeKey(*ci, owner && !ci->trigger(), scale);
             rebuild = !ci->haveKey || !(key == ci->key);
         }
         const bool wantsObject = act && (!owner || ci->trigger());
@@ -708,7 +717,10 @@ void PhysicsWorld::step(float dt) {
     for (WheelCollider::Impl* w : s.wheels)
         if (w->owner) phys::afterStepWheel(*w, dt);
     // Queries between steps see the bodies where they are now.
-    s.world->updateAabbs();
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (!b->active || !b->inWorld || !b->body->isActive()) continue;
+        s.world->updateSingleAabb(b->body.get());
+    }
     s.lastSyncStep = steps_;
 
     gatherEvents();
