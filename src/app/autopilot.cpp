@@ -56,7 +56,7 @@ bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<
         for (Button* b : buttons)
             for (const EventBinding& e : b->onClick)
                 if (e.method == "gamePlayControl" && e.argument == arg && b->interactable && b->isActiveAndEnabled()) {
-                    invokeBindings(b->onClick);  // what a click on it does
+                    b->click();
                     return true;
                 }
     }
@@ -74,15 +74,19 @@ bool Autopilot::answerPanels(GamePlayController& gp) {
 }
 
 GameObject* Autopilot::currentTarget(GamePlayController& gp) {
-    if (auto* arrows = FindObjectOfType<RoadMapArrows>())
+    // The level's arrows appear when the level is shown; look for them again now and then, not
+    // every frame (a scene-wide search is the dearest thing a frame can do).
+    if (!arrows_ && (lookups_++ % 30) == 0) arrows_ = FindObjectOfType<RoadMapArrows>();
+    if (RoadMapArrows* arrows = arrows_.get())
         if (GameObject* a = arrows->currentArrow(); a && a->activeInHierarchy()) return a;
+    if (finish_) return finish_.get();
     // No arrow left: the finish of the level being played.
     if (GameObject* level = gp.levelsList.empty() ? nullptr
                             : gp.selectedLevel < static_cast<int>(gp.levelsList.size())
                                 ? gp.levelsList[static_cast<std::size_t>(gp.selectedLevel)].get()
                                 : nullptr)
-        if (Transform* f = level->transform().Find("FinishCheckpoint")) return &f->gameObject();
-    return world().Find("FinishCheckpoint");
+        if (Transform* f = level->transform().Find("FinishCheckpoint")) return (finish_ = &f->gameObject()).get();
+    return (finish_ = world().Find("FinishCheckpoint")).get();
 }
 
 void Autopilot::Update() {

@@ -56,6 +56,9 @@ private:
     Ref<GamePlayController> gp_;
     Ref<BikeSwitch> roster_;
     Ref<Component> camera_;
+    Ref<RoadMapArrows> arrows_;
+    Ref<GameObject> finish_;
+    unsigned lookups_ = 0;
     Vec3 lastPosition_{0};
     float sentAccel_ = -99, sentBack_ = -99, sentSteer_ = -99;
 };

@@ -75,6 +75,9 @@ void GamePlayController::Awake() {
     // Read early so that an outcome decided before the level starts still books the right level.
     selectedLevel = playableLevel(PlayerPrefs::GetInt(keys::selectLeveNo));
     selectedBike = PlayerPrefs::GetInt(keys::BikeSelect);
+    // Cues asked for before the level starts (the low-time cue of a timer left at zero by the
+    // previous level) still reach the player.
+    soundControler = SoundController::instance_ ? SoundController::instance_ : Ref<SoundController>(FindObjectOfType<SoundController>());
 }
 
 void GamePlayController::Start() { Invoke("Startt", [this] { Startt(); }, 1.5f); }

@@ -152,7 +152,7 @@ def route_length(route):
 def templates():
     t = {}
     t["coin"] = obj("Coin", tag="coin", components=[
-        mesh("cylinder", (1.0, 0.82, 0.1)), comp("SphereCollider", isTrigger=True, radius=1.2),
+        mesh("cylinder", (1.0, 0.82, 0.1)), comp("SphereCollider", isTrigger=True, radius=1.6),
         comp("CoinsRotation")], scale=(0.9, 0.12, 0.9))
     t["time_clock"] = obj("IncreaseTime", components=[
         mesh("sphere", (0.2, 0.6, 1.0)), comp("SphereCollider", isTrigger=True, radius=1.3),
@@ -416,10 +416,11 @@ def level_objects(i, L, world_objects):
         for b in range(3):
             q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 3), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 3) + b * 2.5)
             kids.append(tpl("OilBarrels", "oil_barrels", (q[0], 0.9, q[1])))
-        world_objects["fire"] = [f"Levels/Level{i}/Fire{k}" for k in range(2)]
+        # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
+        world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
         for k in range(2):
             q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 3), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 3) + k * 4)
-            kids.append(obj(f"Fire{k}", [comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1],
+            world_objects.setdefault("fire_objects", []).append(obj(f"Fire{k}", [comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1],
                                                    gravity=[0, 2, 0], startLifetime=1.2)], pos=(q[0], 1, q[1]), active=False))
     if "race" in extras:
         for k, (nm, spd, lane) in enumerate((("Opponent1", 12, 4), ("Opponent2", 10, -4), ("LastBike", 7, 4))):
@@ -561,6 +562,7 @@ def gameplay_scene():
         obj("Levels", children=levels),
         obj("StartPoses", children=starts),
         obj("Ground", children=world_objects["ground"]),
+        obj("FireParticles", children=world_objects["fire_objects"]),
         obj("CoinsAndClocks", children=world_objects["pickups"]),
         obj("Bikes", children=bikes),
         hud(),
