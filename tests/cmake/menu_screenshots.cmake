@@ -1,0 +1,34 @@
+# The money chain in a window, under a virtual X display (software GL): the main menu, the bike
+# shop, and level selection are drawn, written as screenshots (kept in
+# build/.../tests/screenshots/ to look at) and checked where the screens put their key elements.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  function(redline_menu_shot name scene frames)
+    set(shot ${CMAKE_CURRENT_BINARY_DIR}/screenshots/${name}.png)
+    set(data ${CMAKE_CURRENT_BINARY_DIR}/screenshots/data-${name})
+    set(checks "")
+    foreach(arg IN LISTS ARGN)
+      string(APPEND checks " '${arg}'")
+    endforeach()
+    add_test(NAME screenshot/${name}
+      COMMAND sh -c "rm -rf '${shot}' '${data}' && mkdir -p '${data}' && \
+'${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' --scene ${scene} --chain money \
+--frames ${frames} --no-vsync --screenshot '${shot}' --data-dir '${data}' && \
+'$<TARGET_FILE:screenshot_check>' '${shot}' --size 1280 720 ${checks}")
+    set_tests_properties(screenshot/${name} PROPERTIES TIMEOUT 180)
+  endfunction()
+  # The red play button on the left, the gold coin of the balance at the top right.
+  redline_menu_shot(main_menu MainMenu 30
+    --region play_button 110 210 40 20 "#ed4229" 40 0.9
+    --region coin 1015 52 20 20 "#ffcc38" 40 0.8)
+  # The bike on its turntable in the middle, the next button at the bottom right.
+  redline_menu_shot(bike_shop BikeSelection 30
+    --region next_button 975 600 40 20 "#ed4229" 40 0.9
+    --region bike 560 300 160 160 "!#9ba6b8" 25 0.6)
+  # Level 1 unlocked in red, level 2 locked and dimmed.
+  redline_menu_shot(level_selection LevelSelection 30
+    --region level_1 115 205 30 15 "#ed4229" 40 0.9
+    --region level_2_locked 335 205 30 15 "!#ed4229" 40 0.05)
+else()
+  message(STATUS "xvfb-run not found: the menu screenshot tests are skipped")
+endif()
