@@ -418,8 +418,8 @@ def level_selection():
     ui = canvas(title("CHOOSE A LEVEL") + [
         balance(),
         obj("Levels", [rect((0, -40), (1200, 560))], buttons),
-        button("BackButton", "BACK", (40, 30), (220, 72), [call("Screen", "LevelSelection", "levelSelectionControler", 1)],
-               BUTTON, 32, anchor=(0, 0)),
+        button("BackButton", "BACK", (40, -30), (200, 64), [call("Screen", "LevelSelection", "levelSelectionControler", 1)],
+               BUTTON, 30, anchor=(0, 1)),
         loading_panel(),
     ])
     screen = obj("Screen", [
