@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -29,19 +30,29 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+// Per instance: the model matrix, its normal matrix, the tint and emission (+ smoothness in w).
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iEmission;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec4 vEmission;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
-    vColor = aColor;
+    vColor = aColor * iColor;
+    vEmission = iEmission;
     gl_Position = uViewProj * w;
 }
 )";
@@ -51,10 +62,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vEmission;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uSmoothness;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -66,7 +75,8 @@ uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUv) * uColor * vColor;
+    vec4 base = texture(uTex, vUv) * vColor;
+    float smoothness = vEmission.w;
     vec3 n = normalize(vNormal);
     vec3 toCam = uCamPos - vWorld;
     float dist = length(toCam);
@@ -74,7 +84,7 @@ void main() {
     vec3 l = -uSunDir;
     float diffuse = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness * 0.5;
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
     vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse) + uSunColor * spec * step(0.0, dot(n, l));
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
@@ -83,7 +93,7 @@ void main() {
         float att = clamp(1.0 - len / r, 0.0, 1.0);
         lit += base.rgb * uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
     }
-    lit += uEmission;
+    lit += vEmission.rgb;
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), base.a);
 }
@@ -162,9 +172,18 @@ struct Vertex {
     float color[4];
 };
 
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emission[4];
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    Vec3 centre{0};  // bounding sphere in mesh space
+    float radius = 0;
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
     bool hasColors = false;
@@ -240,12 +259,45 @@ void setVertexLayout() {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// Points the per-instance attributes of the bound vertex array at `offset` in the bound buffer.
+void setInstanceLayout(std::size_t offset) {
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    auto at = [&](std::size_t field) { return reinterpret_cast<void*>(offset + field); };
+    for (int c = 0; c < 4; ++c)
+        gl::VertexAttribPointer(static_cast<GLuint>(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(Instance, model) + static_cast<std::size_t>(c) * 16));
+    for (int c = 0; c < 3; ++c)
+        gl::VertexAttribPointer(static_cast<GLuint>(8 + c), 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(Instance, normal) + static_cast<std::size_t>(c) * 12));
+    gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    gl::VertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+}
+
+void enableInstanceAttributes() {
+    for (GLuint a = 4; a <= 12; ++a) {
+        gl::EnableVertexAttribArray(a);
+        gl::VertexAttribDivisor(a, 1);
+    }
+}
+
+// The six planes of the view volume (a, b, c, d with a*x + b*y + c*z + d >= 0 inside).
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
+    glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    std::array<glm::vec4, 6> p = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (auto& q : p) q /= glm::length(glm::vec3(q));
+    return p;
+}
+
 } // namespace
 
 struct GlRenderer::Impl {
     Program mesh, sky, sprite;
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
+    GLuint instanceVbo = 0;
+    std::size_t instanceCapacity = 0;
+    std::vector<Instance> instances;
     std::size_t spriteCapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;      // by the Mesh's instance id
     std::unordered_map<std::uint64_t, GpuTexture> textures;  // by the Texture's instance id
@@ -292,7 +344,19 @@ struct GlRenderer::Impl {
         gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
                        GL_STATIC_DRAW);
         setVertexLayout();
+        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        enableInstanceAttributes();
+        setInstanceLayout(0);
         gl::BindVertexArray(0);
+        Vec3 lo(0), hi(0);
+        if (!m.vertices.empty()) lo = hi = m.vertices[0];
+        for (const Vec3& p : m.vertices) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        g.centre = (lo + hi) * 0.5f;
+        g.radius = 0;
+        for (const Vec3& p : m.vertices) g.radius = std::max(g.radius, glm::length(p - g.centre));
         g.count = static_cast<GLsizei>(idx.size());
         g.revision = m.revision;
         return g;
@@ -311,7 +375,7 @@ struct GlRenderer::Impl {
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t.width : 1, valid ? t.height : 1, 0, GL_RGBA,
                        GL_UNSIGNED_BYTE, valid ? t.rgba.data() : magenta);
         gl::GenerateMipmap(GL_TEXTURE_2D);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -378,6 +442,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [id, t] : impl_->textures) gl::DeleteTextures(1, &t.name);
     if (impl_->spriteVbo) gl::DeleteBuffers(1, &impl_->spriteVbo);
+    if (impl_->instanceVbo) gl::DeleteBuffers(1, &impl_->instanceVbo);
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
     for (Program* p : {&impl_->mesh, &impl_->sky, &impl_->sprite})
@@ -394,6 +459,7 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
         !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
+    gl::GenBuffers(1, &d.instanceVbo);
     gl::GenVertexArrays(1, &d.skyVao);
     gl::GenVertexArrays(1, &d.spriteVao);
     gl::GenBuffers(1, &d.spriteVbo);
@@ -479,21 +545,6 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
 
-    // Sky gradient behind everything.
-    gl::Disable(GL_CULL_FACE);
-    gl::DepthMask(GL_FALSE);
-    gl::UseProgram(d.sky.id);
-    glm::mat4 invVp = glm::inverse(viewProj);
-    gl::UniformMatrix4fv(d.sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invVp));
-    gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
-    gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-    gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
-    gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-    gl::BindVertexArray(d.skyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    gl::DepthMask(GL_TRUE);
-
     // Meshes. Front faces wind clockwise on screen.
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
@@ -524,69 +575,124 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::ActiveTexture(GL_TEXTURE0);
     d.stats.lightsUsed = nLights;
 
+    // What is in view: each renderer's bounding sphere against the view volume.
     struct Item {
-        const Mesh* mesh;
+        GpuMesh* gpu;
         const Texture* tex;
-        const MeshRenderer* r;
+        std::size_t instance;
         bool transparent;
         float depth;
     };
     std::vector<Item> items;
+    d.instances.clear();
+    const auto planes = frustumPlanes(viewProj);
+    const float pixelsPerUnitAtOne =
+        static_cast<float>(height) * 0.5f / std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
     for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled()) continue;
         const Mesh* m = r->builtin == BuiltinMesh::None ? r->mesh.get() : meshes::builtin(r->builtin);
         if (m == nullptr || m->triangles.empty()) continue;
         const Material* mat = r->material.get();
+        Color c = mat ? Color{mat->color.r * r->color.r, mat->color.g * r->color.g, mat->color.b * r->color.b,
+                              mat->color.a * r->color.a}
+                      : r->color;
+        if (c.a <= 0) continue;
+        GpuMesh& gm = d.upload(*m);
+        const glm::mat4 model = r->transform().localToWorld();
+        const Vec3 centre = Vec3(model * glm::vec4(gm.centre, 1));
+        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        const float radius = gm.radius * scale;
+        bool visible = true;
+        for (const auto& pl : planes)
+            if (glm::dot(Vec3(pl), centre) + pl.w < -radius) {
+                visible = false;
+                break;
+            }
+        if (!visible) continue;
+        // Its size on screen: under a pixel it is not drawn; small round built-ins use fewer
+        // segments (nobody counts the facets of a ball 60 pixels wide).
+        const float dist = std::max(glm::length(centre - camPos), nearP);
+        const float pixels = radius * pixelsPerUnitAtOne / dist;
+        if (pixels < 0.5f) continue;
+        GpuMesh* gpu = &gm;
+        if (r->builtin != BuiltinMesh::None && pixels < 60) gpu = &d.upload(*meshes::builtin(r->builtin, true));
         const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
-        float alpha = mat ? mat->color.a * r->color.a : r->color.a;
-        if (alpha <= 0) continue;
-        float depth = glm::length(r->transform().position() - camPos);
-        items.push_back({m, tex, r, alpha < 0.999f, depth});
+        Instance in{};
+        std::copy_n(glm::value_ptr(model), 16, in.model);
+        const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+        std::copy_n(glm::value_ptr(nm), 9, in.normal);
+        in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+        Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
+        in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
+        in.emission[3] = mat ? mat->smoothness : 0.2f;
+        d.instances.push_back(in);
+        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, dist - radius});
     }
-    // Opaque first, grouped by mesh and texture; then see-through far to near.
+    // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth
+    // test saves shading; then see-through ones one by one, far to near.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.tex < b.tex;
+        if (a.gpu != b.gpu) return a.gpu < b.gpu;
+        if (a.tex != b.tex) return a.tex < b.tex;
+        return a.depth < b.depth;
     });
-    const Mesh* boundMesh = nullptr;
-    const Texture* boundTex = reinterpret_cast<const Texture*>(1);
-    GpuMesh* gm = nullptr;
-    bool blending = false;
-    for (const Item& it : items) {
-        if (it.transparent && !blending) {
-            blending = true;
-            gl::Enable(GL_BLEND);
-            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            gl::DepthMask(GL_FALSE);
-        }
-        if (it.mesh != boundMesh) {
-            gm = &d.upload(*it.mesh);
-            boundMesh = it.mesh;
-            gl::BindVertexArray(gm->vao);  // meshes without colours carry white ones
-        }
-        if (it.tex != boundTex) {
-            gl::BindTexture(GL_TEXTURE_2D, d.texture(it.tex ? *it.tex : *d.white));
-            boundTex = it.tex;
-        }
-        const MeshRenderer& r = *it.r;
-        const Material* mat = r.material.get();
-        Color c = mat ? Color{mat->color.r * r.color.r, mat->color.g * r.color.g, mat->color.b * r.color.b,
-                              mat->color.a * r.color.a}
-                      : r.color;
-        glm::mat4 model = r.transform().localToWorld();
-        glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
-        gl::UniformMatrix4fv(mp.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        gl::UniformMatrix3fv(mp.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-        gl::Uniform4f(mp.loc("uColor"), c.r, c.g, c.b, c.a);
-        Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
-        gl::Uniform3f(mp.loc("uEmission"), e.x, e.y, e.z);
-        gl::Uniform1f(mp.loc("uSmoothness"), mat ? mat->smoothness : 0.2f);
-        gl::DrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
-        d.stats.meshesDrawn++;
+    std::vector<Instance> ordered;
+    ordered.reserve(items.size());
+    for (const Item& it : items) ordered.push_back(d.instances[it.instance]);
+    gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+    if (ordered.size() > d.instanceCapacity) {
+        d.instanceCapacity = ordered.size() * 2;
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     }
+    if (!ordered.empty())
+        gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)), ordered.data());
+    auto drawItems = [&](bool transparent) {
+        for (std::size_t i = 0; i < items.size();) {
+            const Item& first = items[i];
+            std::size_t end = i + 1;
+            if (first.transparent != transparent) {
+                i = end;
+                continue;
+            }
+            if (!transparent)
+                while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
+                       items[end].tex == first.tex)
+                    ++end;
+            gl::BindVertexArray(first.gpu->vao);  // meshes without colours carry white ones
+            setInstanceLayout(i * sizeof(Instance));
+            gl::BindTexture(GL_TEXTURE_2D, d.texture(first.tex ? *first.tex : *d.white));
+            gl::DrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr,
+                                      static_cast<GLsizei>(end - i));
+            d.stats.meshesDrawn += static_cast<int>(end - i);
+            d.stats.drawCalls++;
+            i = end;
+        }
+        gl::BindVertexArray(0);
+    };
+    drawItems(false);
+
+    // The sky fills what no mesh covered: drawn last at the far plane, behind everything.
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(d.sky.id);
+    glm::mat4 invVp = glm::inverse(viewProj);
+    gl::UniformMatrix4fv(d.sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invVp));
+    gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+    gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+    gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+    gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+    gl::BindVertexArray(d.skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);
+
+    // See-through meshes over the sky, blended, not writing depth.
+    gl::Enable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(mp.id);
+    drawItems(true);
 
     // Billboards: particles, then the glow of lights (brake lights shine with their intensity).
     Vec3 camRight = math::Rotate(camRot, Vec3(1, 0, 0));

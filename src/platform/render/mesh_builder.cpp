@@ -12,10 +12,12 @@ namespace rl::meshes {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;
+constexpr int kFullSegments = 24;
+constexpr int kLowSegments = 8;
 
 struct Builder {
     Mesh m;
+    int segments = kFullSegments;  // around round shapes
     int vertex(Vec3 p, Vec3 n, Vec2 uv) {
         m.vertices.push_back(p);
         m.normals.push_back(n);
@@ -60,69 +62,75 @@ std::unique_ptr<Mesh> makeBox() {
 // t in 0..1 from bottom to top.
 template <class F> void revolve(Builder& b, int rings, F profile) {
     const int base = static_cast<int>(b.m.vertices.size());
+    const int segs = b.segments;
     for (int r = 0; r <= rings; ++r) {
         float t = static_cast<float>(r) / static_cast<float>(rings);
         Vec4 p = profile(t);
-        for (int s = 0; s <= kSegments; ++s) {
-            float a = 2 * kPi * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= segs; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segs);
             float ca = std::cos(a), sa = std::sin(a);
             Vec3 n = glm::normalize(Vec3(ca * p.z, p.w, sa * p.z) + Vec3(0, 1e-6f, 0));
-            b.vertex({ca * p.x, p.y, sa * p.x}, n, {static_cast<float>(s) / kSegments, t});
+            b.vertex({ca * p.x, p.y, sa * p.x}, n, {static_cast<float>(s) / static_cast<float>(segs), t});
         }
     }
-    const int stride = kSegments + 1;
+    const int stride = segs + 1;
     for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < kSegments; ++s) {
+        for (int s = 0; s < segs; ++s) {
             int a = base + r * stride + s;
             b.quad(a, a + 1, a + stride + 1, a + stride);
         }
 }
 
 void cap(Builder& b, float y, float radius, float ny) {
+    const int segs = b.segments;
     int centre = b.vertex({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
     int first = static_cast<int>(b.m.vertices.size());
-    for (int s = 0; s <= kSegments; ++s) {
-        float a = 2 * kPi * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segs; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segs);
         b.vertex({std::cos(a) * radius, y, std::sin(a) * radius}, {0, ny, 0},
                  {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
-    for (int s = 0; s < kSegments; ++s) b.tri(centre, first + s, first + s + 1);
+    for (int s = 0; s < segs; ++s) b.tri(centre, first + s, first + s + 1);
 }
 
-std::unique_ptr<Mesh> makeSphere() {
+std::unique_ptr<Mesh> makeSphere(int segments) {
     Builder b;
-    revolve(b, 16, [](float t) {
+    b.segments = segments;
+    revolve(b, segments * 2 / 3, [](float t) {
         float phi = kPi * (t - 0.5f);
         return Vec4(0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi));
     });
     return b.done();
 }
 
-std::unique_ptr<Mesh> makeCylinder() {
+std::unique_ptr<Mesh> makeCylinder(int segments) {
     Builder b;
+    b.segments = segments;
     revolve(b, 1, [](float t) { return Vec4(0.5f, -1 + 2 * t, 1, 0); });
     cap(b, -1, 0.5f, -1);
     cap(b, 1, 0.5f, 1);
     return b.done();
 }
 
-std::unique_ptr<Mesh> makeCapsule() {
+std::unique_ptr<Mesh> makeCapsule(int segments) {
     Builder b;
+    b.segments = segments;
     // Bottom hemisphere, straight side, top hemisphere: 2 tall, 0.5 in radius.
-    revolve(b, 8, [](float t) {
+    revolve(b, segments / 3, [](float t) {
         float phi = kPi * 0.5f * (t - 1);
         return Vec4(0.5f * std::cos(phi), -0.5f + 0.5f * std::sin(phi), std::cos(phi), std::sin(phi));
     });
     revolve(b, 1, [](float t) { return Vec4(0.5f, -0.5f + t, 1, 0); });
-    revolve(b, 8, [](float t) {
+    revolve(b, segments / 3, [](float t) {
         float phi = kPi * 0.5f * t;
         return Vec4(0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi), std::cos(phi), std::sin(phi));
     });
     return b.done();
 }
 
-std::unique_ptr<Mesh> makeCone() {
+std::unique_ptr<Mesh> makeCone(int segments) {
     Builder b;
+    b.segments = segments;
     const float slope = 1.0f / std::sqrt(1.0f + 0.25f);  // normal of a side 0.5 wide, 1 tall
     revolve(b, 1, [&](float t) { return Vec4(0.5f * (1 - t) + 1e-4f, -0.5f + t, slope, 0.5f * slope); });
     cap(b, -0.5f, 0.5f, -1);
@@ -179,13 +187,16 @@ BuiltinMesh builtinFromName(std::string_view name) {
     return BuiltinMesh::None;
 }
 
-std::unique_ptr<Mesh> make(BuiltinMesh kind) {
+std::unique_ptr<Mesh> make(BuiltinMesh kind) { return make(kind, false); }
+
+std::unique_ptr<Mesh> make(BuiltinMesh kind, bool lowDetail) {
+    const int seg = lowDetail ? kLowSegments : kFullSegments;
     switch (kind) {
     case BuiltinMesh::Box: return makeBox();
-    case BuiltinMesh::Cylinder: return makeCylinder();
-    case BuiltinMesh::Sphere: return makeSphere();
-    case BuiltinMesh::Capsule: return makeCapsule();
-    case BuiltinMesh::Cone: return makeCone();
+    case BuiltinMesh::Cylinder: return makeCylinder(seg);
+    case BuiltinMesh::Sphere: return makeSphere(seg);
+    case BuiltinMesh::Capsule: return makeCapsule(seg);
+    case BuiltinMesh::Cone: return makeCone(seg);
     case BuiltinMesh::Plane: return makePlane();
     case BuiltinMesh::Quad: return makeQuad();
     case BuiltinMesh::None: break;
@@ -195,14 +206,17 @@ std::unique_ptr<Mesh> make(BuiltinMesh kind) {
 
 std::unique_ptr<Mesh> make(std::string_view name) { return make(builtinFromName(name)); }
 
-const Mesh* builtin(BuiltinMesh kind) {
-    static const std::array<std::unique_ptr<Mesh>, 8> shared = [] {
-        std::array<std::unique_ptr<Mesh>, 8> a;
-        for (int i = 1; i < 8; ++i) a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i));
+const Mesh* builtin(BuiltinMesh kind, bool lowDetail) {
+    using Table = std::array<std::unique_ptr<Mesh>, 8>;
+    auto fill = [](bool low) {
+        Table a;
+        for (int i = 1; i < 8; ++i) a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i), low);
         return a;
-    }();
+    };
+    static const Table full = fill(false);
+    static const Table low = fill(true);
     auto i = static_cast<size_t>(kind);
-    return i < shared.size() ? shared[i].get() : nullptr;
+    return i < full.size() ? (lowDetail ? low : full)[i].get() : nullptr;
 }
 
 std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows, Vec2 cell, float uvTile) {

@@ -17,10 +17,12 @@ class World;
 
 namespace rl::meshes {
 
-// A shared, never-changing instance of a built-in shape (null for BuiltinMesh::None).
-[[nodiscard]] const Mesh* builtin(BuiltinMesh kind);
+// A shared, never-changing instance of a built-in shape (null for BuiltinMesh::None). The low
+// detail one, with fewer segments around round shapes, is what the renderer draws far away.
+[[nodiscard]] const Mesh* builtin(BuiltinMesh kind, bool lowDetail = false);
 // A fresh copy of a built-in shape, by kind or by its resource name ("box", "cylinder", ...).
 [[nodiscard]] std::unique_ptr<Mesh> make(BuiltinMesh kind);
+[[nodiscard]] std::unique_ptr<Mesh> make(BuiltinMesh kind, bool lowDetail);
 [[nodiscard]] std::unique_ptr<Mesh> make(std::string_view name);
 [[nodiscard]] BuiltinMesh builtinFromName(std::string_view name);
 

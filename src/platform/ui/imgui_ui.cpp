@@ -96,6 +96,7 @@ struct ImGuiUi::Impl {
     std::vector<Face> faces;
     ImDrawList* dl = nullptr;
     float height = 0;
+    UiStats stats;
 
     ImVec2 screen(const UiNode& n, Vec2 unit) const {
         Vec2 c = n.toCanvas.apply(Vec2(n.box.x, n.box.y) + unit * Vec2(n.box.z, n.box.w));
@@ -293,6 +294,8 @@ struct ImGuiUi::Impl {
 
 ImGuiUi::ImGuiUi() : impl_(std::make_unique<Impl>()) {}
 
+const UiStats& ImGuiUi::stats() const { return impl_->stats; }
+
 ImGuiUi::~ImGuiUi() {
     if (!impl_->ctx) return;
     ImGui::SetCurrentContext(impl_->ctx);
@@ -355,7 +358,10 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     d.dl = ImGui::GetBackgroundDrawList();
     d.height = static_cast<float>(height);
 
-    for (const UiNode& n : layout(world, Vec2(static_cast<float>(width), static_cast<float>(height)))) {
+    const std::vector<UiNode> nodes = layout(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
+    d.stats = UiStats{};
+    d.stats.widgets = static_cast<int>(nodes.size());
+    for (const UiNode& n : nodes) {
         const GameObject& go = *n.object;
         const Button* b = go.GetComponent<Button>();
         const Color tint = (b && b->enabled()) ? b->currentTint() : Color{};
@@ -383,7 +389,10 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
         ImGui::PopFont();
     }
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* data = ImGui::GetDrawData();
+    d.stats.vertices = data->TotalVtxCount;
+    for (int i = 0; i < data->CmdListsCount; ++i) d.stats.commands += data->CmdLists[i]->CmdBuffer.Size;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 } // namespace rl::ui

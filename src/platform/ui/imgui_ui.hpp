@@ -22,6 +22,12 @@ struct OverlayInfo {
     int particles = 0;
 };
 
+struct UiStats {
+    int widgets = 0;
+    int vertices = 0;
+    int commands = 0;
+};
+
 class ImGuiUi {
 public:
     ImGuiUi();
@@ -32,6 +38,7 @@ public:
     // Needs a current OpenGL 3.3 context. `textureName` gives the GL name of a texture.
     [[nodiscard]] bool init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error);
     void draw(World& world, int width, int height, float dt, const OverlayInfo& overlay);
+    [[nodiscard]] const UiStats& stats() const;
 
 private:
     struct Impl;
