@@ -23,7 +23,8 @@ Collider::~Collider() {
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (impl_->owner) return impl_->owner->self;
-    // Not placed yet (before the first step): the nearest body above.
+    if (impl_->active) return nullptr;  // placed as static scenery
+    // Not placed yet (before the first step, or inactive): the nearest body above.
     return GetComponentInParent<Rigidbody>();
 }
 

@@ -42,6 +42,8 @@ Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &impl_->empty, btVector3(1, 1, 1));
     impl_->body = std::make_unique<btRigidBody>(info);
+    // No gyroscopic terms: a spinning body keeps its angular velocity between contacts.
+    impl_->body->setFlags(0);
     impl_->handle.body = impl_.get();
     impl_->body->setUserPointer(&impl_->handle);
 }

@@ -84,12 +84,17 @@ void sprungMasses(Rigidbody::Impl& b) {
     const std::size_t n = ws.size();
     if (n == 0) return;
     const Transform& bt = b.self->transform();
-    const Quat inv = math::Inverse(bt.rotation());
-    const Vec3 bp = bt.position();
+    const Vec3 bodyScale = bt.lossyScale();
     std::vector<Vec3> p(n);
     for (std::size_t i = 0; i < n; ++i) {
         const WheelCollider& w = *ws[i]->self;
-        p[i] = math::Rotate(inv, w.transform().TransformPoint(w.center) - bp);
+        const Transform& t = w.transform();
+        if (t.parent() == &bt) {
+            // The usual set-up: wheel holders are children of the body (local values suffice).
+            p[i] = (math::Rotate(t.localRotation, w.center * t.localScale) + t.localPosition) * bodyScale;
+        } else {
+            p[i] = math::Rotate(math::Inverse(bt.rotation()), t.TransformPoint(w.center) - bt.position());
+        }
     }
     const Vec3 c = b.com();
     std::vector<float> share(n, 1.0f / static_cast<float>(n));
@@ -150,6 +155,7 @@ namespace {
 struct Contact {
     WheelCollider::Impl* wi;
     Rigidbody::Impl* ground;  // a dynamic body under the wheel, or null
+    const Rigidbody* groundBody;  // any body under the wheel (its velocity counts)
     btVector3 rc;             // contact point relative to the chassis centre of mass
     btVector3 contact;
     Vec3 fwd, side;
@@ -221,6 +227,7 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
         c.wi = wi;
         c.contact = toBt(hit.point);
         c.rc = c.contact - com;
+        c.groundBody = hit.rigidbody;
         c.ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
         if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &b)) c.ground = nullptr;
         const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
@@ -288,8 +295,7 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
     constexpr int kPasses = 4;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (Contact& c : contacts) {
-            const btVector3 vGround = groundVelocity(c.wi->hit.collider ? c.wi->hit.collider->attachedRigidbody() : nullptr,
-                                                     c.contact);
+            const btVector3 vGround = groundVelocity(c.groundBody, c.contact);
             const Vec3 v = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
             // Along the wheel: the slip is ground speed against tread speed.
             const float u = glm::dot(v, c.fwd) - c.omega * c.r;
@@ -299,7 +305,7 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
             c.jf = jf;
             if (!c.locked) c.omega -= djf * c.r / c.inertia;
             // Across the wheel.
-            const float vs = glm::dot(toRl(body.getVelocityInLocalPoint(c.rc) - vGround), c.side) + djf * 0.0f;
+            const float vs = glm::dot(toRl(body.getVelocityInLocalPoint(c.rc) - vGround), c.side);
             const float js = std::clamp(c.js - vs / c.ws, -c.limitS, c.limitS);
             const float djs = js - c.js;
             c.js = js;
