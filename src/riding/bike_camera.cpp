@@ -154,6 +154,8 @@ float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) c
 // ------------------------------------------------------------------ on-screen controls
 
 void BikeCamera::setWaterSpray(bool on) {
+    // Looked up at wake; looked up again here in case the controller's object woke after ours.
+    if (!gamePlayController) gamePlayController = world().FindComponentByTypeName(kGamePlayControllerType);
     Component* gpc = gamePlayController.get();
     if (!gpc) return;  // no gameplay controller in this scene: no spray to switch
     // A bike index past the end of the list has no spray either.
