@@ -162,10 +162,9 @@ void MarloMobileAdsRewardedVideoAd::HandleRewardBasedVideoRewarded(const sorel::
         log::info("HandleRewardBasedVideoRewarded event received for " + amountText(args.Amount) + " " + args.Type);
         // The game pays its own amount, whatever the network reports.
         PlayerPrefs::AddIntSaturating(keys::totalMoney, kRewardCoins);
-        if (!ads::refreshShopCoins()) {
-            logError("Error !", "no carousel bike shop is open to show the new balance");
-            return;
-        }
+        if (!ads::refreshShopCoins()) logError("Error !", "no carousel bike shop is open to show the new balance");
+        // The next video loads whether or not a shop showed the coins: the reward button usually
+        // lives on a screen without one, and its next press should find a video ready.
         RequestRewardedVideo();
     } catch (const std::exception& e) {
         logError("Error !", e.what());

@@ -40,8 +40,9 @@ TEST_F(RewardedVideo, AWatchedVideoPaysExactly200WhateverTheNetworkReports) {
     EXPECT_EQ(PlayerPrefs::GetInt("totalMoney"), 200);
     EXPECT_EQ(logged("HandleRewardBasedVideoRewarded event received for 10 coins"), 1u);
     EXPECT_EQ(logged("HandleRewardBasedVideoClosed event received"), 1u);
-    // No shop open: logged, and the next video is not requested until the next press.
+    // No shop open: logged, and the next video loads all the same.
     EXPECT_EQ(logged("Error !"), 1u);
+    EXPECT_EQ(logged("HandleRewardBasedVideoLoaded event received"), 2u);
 }
 
 TEST_F(RewardedVideo, ButtonsOfEarlierScenesDoNotPayAgain) {
@@ -68,7 +69,7 @@ TEST_F(RewardedVideo, ClosedBeforeTheRewardPaysNothingAndRequestsNothing) {
     ASSERT_TRUE(net().close());
     seconds(1);
     EXPECT_EQ(PlayerPrefs::GetInt("totalMoney"), 0);
-    EXPECT_EQ(logged("HandleRewardBasedVideoLoaded event received"), 1u) << "no new request";
+    EXPECT_EQ(logged("HandleRewardBasedVideoLoaded event received"), 1u) << "no new request after a close";
 }
 
 TEST_F(RewardedVideo, NothingLoadedAnywhereShowsNothingAndRequestsAgain) {
