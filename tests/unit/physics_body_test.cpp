@@ -222,3 +222,28 @@ TEST_F(PhysicsTest, CentreOfMassMovesTheBodyFrameNotTheObject) {
     EXPECT_GT(glm::length(g.transform().position()), 0.05f);
     EXPECT_NEAR(glm::length(rb.worldCenterOfMass() - Vec3(1, 0, 0)), 0, 1e-4f);
 }
+
+TEST_F(PhysicsTest, RestingBodySleepsAndWakesWhenItsFloorGoes) {
+    GameObject& floor = ground();
+    GameObject& b = box("Box", Vec3(0, 0.6f, 0), Vec3(1), 1);
+    auto& rb = *b.GetComponent<Rigidbody>();
+    step(200);
+    EXPECT_TRUE(rb.IsSleeping());
+    const float y = b.transform().position().y;
+    floor.GetComponent<BoxCollider>()->setEnabled(false);
+    step(20);
+    EXPECT_FALSE(rb.IsSleeping());
+    EXPECT_LT(b.transform().position().y, y - 0.5f);
+}
+
+TEST_F(PhysicsTest, SlidingBoxSlowsWithDefaultFriction) {
+    ground();
+    GameObject& b = box("Puck", Vec3(0, 0.5f, 0), Vec3(1), 1);
+    auto& rb = *b.GetComponent<Rigidbody>();
+    step(50);
+    rb.setVelocity(Vec3(3, 0, 0));
+    step(10);
+    // Friction 0.6 between default materials: v drops by 0.6 g per second.
+    EXPECT_NEAR(rb.velocity().x, 3 - 0.6f * 9.81f * 0.2f, 0.06f);
+    EXPECT_FALSE(rb.IsSleeping());
+}

@@ -228,6 +228,8 @@ struct PhysicsWorld::State {
 
 // Shared helpers.
 namespace phys {
+// Bullet multiplies the two sides' friction; this gives the usual 0.6 between default materials.
+inline constexpr float kFriction = 0.7745967f;
 float frictionCurve(const WheelFrictionCurve& c, float slip);
 void stepWheels(PhysicsWorld& pw, Rigidbody::Impl& body, float dt);
 void afterStepWheel(WheelCollider::Impl& w, float dt);

@@ -99,6 +99,20 @@ void hashBytes(std::uint64_t& h, const void* p, std::size_t n) {
     }
 }
 
+// Wakes sleeping bodies near a static collider that leaves or moves, so nothing is left resting
+// on air.
+void wakeAround(PhysicsWorld::State& s, const btCollisionObject& o) {
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    if (!h) return;
+    const btVector3 pad(0.1f, 0.1f, 0.1f);
+    const btVector3 lo = h->m_aabbMin - pad, hi = h->m_aabbMax + pad;
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (!b->inWorld || b->body->isActive() || b->self->isKinematic) continue;
+        const btBroadphaseProxy* bh = b->body->getBroadphaseHandle();
+        if (bh && TestAabbAgainstAabb2(lo, hi, bh->m_aabbMin, bh->m_aabbMax)) b->body->activate(true);
+    }
+}
+
 // Principal moments per kilogram of one shape about its own centre, in its own axes.
 Vec3 shapeInertiaPerKg(const Collider::Impl& ci) {
     btVector3 lo, hi;
@@ -214,7 +228,10 @@ void PhysicsWorld::remove(Collider& c) {
     State& s = *state_;
     Collider::Impl& ci = *c.impl();
     if (ci.pw != this) return;
-    if (ci.objectInWorld) s.world->removeCollisionObject(ci.object.get());
+    if (ci.objectInWorld) {
+        if (!ci.owner) wakeAround(s, *ci.object);
+        s.world->removeCollisionObject(ci.object.get());
+    }
     ci.objectInWorld = false;
     if (ci.owner && ci.childIndex >= 0) stripCompound(s, *ci.owner);
     ci.owner = nullptr;
@@ -319,6 +336,7 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
         ci.object = std::make_unique<btCollisionObject>();
         ci.handle.collider = &ci;
         ci.object->setUserPointer(&ci.handle);
+        ci.object->setFriction(phys::kFriction);
     }
     if (ci.objectInWorld) return;
     ci.object->setCollisionShape(ci.shape.get());
@@ -385,6 +403,7 @@ void PhysicsWorld::syncScene() {
             (ci->objectInWorld && !wantsObject)) {
             if (ci->owner && ci->childIndex >= 0) stripCompound(s, *ci->owner);
             if (ci->objectInWorld && (!wantsObject || rebuild || ci->owner != owner)) {
+                if (!ci->owner) wakeAround(s, *ci->object);
                 bw.removeCollisionObject(ci->object.get());
                 ci->objectInWorld = false;
             }
@@ -402,8 +421,10 @@ void PhysicsWorld::syncScene() {
             const int mask = static_cast<int>(layerMasks_[std::clamp(ci->layer(), 0, 31)]);
             placeObject(s, *ci, layerBit, mask);
             if (!owner && moved) {
+                wakeAround(s, *ci->object);
                 ci->object->setWorldTransform(worldPoseOf(*ci));
                 bw.updateSingleAabb(ci->object.get());
+                wakeAround(s, *ci->object);
             }
         }
     }
@@ -612,6 +633,9 @@ void PhysicsWorld::syncScene() {
         }
         if (!w->active) w->grounded = false;
     }
+    if (s.layersChanged)
+        for (Rigidbody::Impl* b : s.bodies)
+            if (b->inWorld && !b->self->isKinematic) b->body->activate(true);
     s.layersChanged = false;
 }
 
@@ -678,6 +702,16 @@ void PhysicsWorld::step(float dt) {
         }
         body.setLinearVelocity(toBt(v));
         body.setAngularVelocity(toBt(w));
+    }
+
+    // Triggers riding on bodies that were just moved go with them.
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (!b->active || !b->inWorld || !(b->movePos || b->moveRot)) continue;
+        for (Collider::Impl* ci : b->pendingTriggers) {
+            ci->object->setWorldTransform(b->body->getWorldTransform() *
+                                          btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom)));
+            s.world->updateSingleAabb(ci->object.get());
+        }
     }
 
     // Wheels act on their bodies before the solver sees the contacts.

@@ -44,6 +44,9 @@ Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>()) {
     impl_->body = std::make_unique<btRigidBody>(info);
     // No gyroscopic terms: a spinning body keeps its angular velocity between contacts.
     impl_->body->setFlags(0);
+    // Sleep only when really at rest (Bullet's defaults put slow sliders to sleep).
+    impl_->body->setSleepingThresholds(0.05f, 0.05f);
+    impl_->body->setFriction(phys::kFriction);
     impl_->handle.body = impl_.get();
     impl_->body->setUserPointer(&impl_->handle);
 }
