@@ -10,13 +10,22 @@ foreach(target scene_loader_fuzz automation_fuzz)
   redline_link_all(${target})
   target_link_libraries(${target} PRIVATE redline_warnings)
   if(REDLINE_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    # libFuzzer only: the engine libraries are built without sanitizers, and address-sanitizing the
+    # target alone mixes instrumented and plain copies of the same inline code.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${target} PRIVATE ${_fuzz}/fuzz_main.cpp)
   endif()
 endforeach()
 if(REDLINE_FUZZ)
+  # Coverage for the code under test: the loader and the runner are instrumented, and every program
+  # that links the engine gets the coverage runtime (without libFuzzer's main).
+  set_source_files_properties(
+    ${PROJECT_SOURCE_DIR}/src/platform/scene/scene_loader.cpp ${PROJECT_SOURCE_DIR}/src/app/automation.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/automation_target.cpp
+    DIRECTORY ${PROJECT_SOURCE_DIR}/src PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+  target_link_options(platform INTERFACE -fsanitize=fuzzer-no-link)
   # New inputs go to a scratch folder in the build tree; the seeds stay untouched.
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fuzz_corpus/scene ${CMAKE_CURRENT_BINARY_DIR}/fuzz_corpus/automation)
   add_test(NAME fuzz/scene_loader COMMAND scene_loader_fuzz -max_total_time=20 -max_len=65536 -timeout=10

@@ -79,6 +79,7 @@ struct BadCase {
 TEST_F(SceneFiles, BadFilesAreRefusedWithFileObjectAndField) {
     const BadCase cases[] = {
         {"malformed", R"({ "objects": [ )", "scene: t.json: malformed JSON: "},
+        {"number overflow", R"({ "objects": [ { "name": "A", "layer": 8e99999 } ] })", "scene: t.json: malformed JSON: "},
         {"not an object", "[1, 2]", "scene: t.json: a scene file is a JSON object"},
         {"unknown top key", R"({ "objects": [], "objcts": [] })", "scene: t.json: unknown key \"objcts\""},
         {"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })",

@@ -117,3 +117,37 @@ TEST(SceneManager, AFrameThatAsksForALoadRunsToItsEnd) {
 }
 
 } // namespace
+
+namespace {
+// Loads a scene at once from a frame hook that runs after the scene manager's, as a UI click does.
+struct LoadAtFrameStart : IFrameSystem {
+    SceneManager* sm = nullptr;
+    std::string scene;
+    void frameStart(World&) override {
+        if (!scene.empty()) sm->LoadScene(scene);
+        scene.clear();
+    }
+};
+
+TEST(SceneManager, AnAsynchronousSwitchPushedAsideByALoadAtOnceStillHappens) {
+    World w;
+    w.makeCurrent();
+    SceneManager& sm = SceneManager::of(w);
+    ASSERT_TRUE(sm.setChain("test"));
+    sm.LoadSceneNow("Empty");
+    LoadAtFrameStart hook;
+    hook.sm = &sm;
+    w.addSystem(&hook);
+    auto op = sm.LoadSceneAsync("Second");
+    for (int i = 0; i < 3; ++i) w.runFrame(1.0 / 60);
+    ASSERT_EQ(op->progress(), 0.9f);
+    hook.scene = "Probe";  // lands in the frame the asynchronous switch was queued for
+    w.runFrame(1.0 / 60);
+    EXPECT_EQ(sm.activeScene(), "Probe");
+    EXPECT_FALSE(op->isDone());
+    w.runFrame(1.0 / 60);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(sm.activeScene(), "Second");
+    w.removeSystem(&hook);
+}
+} // namespace

@@ -723,7 +723,7 @@ private:
         }
         try {
             tf->doc = json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
             std::string what = e.what();
             if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
             error = "template \"" + name + "\" (" + tf->path + "): malformed JSON: " + what;
@@ -743,7 +743,7 @@ std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std:
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
@@ -868,7 +868,7 @@ const bool settingsLoader = assets::registerLoader("Settings", [](const std::str
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         error = "settings: " + path + ": malformed JSON: " + e.what();
         return nullptr;
     }

@@ -204,7 +204,12 @@ void SceneManager::frameStart(World&) {
     // Only the oldest load moves; one held at 0.9 holds back every later one.
     if (async_.empty()) return;
     std::shared_ptr<AsyncOperation> op = async_.front();
-    if (op->switching_) return;
+    if (op->switching_) {
+        // Our switch was queued, yet it neither ran nor waits: a load at once asked for in between
+        // took its place. Try again once that one is done.
+        if (world_.hasPendingSceneLoad()) return;
+        op->switching_ = false;
+    }
     if (op->stage_ < static_cast<int>(std::size(kAsyncStages))) {
         op->progress_ = kAsyncStages[op->stage_++];
         return;
