@@ -100,6 +100,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);
     drawing.overlay.renderer = drawing.renderer.rendererName();
+    // REDLINE_DEBUG_OVERLAY=1 starts with the overlay shown (screenshots of it, slow machines).
+    if (const char* o = std::getenv("REDLINE_DEBUG_OVERLAY"); o && *o && *o != '0') drawing.overlay.visible = true;
     log::info("window: OpenGL renderer " + drawing.overlay.renderer);
 
     input::SdlInput sdlInput(world.input());
@@ -113,7 +115,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    double fpsAverage = 0;
+    double dtAverage = 0;
     int exitCode = 0;
     for (int frame = 0; !world.quitRequested; ++frame) {
         SDL_Event e;
@@ -132,9 +134,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         double realDt = static_cast<double>(now - last) / freq;
         last = now;
         double dt = fixedFrames ? 1.0 / 60.0 : realDt;
-        fpsAverage = fpsAverage == 0 ? 1.0 / std::max(realDt, 1e-6) : fpsAverage * 0.95 + 0.05 / std::max(realDt, 1e-6);
-        drawing.overlay.frameMs = realDt * 1000.0;
-        drawing.overlay.fps = fpsAverage;
+        // Frame time averaged over about 20 frames; fps from that average, so it reads steadily.
+        dtAverage = dtAverage == 0 ? realDt : dtAverage * 0.95 + realDt * 0.05;
+        drawing.overlay.frameMs = dtAverage * 1000.0;
+        drawing.overlay.fps = dtAverage > 0 ? 1.0 / dtAverage : 0;
 
         int ww = 0, wh = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(sdl.window, &ww, &wh);

@@ -18,3 +18,9 @@ if(XVFB_RUN)
 else()
   message(STATUS "xvfb-run not found: the screenshot test is skipped")
 endif()
+
+# Without a display the window mode says so, points to --headless, and exits with status 3.
+add_test(NAME window/no_display
+  COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY '$<TARGET_FILE:redline>' --scene RenderTest --chain test --frames 1 \
+--data-dir '${CMAKE_CURRENT_BINARY_DIR}/screenshots/data-nodisplay' 2>&1; echo \"exit status $?\"")
+set_tests_properties(window/no_display PROPERTIES PASS_REGULAR_EXPRESSION "--headless.*exit status 3" TIMEOUT 60)

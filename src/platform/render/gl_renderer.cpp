@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kMaxPointLights = 8;
 
+// Lighting is worked out per vertex: with software rasterising the pixels are what costs, and
+// the sun is a directional light, exact per vertex on flat ground. Fog too, by vertex distance.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -41,76 +43,75 @@ layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec4 iEmission;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vEmission;
+out vec3 vLight;
+out vec3 vAdd;
+out float vFog;
 void main() {
     vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vec3 toCam = uCamPos - w.xyz;
+    float dist = length(toCam);
+    vec3 v = toCam / max(dist, 1e-4);
+    vec3 l = -uSunDir;
+    float nl = dot(n, l);
+    vec3 light = uAmbient + uSunColor * max(nl, 0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - w.xyz;
+        float len = length(d);
+        float att = clamp(1.0 - len / max(uLightPos[i].w, 0.01), 0.0, 1.0);
+        light += uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
+    }
+    float smoothness = iEmission.w;
+    float spec = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
+    vLight = light;
+    vAdd = iEmission.rgb + uSunColor * spec * step(0.0, nl);
+    vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     vUv = aUv;
     vColor = aColor * iColor;
-    vEmission = iEmission;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vEmission;
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
 uniform sampler2D uTex;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
 out vec4 fragColor;
 void main() {
     vec4 base = texture(uTex, vUv) * vColor;
-    float smoothness = vEmission.w;
-    vec3 n = normalize(vNormal);
-    vec3 toCam = uCamPos - vWorld;
-    float dist = length(toCam);
-    vec3 v = toCam / max(dist, 1e-4);
-    vec3 l = -uSunDir;
-    float diffuse = max(dot(n, l), 0.0);
-    vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
-    vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse) + uSunColor * spec * step(0.0, dot(n, l));
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPos[i].xyz - vWorld;
-        float r = max(uLightPos[i].w, 0.01);
-        float len = length(d);
-        float att = clamp(1.0 - len / r, 0.0, 1.0);
-        lit += base.rgb * uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
-    }
-    lit += vEmission.rgb;
-    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
+    fragColor = vec4(mix(base.rgb * vLight + vAdd, uFogColor, vFog), base.a);
 }
 )";
 
+// The sky: the view ray is linear across the screen, so it is interpolated from the corners and
+// the pixels only shade a gradient and the sun (cheap, as software rasterising wants).
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat3 uCamRot;   // camera axes in world space (columns right, up, forward)
+uniform vec2 uTanHalf;  // tangent of half the field of view, across and up
+out vec3 vDir;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
+    vDir = uCamRot * vec3(p * uTanHalf, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -118,15 +119,14 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     float up = dir.y;
-    vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
+    vec3 sky = mix(uHorizon, uTop, sqrt(clamp(up, 0.0, 1.0)));
     vec3 below = mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
     vec3 c = up >= 0.0 ? sky : below;
     float sun = max(dot(dir, -uSunDir), 0.0);
-    c += uSunColor * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColor * (smoothstep(0.9990, 0.9996, sun) * 1.5 + s16 * 0.12);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -610,12 +610,12 @@ void GlRenderer::draw(World& world, int width, int height) {
             }
         if (!visible) continue;
         // Its size on screen: under a pixel it is not drawn; small round built-ins use fewer
-        // segments (nobody counts the facets of a ball 60 pixels wide).
+        // segments (nobody counts the facets of a ball 48 pixels wide).
         const float dist = std::max(glm::length(centre - camPos), nearP);
         const float pixels = radius * pixelsPerUnitAtOne / dist;
         if (pixels < 0.5f) continue;
         GpuMesh* gpu = &gm;
-        if (r->builtin != BuiltinMesh::None && pixels < 60) gpu = &d.upload(*meshes::builtin(r->builtin, true));
+        if (r->builtin != BuiltinMesh::None && pixels < 24) gpu = &d.upload(*meshes::builtin(r->builtin, true));
         const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
         Instance in{};
         std::copy_n(glm::value_ptr(model), 16, in.model);
@@ -676,8 +676,10 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
     gl::UseProgram(d.sky.id);
-    glm::mat4 invVp = glm::inverse(viewProj);
-    gl::UniformMatrix4fv(d.sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invVp));
+    const glm::mat3 camAxes = glm::mat3_cast(camRot);
+    const float tanHalf = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
+    gl::UniformMatrix3fv(d.sky.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
+    gl::Uniform2f(d.sky.loc("uTanHalf"), tanHalf * aspect, tanHalf);
     gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
     gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
     gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kFullSegments = 24;
-constexpr int kLowSegments = 8;
+constexpr int kLowSegments = 12;
 
 struct Builder {
     Mesh m;
