@@ -89,6 +89,34 @@ GameObject* Autopilot::currentTarget(GamePlayController& gp) {
     return (finish_ = world().Find("FinishCheckpoint")).get();
 }
 
+float Autopilot::speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next, float absError) const {
+    float limit = cruiseSpeed;
+    if (absError > 30) limit = std::min(limit, turnSpeed);
+    if (absError > 70) limit = std::min(limit, turnSpeed * 0.6f);
+    if (next) {
+        const Vec3 n = next->transform().position();
+        const float ax = target.x - bike.x, az = target.z - bike.z;
+        const float bx = n.x - target.x, bz = n.z - target.z;
+        const float la = std::sqrt(ax * ax + az * az), lb = std::sqrt(bx * bx + bz * bz);
+        if (la > 0 && lb > 0) {
+            const float turn = std::acos(std::clamp((ax * bx + az * bz) / (la * lb), -1.0f, 1.0f)) * 57.29578f;
+            if (turn > 15 && la < 70) limit = std::min(limit, turnSpeed + (cruiseSpeed - turnSpeed) * std::max(0.0f, (la - 30) / 40));
+        }
+    }
+    return limit;
+}
+
+GameObject* Autopilot::nextTarget(GamePlayController& gp) {
+    RoadMapArrows* arrows = arrows_.get();
+    if (!arrows) return nullptr;
+    const int n = arrows->arrowNum + 1;
+    if (n < 0 || n >= static_cast<int>(arrows->arrowsList.size())) return nullptr;
+    // The last arrow stands past the finish; the finish itself is the next thing to reach.
+    if (n == static_cast<int>(arrows->arrowsList.size()) - 1) return finish_ ? finish_.get() : nullptr;
+    (void)gp;
+    return arrows->arrowsList[static_cast<std::size_t>(n)].get();
+}
+
 void Autopilot::Update() {
     if (!gp_) gp_ = FindObjectOfType<GamePlayController>();
     if (!roster_) roster_ = FindObjectOfType<BikeSwitch>();
@@ -133,18 +161,30 @@ void Autopilot::Update() {
         return;
     }
 
+    // A thrown rider gets back on by himself; nothing answers the controls until then.
+    if (peer::get(peer::componentOn(bike, "BikeControl"), "crash") == std::optional<Value>(Value(true))) {
+        stuckFor = 0;
+        drive(camera_.get(), 0, 0, 0);
+        return;
+    }
+
+    // Like a rider who looks ahead: slow down for the turn after the check point coming up, and
+    // for any large heading error.
+    const float limit = speedLimitFor(t.position(), targetPosition, nextTarget(*gp), std::fabs(headingError));
     const float steer = steerFor(headingError, steerDeadband);
-    const bool brake = std::fabs(headingError) > brakeAngle && speed > brakeSpeed;
-    drive(camera_.get(), brake ? 0.0f : 1.0f, brake ? -1.0f : 0.0f, steer);
+    float accel = speed < limit ? 1.0f : 0.0f;
+    float back = speed > limit + 15 ? -1.0f : 0.0f;
+    if (back < 0) accel = 0;
+    drive(camera_.get(), accel, back, steer);
 }
 
 static const Registrar<Autopilot> reg("Autopilot", [](TypeBuilder<Autopilot>& t) {
     t.field("acceptMissions", &Autopilot::acceptMissions);
     t.field("steerDeadband", &Autopilot::steerDeadband);
-    t.field("brakeAngle", &Autopilot::brakeAngle);
-    t.field("brakeSpeed", &Autopilot::brakeSpeed);
     t.field("stuckSpeed", &Autopilot::stuckSpeed);
     t.field("stuckSeconds", &Autopilot::stuckSeconds);
+    t.field("cruiseSpeed", &Autopilot::cruiseSpeed);
+    t.field("turnSpeed", &Autopilot::turnSpeed);
     t.kept("targetPosition", &Autopilot::targetPosition);
     t.kept("bikePosition", &Autopilot::bikePosition);
     t.kept("speed", &Autopilot::speed);

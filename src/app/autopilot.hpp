@@ -22,8 +22,8 @@ public:
     // Settings.
     bool acceptMissions = false;  // take the mission offers instead of declining them
     float steerDeadband = 4;      // degrees of heading error ridden straight
-    float brakeAngle = 75;        // heading error above which it brakes at speed
-    float brakeSpeed = 60;        // speed above which a sharp turn brakes
+    float cruiseSpeed = 110;      // dashboard speed on a straight
+    float turnSpeed = 45;         // dashboard speed through a turn
     float stuckSpeed = 3;         // below this speed for `stuckSeconds` counts as stuck
     float stuckSeconds = 3;
 
@@ -52,6 +52,8 @@ private:
     bool answerPanels(GamePlayController& gp);
     bool pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices, GamePlayController& gp);
     GameObject* currentTarget(GamePlayController& gp);
+    GameObject* nextTarget(GamePlayController& gp);
+    [[nodiscard]] float speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next, float absError) const;
 
     Ref<GamePlayController> gp_;
     Ref<BikeSwitch> roster_;

@@ -359,8 +359,8 @@ def level_objects(i, L, world_objects):
     for (p, h, _, _) in seg_points(route, 22):
         rad = math.radians(h)
         for side in (-1, 1):
-            q = (p[0] + math.cos(rad) * 13 * side, p[1] - math.sin(rad) * 13 * side)
-            if dist_to_route(q, route) < 11:
+            q = (p[0] + math.cos(rad) * 17 * side, p[1] - math.sin(rad) * 17 * side)
+            if dist_to_route(q, route) < 16:
                 continue
             kids.append(tpl(f"Tree{t}", "tree", (q[0], 2, q[1])))
             t += 1
@@ -394,11 +394,12 @@ def level_objects(i, L, world_objects):
         p, h = at_distance(route, 130)
         kids.append(obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], pos=(p[0] + 9, 0.6, p[1]), rot=(0, h, 0), scale=(0.8, 1.2, 2)))
     if "civilians" in extras:
-        for c, dd in enumerate((60, 240, 400)):
+        # On the pavement of the straights, well clear of the corners a rider might run wide on.
+        for c, dd in enumerate((60, 130, 440)):
             p, h = at_distance(route, dd)
             rad = math.radians(h)
             side = 1 if c % 2 == 0 else -1
-            a0 = (p[0] + math.cos(rad) * 10 * side, p[1] - math.sin(rad) * 10 * side)
+            a0 = (p[0] + math.cos(rad) * 14 * side, p[1] - math.sin(rad) * 14 * side)
             a1 = (a0[0] + math.sin(rad) * 30, a0[1] + math.cos(rad) * 30)
             kids.append(obj(f"CivilianPath{c}", children=[obj("P0", pos=(a0[0], 0.9, a0[1])), obj("P1", pos=(a1[0], 0.9, a1[1]))]))
             kids.append(civilian(f"Levels/Level{i}/CivilianPath{c}", (a0[0], 0.9, a0[1])))
@@ -414,12 +415,12 @@ def level_objects(i, L, world_objects):
         p, h = at_distance(route, 270)
         rad = math.radians(h)
         for b in range(3):
-            q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 3), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 3) + b * 2.5)
+            q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 6), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 6) + b * 2.5)
             kids.append(tpl("OilBarrels", "oil_barrels", (q[0], 0.9, q[1])))
         # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
         world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
         for k in range(2):
-            q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 3), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 3) + k * 4)
+            q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 6), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 6) + k * 4)
             world_objects.setdefault("fire_objects", []).append(obj(f"Fire{k}", [comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1],
                                                    gravity=[0, 2, 0], startLifetime=1.2)], pos=(q[0], 1, q[1]), active=False))
     if "race" in extras:
