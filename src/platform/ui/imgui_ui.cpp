@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 // Baked sizes in pixels; text is drawn from the nearest size at or above what it needs, so it stays
 // sharp from small labels up to big titles.
-constexpr float kFontSizes[] = {16, 26, 42, 68, 110};
+constexpr float kFontSizes[] = {18, 30, 44, 64};
 
 ImU32 toU32(const Color& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
@@ -344,6 +344,10 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
         return false;
     }
     d.backend = true;
+    // Upload the font atlas now and drop ImGui's own copies of its pixels: they are not needed again.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    log::info("ui: font atlas " + std::to_string(io.Fonts->TexWidth) + "x" + std::to_string(io.Fonts->TexHeight));
+    io.Fonts->ClearTexData();
     return true;
 }
 
