@@ -2,6 +2,13 @@
 // overlay, and the device's network, addresses and tilt.
 #include <imgui.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "ads_fixture.hpp"
 #include "platform/input/input.hpp"
 #include "platform/sdk/ad_overlay.hpp"
@@ -241,6 +248,38 @@ TEST_F(DeviceWorld, HeadlessAddressesAreLoggedAndRecorded) {
     EXPECT_EQ(logged("Refusing to open"), 1u);
     device().mark();
     EXPECT_TRUE(device().urlsSinceMark().empty());
+}
+
+TEST_F(DeviceWorld, InAWindowTheAddressIsOneArgumentOfTheOpenerNeverAShellLine) {
+    // A stand-in opener on PATH writes the argument it was given.
+    const auto dir = std::filesystem::temp_directory_path() / ("redline_opener_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto out = dir / "argument";
+    const auto marker = dir / "ran-by-a-shell";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out.string() << "'\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    world.headless = false;
+
+    const std::string url = "https://example.com/a?b=1;touch${IFS}" + marker.string() + "&c=$(touch${IFS}" +
+                            marker.string() + ")";
+    EXPECT_TRUE(device().openURL(url));
+    std::string got;
+    for (int i = 0; i < 200 && got.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        got = text.str();
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(got, url);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DeviceWorld, NetworkIsOnHeadlessAndFollowsTheOverride) {
