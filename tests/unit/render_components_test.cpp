@@ -81,6 +81,14 @@ TEST(RenderMeshes, HeightfieldFollowsTheSamples) {
     EXPECT_EQ(facesPointingAway(*m, Vec3(0), Vec3(0, 1, 0)), 0);
 }
 
+TEST(RenderMeshes, BadGridsAndPathsGiveEmptyMeshes) {
+    std::vector<float> h = {0, 1, 2};
+    EXPECT_TRUE(meshes::heightfield(h, 2, 2, {1, 1})->triangles.empty());  // 3 samples for 2x2
+    EXPECT_TRUE(meshes::heightfield(h, 3, 1, {1, 1})->triangles.empty());  // one row
+    std::vector<Vec3> one = {{0, 0, 0}};
+    EXPECT_TRUE(meshes::ribbon(one)->triangles.empty());
+}
+
 TEST(RenderMeshes, RibbonRunsAlongThePathFacingUp) {
     std::vector<Vec3> path = {{0, 0, 0}, {0, 0, 10}, {10, 0, 20}};
     meshes::RibbonDesc d;

@@ -3,8 +3,10 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <string>
 #include <string_view>
 
+#include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/assets.hpp"
 
@@ -220,9 +222,13 @@ const Mesh* builtin(BuiltinMesh kind, bool lowDetail) {
 }
 
 std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows, Vec2 cell, float uvTile) {
-    assert(columns >= 2 && rows >= 2 && "a heightfield needs at least 2x2 samples");
-    assert(heights.size() >= static_cast<size_t>(columns) * static_cast<size_t>(rows) &&
-           "heights must hold columns*rows samples");
+    // Level data may be wrong: a grid that does not fit its samples gives an empty mesh and a log
+    // line, never a read past the samples.
+    if (columns < 2 || rows < 2 || heights.size() < static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
+        log::error("mesh: a heightfield of " + std::to_string(columns) + "x" + std::to_string(rows) + " needs " +
+                   "at least 2x2 and that many samples, got " + std::to_string(heights.size()));
+        return std::make_unique<Mesh>();
+    }
     if (uvTile <= 0) uvTile = 1;
     Builder b;
     for (int z = 0; z < rows; ++z)
@@ -241,7 +247,10 @@ std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, i
 }
 
 std::unique_ptr<Mesh> ribbon(std::span<const Vec3> path, const RibbonDesc& d) {
-    assert(path.size() >= 2 && "a ribbon needs at least two points");
+    if (path.size() < 2) {
+        log::error("mesh: a ribbon needs at least two points, got " + std::to_string(path.size()));
+        return std::make_unique<Mesh>();
+    }
     Builder b;
     const size_t n = path.size();
     float along = 0;

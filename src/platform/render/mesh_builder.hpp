@@ -28,7 +28,7 @@ namespace rl::meshes {
 
 // Terrain from a row-major grid of heights (columns x rows samples, at least 2x2), `cell` metres
 // apart, with the first sample at the local origin and the grid running along +x and +z. The
-// texture repeats every `uvTile` metres.
+// texture repeats every `uvTile` metres. A grid its samples do not fill gives an empty mesh (logged).
 [[nodiscard]] std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows,
                                                 Vec2 cell, float uvTile = 4);
 
@@ -38,7 +38,8 @@ struct RibbonDesc {
     float lift = 0.02f;      // raised above the path to stay clear of the ground it lies on
     bool closed = false;     // joins the last point back to the first
 };
-// A flat strip along a path of points (at least two), facing up, u across (0..1) and v along.
+// A flat strip along a path of points (at least two, else an empty mesh, logged), facing up,
+// u across (0..1) and v along.
 [[nodiscard]] std::unique_ptr<Mesh> ribbon(std::span<const Vec3> path, const RibbonDesc& desc = {});
 
 // Smooth normals from the triangles (area weighted).
