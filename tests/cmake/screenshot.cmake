@@ -12,6 +12,8 @@ if(XVFB_RUN)
 --region banner 40 30 60 60 '#1a33f2' 40 0.9 \
 --region play_button 1040 620 40 60 '#26bf40' 40 0.9 \
 --region progress_fill 40 656 380 18 '#ff8c1a' 40 0.8 \
+--region play_label 1100 635 80 30 '#ffffff' 50 0.15 \
+--region tacho_ring 1215 90 20 40 '#ff4d1a' 60 0.35 \
 --region red_box 560 300 100 120 red 0 0.9 \
 --region inactive_box_not_drawn 600 400 80 60 '!green' 0 0.01")
   set_tests_properties(screenshot/render_test PROPERTIES TIMEOUT 120)
