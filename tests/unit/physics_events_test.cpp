@@ -9,7 +9,7 @@ namespace {
 struct Flyby {
     GameObject* gate;
     GameObject* ball;
-    Rigidbody* body;
+    Ref<Rigidbody> body;  // null once the ball is destroyed
 };
 }  // namespace
 
@@ -29,7 +29,8 @@ protected:
     }
     void fly(Flyby& f, int steps) {
         for (int i = 0; i < steps; ++i) {
-            if (f.body->isKinematic) f.body->MovePosition(f.body->position() + Vec3(0.1f, 0, 0));
+            Rigidbody* rb = f.body.get();
+            if (rb && rb->isKinematic) rb->MovePosition(rb->position() + Vec3(0.1f, 0, 0));
             step();
         }
     }
