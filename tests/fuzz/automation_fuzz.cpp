@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
+    // As a fresh process would: class-wide game state starts over for every input.
+    rl::World::resetStatics();
     rl::World world;
     world.makeCurrent();
     rl::SceneManager::of(world).setChain("test");
