@@ -282,7 +282,7 @@ void BikeControl::runNitro(float dt) {
         if (powerShift > 20) shifmotor = true;
         if (nitro) {
             nitro->setVolume(math::MoveTowards(nitro->volume, 0, dt * 2));
-            if (nitro->volume == 0) nitro->Stop();
+            if (nitro->volume == 0 && nitro->isPlaying()) nitro->Stop();
         }
         powerShift = math::MoveTowards(powerShift, 100, dt * 5);
         curTorque = s.bikePower;
