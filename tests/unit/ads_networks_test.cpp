@@ -200,6 +200,32 @@ TEST_F(Networks, OverlayStateLayoutAndClicks) {
     EXPECT_TRUE(adOverlayState(world).banners.empty());
 }
 
+TEST_F(Networks, BannersSitWhereTheirNetworkPutsThem) {
+    const Vec2 screen{1280, 720};
+    struct Case {
+        BannerAnchor anchor;
+        Vec2 topLeft;
+    };
+    const Case cases[] = {{BannerAnchor::TopLeft, {0, 0}},        {BannerAnchor::TopRight, {960, 0}},
+                          {BannerAnchor::BottomCenter, {480, 670}}, {BannerAnchor::Center, {480, 335}}};
+    for (const Case& c : cases) {
+        AdOverlayState s;
+        s.banners.push_back({AdFormat::SecondBanner, {320, 50}, c.anchor});
+        const AdOverlayLayout l = adOverlayLayout(s, screen);
+        EXPECT_EQ(l.banners[0].min, c.topLeft) << static_cast<int>(c.anchor);
+        EXPECT_TRUE(l.banners[0].contains(l.bannerClose[0].min));
+    }
+    sorel::MobileAds::Initialize("app");
+    auto bottom = sorel::BannerView::Create("unit", sorel::kBannerSize, sorel::AdPosition::BottomRight);
+    bottom->LoadAd({});
+    seconds(1);
+    ASSERT_EQ(adOverlayState(world).banners.size(), 1u);
+    EXPECT_EQ(adOverlayState(world).banners[0].anchor, BannerAnchor::BottomRight);
+    corva::Advertisement::Initialize("1", false);
+    corva::Advertisement::Banner::SetPosition(corva::BannerPosition::TopCenter);
+    EXPECT_EQ(net().secondBanner->anchor, BannerAnchor::TopCenter);
+}
+
 TEST_F(Networks, OverlayDrawsIntoAnImGuiDrawList) {
     ImGuiContext* ctx = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();

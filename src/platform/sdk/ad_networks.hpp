@@ -48,11 +48,15 @@ struct FullscreenAd {
     std::function<void(AdEnd)> onEnd;
 };
 
+// Where a banner sits on the screen.
+enum class BannerAnchor : std::uint8_t { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
+
 // A banner's place on screen, shared between the network object and the overlay.
 struct BannerSlot {
     AdFormat format = AdFormat::FirstBanner;
     bool visible = false;
     Vec2 size{320, 50};
+    BannerAnchor anchor = BannerAnchor::TopLeft;
     std::function<void()> userClosed;  // the player pressed the banner's close box
 };
 
@@ -120,7 +124,6 @@ public:
     void placementUsed(SecondPlacement p);   // a shown video must refill
     void placementRefill(SecondPlacement p);  // starts the simulated refill
     std::shared_ptr<BannerSlot> secondBanner;
-    int secondBannerPosition = 0;  // corva::BannerPosition as an integer
     bool secondBannerWanted = false;
     std::function<void()> secondBannerShown, secondBannerHidden;
 

@@ -37,7 +37,7 @@ AdOverlayState adOverlayState(World& world) {
     AdNetworks* n = world.findService<AdNetworks>();
     if (n == nullptr) return s;
     if (const auto& f = n->fullscreen()) s.fullscreen = AdOverlayState::Fullscreen{f->format, f->duration, f->remaining};
-    for (const auto& b : n->visibleBanners()) s.banners.push_back({b->format, b->size});
+    for (const auto& b : n->visibleBanners()) s.banners.push_back({b->format, b->size, b->anchor});
     return s;
 }
 
@@ -58,10 +58,20 @@ AdOverlayLayout adOverlayLayout(const AdOverlayState& state, Vec2 screen) {
         }
     }
     for (const auto& b : state.banners) {
-        // Both networks place their banner at the top-left corner.
-        AdRect r{{0, 0}, {b.size.x, b.size.y}};
+        Vec2 at{0, 0};
+        switch (b.anchor) {
+        case BannerAnchor::TopLeft: break;
+        case BannerAnchor::TopCenter: at.x = (screen.x - b.size.x) * 0.5f; break;
+        case BannerAnchor::TopRight: at.x = screen.x - b.size.x; break;
+        case BannerAnchor::BottomLeft: at.y = screen.y - b.size.y; break;
+        case BannerAnchor::BottomCenter: at = {(screen.x - b.size.x) * 0.5f, screen.y - b.size.y}; break;
+        case BannerAnchor::BottomRight: at = {screen.x - b.size.x, screen.y - b.size.y}; break;
+        case BannerAnchor::Center: at = (screen - b.size) * 0.5f; break;
+        }
+        AdRect r{at, at + b.size};
         l.banners.push_back(r);
-        l.bannerClose.push_back(AdRect{{r.max.x - kBannerClose - 2, 2}, {r.max.x - 2, 2 + kBannerClose}});
+        l.bannerClose.push_back(
+            AdRect{{r.max.x - kBannerClose - 2, r.min.y + 2}, {r.max.x - 2, r.min.y + 2 + kBannerClose}});
     }
     return l;
 }

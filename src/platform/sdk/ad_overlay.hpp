@@ -30,9 +30,10 @@ struct AdOverlayState {
     struct Banner {
         AdFormat format = AdFormat::FirstBanner;
         Vec2 size{320, 50};
+        BannerAnchor anchor = BannerAnchor::TopLeft;
     };
     std::optional<Fullscreen> fullscreen;
-    std::vector<Banner> banners;  // all at the top-left corner, drawn in this order
+    std::vector<Banner> banners;  // drawn in this order (the game puts both at the top left)
 
     [[nodiscard]] bool blocksInput() const { return fullscreen.has_value(); }
     [[nodiscard]] bool empty() const { return !fullscreen && banners.empty(); }

@@ -92,13 +92,12 @@ void Advertisement::Show(const std::string& placementId, const ShowOptions& opti
 
 // ---------------------------------------------------------------- banner
 
+// The second network's positions name the same places as the overlay's anchors, in the same order.
 void Advertisement::Banner::SetPosition(BannerPosition position) {
-    net().secondBannerPosition = static_cast<int>(position);
+    net().secondBanner->anchor = static_cast<BannerAnchor>(position);
 }
 
-BannerPosition Advertisement::Banner::position() {
-    return static_cast<BannerPosition>(net().secondBannerPosition);
-}
+BannerPosition Advertisement::Banner::position() { return static_cast<BannerPosition>(net().secondBanner->anchor); }
 
 void Advertisement::Banner::Show(const std::string& placementId, const BannerOptions& options) {
     AdNetworks& n = net();

@@ -114,6 +114,14 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : adUnitId_(std::move(adUnitId)), size_(size), position_(position), slot_(std::make_shared<BannerSlot>()) {
     slot_->format = AdFormat::FirstBanner;
     slot_->size = {static_cast<float>(size.width), static_cast<float>(size.height)};
+    switch (position) {
+    case AdPosition::Top: slot_->anchor = BannerAnchor::TopCenter; break;
+    case AdPosition::Bottom: slot_->anchor = BannerAnchor::BottomCenter; break;
+    case AdPosition::TopLeft: slot_->anchor = BannerAnchor::TopLeft; break;
+    case AdPosition::TopRight: slot_->anchor = BannerAnchor::TopRight; break;
+    case AdPosition::BottomLeft: slot_->anchor = BannerAnchor::BottomLeft; break;
+    case AdPosition::BottomRight: slot_->anchor = BannerAnchor::BottomRight; break;
+    }
 }
 
 void BannerView::LoadAd(const AdRequest&) {
