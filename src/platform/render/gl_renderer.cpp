@@ -42,6 +42,7 @@ layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec4 iEmission;
+layout(location = 13) in float iLit;  // 1 when a point light reaches the instance
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -65,7 +66,8 @@ void main() {
     vec3 l = -uSunDir;
     float nl = dot(n, l);
     vec3 light = uAmbient + uSunColor * max(nl, 0.0);
-    for (int i = 0; i < uLightCount; ++i) {
+    int lights = iLit > 0.5 ? uLightCount : 0;
+    for (int i = 0; i < lights; ++i) {
         vec3 d = uLightPos[i].xyz - w.xyz;
         float len = length(d);
         float att = clamp(1.0 - len / max(uLightPos[i].w, 0.01), 0.0, 1.0);
@@ -177,6 +179,7 @@ struct Instance {
     float normal[9];
     float color[4];
     float emission[4];
+    float lit;
 };
 
 struct GpuMesh {
@@ -271,10 +274,11 @@ void setInstanceLayout(std::size_t offset) {
                                 at(offsetof(Instance, normal) + static_cast<std::size_t>(c) * 12));
     gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     gl::VertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+    gl::VertexAttribPointer(13, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, lit)));
 }
 
 void enableInstanceAttributes() {
-    for (GLuint a = 4; a <= 12; ++a) {
+    for (GLuint a = 4; a <= 13; ++a) {
         gl::EnableVertexAttribArray(a);
         gl::VertexAttribDivisor(a, 1);
     }
@@ -615,7 +619,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         const float pixels = radius * pixelsPerUnitAtOne / dist;
         if (pixels < 0.5f) continue;
         GpuMesh* gpu = &gm;
-        if (r->builtin != BuiltinMesh::None && pixels < 24) gpu = &d.upload(*meshes::builtin(r->builtin, true));
+        if (r->builtin != BuiltinMesh::None && pixels < 24)
+            gpu = &d.upload(*meshes::builtin(r->builtin, pixels < 8 ? 2 : 1));
         const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
         Instance in{};
         std::copy_n(glm::value_ptr(model), 16, in.model);
@@ -625,6 +630,15 @@ void GlRenderer::draw(World& world, int width, int height) {
         Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
         in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
         in.emission[3] = mat ? mat->smoothness : 0.2f;
+        // Point lights are short-ranged (brake lights): only instances they reach pay for them.
+        in.lit = 0;
+        for (int li = 0; li < nLights; ++li) {
+            const float* lp = &lightPos[li * 4];
+            if (glm::length(Vec3(lp[0], lp[1], lp[2]) - centre) < radius + lp[3]) {
+                in.lit = 1;
+                break;
+            }
+        }
         d.instances.push_back(in);
         items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, dist - radius});
     }

@@ -1,5 +1,6 @@
 #include "platform/render/mesh_builder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -14,8 +15,8 @@ namespace rl::meshes {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kFullSegments = 24;
-constexpr int kLowSegments = 12;
+constexpr int kSegmentsByDetail[] = {24, 12, 6};  // full, far, tiny on screen
+constexpr int kFullSegments = kSegmentsByDetail[0];
 
 struct Builder {
     Mesh m;
@@ -189,10 +190,10 @@ BuiltinMesh builtinFromName(std::string_view name) {
     return BuiltinMesh::None;
 }
 
-std::unique_ptr<Mesh> make(BuiltinMesh kind) { return make(kind, false); }
+std::unique_ptr<Mesh> make(BuiltinMesh kind) { return make(kind, 0); }
 
-std::unique_ptr<Mesh> make(BuiltinMesh kind, bool lowDetail) {
-    const int seg = lowDetail ? kLowSegments : kFullSegments;
+std::unique_ptr<Mesh> make(BuiltinMesh kind, int detail) {
+    const int seg = kSegmentsByDetail[std::clamp(detail, 0, 2)];
     switch (kind) {
     case BuiltinMesh::Box: return makeBox();
     case BuiltinMesh::Cylinder: return makeCylinder(seg);
@@ -208,17 +209,16 @@ std::unique_ptr<Mesh> make(BuiltinMesh kind, bool lowDetail) {
 
 std::unique_ptr<Mesh> make(std::string_view name) { return make(builtinFromName(name)); }
 
-const Mesh* builtin(BuiltinMesh kind, bool lowDetail) {
+const Mesh* builtin(BuiltinMesh kind, int detail) {
     using Table = std::array<std::unique_ptr<Mesh>, 8>;
-    auto fill = [](bool low) {
+    auto fill = [](int level) {
         Table a;
-        for (int i = 1; i < 8; ++i) a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i), low);
+        for (int i = 1; i < 8; ++i) a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i), level);
         return a;
     };
-    static const Table full = fill(false);
-    static const Table low = fill(true);
+    static const std::array<Table, 3> tables = {fill(0), fill(1), fill(2)};
     auto i = static_cast<size_t>(kind);
-    return i < full.size() ? (lowDetail ? low : full)[i].get() : nullptr;
+    return i < 8 ? tables[static_cast<size_t>(std::clamp(detail, 0, 2))][i].get() : nullptr;
 }
 
 std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows, Vec2 cell, float uvTile) {

@@ -17,12 +17,13 @@ class World;
 
 namespace rl::meshes {
 
-// A shared, never-changing instance of a built-in shape (null for BuiltinMesh::None). The low
-// detail one, with fewer segments around round shapes, is what the renderer draws far away.
-[[nodiscard]] const Mesh* builtin(BuiltinMesh kind, bool lowDetail = false);
+// A shared, never-changing instance of a built-in shape (null for BuiltinMesh::None). Detail 1 and
+// 2 have 12 and 6 segments around round shapes instead of 24: the renderer draws them when the
+// shape is small on screen.
+[[nodiscard]] const Mesh* builtin(BuiltinMesh kind, int detail = 0);
 // A fresh copy of a built-in shape, by kind or by its resource name ("box", "cylinder", ...).
 [[nodiscard]] std::unique_ptr<Mesh> make(BuiltinMesh kind);
-[[nodiscard]] std::unique_ptr<Mesh> make(BuiltinMesh kind, bool lowDetail);
+[[nodiscard]] std::unique_ptr<Mesh> make(BuiltinMesh kind, int detail);
 [[nodiscard]] std::unique_ptr<Mesh> make(std::string_view name);
 [[nodiscard]] BuiltinMesh builtinFromName(std::string_view name);
 
