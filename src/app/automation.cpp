@@ -108,6 +108,28 @@ bool compareFloat(float a, Op op, float b) {
     return false;
 }
 
+// Vectors and colours equal within 1e-4 a component; rotations when they turn alike (q and -q too).
+bool nearlyEqual(const Value& a, const Value& b) {
+    auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-4f; };
+    if (auto* p = std::get_if<Vec2>(&a)) {
+        const Vec2& q = std::get<Vec2>(b);
+        return close(p->x, q.x) && close(p->y, q.y);
+    }
+    if (auto* p = std::get_if<Vec3>(&a)) {
+        const Vec3& q = std::get<Vec3>(b);
+        return close(p->x, q.x) && close(p->y, q.y) && close(p->z, q.z);
+    }
+    if (auto* p = std::get_if<Color>(&a)) {
+        const Color& q = std::get<Color>(b);
+        return close(p->r, q.r) && close(p->g, q.g) && close(p->b, q.b) && close(p->a, q.a);
+    }
+    if (auto* p = std::get_if<Quat>(&a)) {
+        const Quat& q = std::get<Quat>(b);
+        return std::fabs(p->w * q.w + p->x * q.x + p->y * q.y + p->z * q.z) > 1 - 1e-6f;
+    }
+    return valueToString(a) == valueToString(b);
+}
+
 bool parseFloat(const std::string& s, float& out) {
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
@@ -621,9 +643,8 @@ private:
             if (op != Op::Eq && op != Op::Ne) return error("references compare with == or !=");
             held = compare(gr->get(), op, std::get<Ref<Object>>(want).get());
         } else {
-            if (op != Op::Eq && op != Op::Ne) return error("vectors and colours compare with == or !=");
-            const std::string a = valueToString(got), b = valueToString(want);
-            held = compare(a, op, b);
+            if (op != Op::Eq && op != Op::Ne) return error("vectors, rotations and colours compare with == or !=");
+            held = nearlyEqual(got, want) == (op == Op::Eq);
         }
         expectation(held, what, valueToString(got));
     }
