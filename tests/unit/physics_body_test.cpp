@@ -247,3 +247,28 @@ TEST_F(PhysicsTest, SlidingBoxSlowsWithDefaultFriction) {
     EXPECT_NEAR(rb.velocity().x, 3 - 0.6f * 9.81f * 0.2f, 0.06f);
     EXPECT_FALSE(rb.IsSleeping());
 }
+
+TEST_F(PhysicsTest, BodiesUnderMovingBodiesKeepTheirOwnMotion) {
+    // A kinematic rider sits on a falling bike: it rides along, its local pose untouched.
+    GameObject& bike = box("Bike", Vec3(0, 5, 0), Vec3(1), 200);
+    bike.GetComponent<Rigidbody>()->useGravity = true;
+    GameObject& rider = box("Rider", Vec3(0, 6.5f, 0), Vec3(0.5f), 0, &bike.transform());
+    auto& riderBody = rider.AddComponent<Rigidbody>();
+    riderBody.isKinematic = true;
+    // A loose part under a kinematic carrier moved sideways: it falls straight down in the world.
+    GameObject& carrier = box("Carrier", Vec3(10, 5, 0), Vec3(1), 1);
+    auto& carrierBody = *carrier.GetComponent<Rigidbody>();
+    carrierBody.isKinematic = true;
+    GameObject& part = box("Part", Vec3(10, 7, 0), Vec3(0.5f), 1, &carrier.transform());
+    step();
+    for (int i = 1; i <= 25; ++i) {
+        carrierBody.MovePosition(Vec3(10 + 0.1f * static_cast<float>(i), 5, 0));
+        step();
+    }
+    EXPECT_NEAR(glm::length(rider.transform().localPosition - Vec3(0, 1.5f, 0)), 0, 1e-4f);
+    EXPECT_LT(bike.transform().position().y, 4.0f);
+    EXPECT_NEAR(rider.transform().position().y - bike.transform().position().y, 1.5f, 1e-4f);
+    EXPECT_NEAR(carrier.transform().position().x, 12.5f, 1e-4f);
+    EXPECT_NEAR(part.transform().position().x, 10.0f, 1e-3f) << "not dragged by its parent";
+    EXPECT_LT(part.transform().position().y, 6.0f);
+}

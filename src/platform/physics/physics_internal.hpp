@@ -196,6 +196,7 @@ struct PhysicsWorld::State {
     std::vector<Collider::Impl*> colliders;  // registration order
     std::vector<Rigidbody::Impl*> bodies;
     std::vector<WheelCollider::Impl*> wheels;
+    std::vector<std::pair<int, Rigidbody::Impl*>> writeBack;  // scratch of the write-back pass
     bool layersChanged = false;
     std::uint64_t bodyEpoch = 1;  // bumps when bodies come, go, or change activity
     std::uint64_t lastSyncFrame = ~0ull;

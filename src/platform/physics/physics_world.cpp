@@ -721,24 +721,27 @@ void PhysicsWorld::step(float dt) {
     s.world->stepSimulation(dt, 0);
     ++steps_;
 
-    // Poses back to the transforms.
+    // Poses back to the transforms, parents before children, so that a body under another moving
+    // body lands exactly where Bullet put it. Kinematic bodies are written only when they were moved
+    // by MovePosition/MoveRotation; otherwise their transform leads (and follows its parents).
+    s.writeBack.clear();
     for (Rigidbody::Impl* b : s.bodies) {
         if (!b->active || !b->inWorld) continue;
+        const bool moved = b->movePos || b->moveRot;
         b->movePos = b->moveRot = false;
         if (b->self->isKinematic) {
-            // Where it was moved to; the transform may already say so.
-            Vec3 pos;
-            Quat rot;
-            b->objectPose(pos, rot);
             b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
-            Transform& t = b->self->transform();
-            if (t.position() != pos) t.setPosition(pos);
-            if (t.rotation() != rot) t.setRotation(rot);
-            b->seenPos = t.position();
-            b->seenRot = t.rotation();
+            if (!moved) continue;
+        } else if (!b->body->isActive()) {
             continue;
         }
-        if (!b->body->isActive()) continue;
+        int depth = 0;
+        for (const Transform* t = b->self->transform().parent(); t; t = t->parent()) ++depth;
+        s.writeBack.emplace_back(depth, b);
+    }
+    std::stable_sort(s.writeBack.begin(), s.writeBack.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : s.writeBack) {
         Vec3 pos;
         Quat rot;
         b->objectPose(pos, rot);
