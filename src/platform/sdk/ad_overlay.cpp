@@ -108,6 +108,15 @@ void drawAdOverlay(ImDrawList* dl, const AdOverlayState& state, Vec2 screen) {
                                                                   : "Watch to earn your reward";
     dl->AddText(ImVec2(l.card.min.x + 24, l.card.min.y + 24), white, title);
     dl->AddText(ImVec2(l.card.min.x + 24, l.card.min.y + 48), dim, networkLabel(f.format));
+    // The ad's "picture": a large mark in the middle of the card.
+    if (ImFont* font = ImGui::GetFont()) {
+        const char* mark = "AD";
+        const float size = std::min(l.card.max.y - l.card.min.y, l.card.max.x - l.card.min.x) * 0.3f;
+        const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, mark);
+        const ImVec2 centre((l.card.min.x + l.card.max.x) * 0.5f, (l.card.min.y + l.card.max.y) * 0.5f);
+        dl->AddText(font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f), IM_COL32(255, 255, 255, 60),
+                    mark);
+    }
 
     if (l.close) {
         const AdRect& c = *l.close;
