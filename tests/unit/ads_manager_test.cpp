@@ -272,3 +272,14 @@ TEST_F(AdManager, IncentivizedWithCallbackAnswersExactlyOnce) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(AdManager, RandomInterstitialAsksBothNetworksOverManyCalls) {
+    startWarm();
+    for (int i = 0; i < 100; ++i) AdInitializer::ShowRandomIntertetial();
+    const std::size_t second = logged("Trying To Show Corva Ads");
+    // Every call asks exactly one network first: the second network's calls log their attempt.
+    EXPECT_GT(second, 20u);
+    EXPECT_LT(second, 80u);
+}
+} // namespace
