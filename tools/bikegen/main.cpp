@@ -194,7 +194,8 @@ json handlebar(const BikeSpec& b, float wy) {
     // The fork runs from the bars down to the front axle.
     const float dy = wy - barY, dz = wb - barZ;
     const float len = std::sqrt(dy * dy + dz * dz);
-    const float rake = std::atan2(dz, -dy) * 57.2957795f;
+    // Tilted back from the vertical: a positive turn about x would lean the top forward.
+    const float rake = -std::atan2(dz, -dy) * 57.2957795f;
     json h{{"name", "Handlebar"}, {"position", v3(0, barY, barZ)}};
     h["children"] = json::array({
         meshPart("Bar", "cylinder", {0.15f, 0.15f, 0.15f}, v3(0, 0, 0), v3(0.04f, halfWidth, 0.04f), v3(0, 0, 90)),
@@ -249,7 +250,7 @@ json makeBike(const BikeSpec& b, int index) {
         json bl = meshPart("BrakeLight", "box", {0.6f, 0.02f, 0.02f}, v3(0, wy + 0.42f, -0.12f), v3(0.14f, 0.06f, 0.03f));
         bl["components"].push_back(json{{"type", "Light"},
                                         {"fields", {{"type", "point"}, {"color", json::array({1, 0.05f, 0.03f})},
-                                                    {"intensity", 0}, {"range", 3}}}});
+                                                    {"intensity", 0}, {"range", 1.2f}}}});
         bodyChildren.push_back(bl);
     }
     bodyChildren.push_back(flame("NitroFlameL", -0.2f, wy - 0.05f, wb * 0.18f - wb * 0.22f));
