@@ -133,18 +133,21 @@ void main() {
 }
 )";
 
+// Billboards: soft round sprites (particles) and additive glows (lights), fogged per vertex.
 const char* kSpriteVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;
 void main() {
-    vUv = aUv;
+    vUv = aUv * 2.0 - 1.0;
     vColor = aColor;
-    vWorld = aPos;
+    vFog = clamp((length(uCamPos - aPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -152,18 +155,17 @@ void main() {
 const char* kSpriteFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uCamPos;
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform float uGlow;
 out vec4 fragColor;
 void main() {
-    float r = length(vUv * 2.0 - 1.0);
-    float soft = uGlow > 0.5 ? pow(clamp(1.0 - r, 0.0, 1.0), 2.0) : smoothstep(1.0, 0.6, r);
-    float fog = clamp((length(uCamPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    vec3 c = uGlow > 0.5 ? vColor.rgb * (1.0 - fog) : mix(vColor.rgb, uFogColor, fog);
-    fragColor = vec4(c, vColor.a * soft);
+    float soft = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
+    if (uGlow > 0.5) {
+        fragColor = vec4(vColor.rgb * (1.0 - vFog), vColor.a * soft * soft);
+    } else {
+        fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a * min(1.0, soft * 2.5));
+    }
 }
 )";
 
