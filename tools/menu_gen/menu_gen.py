@@ -4,7 +4,7 @@
 The screens share one look (panels, buttons, titles, the coin balance), so they are built here from
 a few helpers instead of by hand.
 
-    tools/menu_gen/menu_gen.py            write content/scenes/money/*.json
+    tools/menu_gen/menu_gen.py            write content/scenes/money/*.json (FreeMode reads the test track)
     tools/menu_gen/menu_gen.py --check    exit 1 when a committed file differs from what would be written
 """
 import json
@@ -458,7 +458,22 @@ def daily_reward():
     return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
 
+def free_mode():
+    """Free ride: the riding test track with no timer and no missions; Escape leaves for mode selection."""
+    track = json.load(open(os.path.join(ROOT, "content", "scenes", "test", "TestTrack.json")))
+    flow = obj("FreeRide", [
+        {"type": "GamePlaySceneBackHandler", "fields": {"BackSceneName": "ModeSelection", "ShowBannerInThisScene": False}},
+        {"type": "FreeModeAds"},
+    ])
+    hud = obj("FreeRideHud", [{"type": "Canvas", "fields": {"sortingOrder": 5}}, rect(stretch=True)], [
+        image("Tag", (30, -30), (330, 56), PANEL, anchor=(0, 1), children=[
+            text("Label", "FREE RIDE  ·  Esc to leave", (0, 0), (320, 50), 22, WHITE)]),
+    ])
+    return scene(track["objects"] + [sound_controller(), ad_manager(), flow, hud])
+
+
 SCENES = {
+    "FreeMode.json": free_mode,
     "MainMenu.json": main_menu,
     "BikeSelection.json": lambda: carousel_screen("bike"),
     "RiderSelection.json": lambda: carousel_screen("rider"),
