@@ -198,6 +198,7 @@ struct PhysicsWorld::State {
     std::vector<WheelCollider::Impl*> wheels;
     std::vector<std::pair<int, Rigidbody::Impl*>> writeBack;  // scratch of the write-back pass
     bool layersChanged = false;
+    bool anySleeping = false;  // this sync: is there a body that scenery changes must wake?
     std::uint64_t bodyEpoch = 1;  // bumps when bodies come, go, or change activity
     std::uint64_t lastSyncFrame = ~0ull;
     std::uint64_t lastSyncStep = ~0ull;

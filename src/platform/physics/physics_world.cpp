@@ -102,6 +102,7 @@ void hashBytes(std::uint64_t& h, const void* p, std::size_t n) {
 // Wakes sleeping bodies near a static collider that leaves or moves, so nothing is left resting
 // on air.
 void wakeAround(PhysicsWorld::State& s, const btCollisionObject& o) {
+    if (!s.anySleeping) return;
     const btBroadphaseProxy* h = o.getBroadphaseHandle();
     if (!h) return;
     const btVector3 pad(0.1f, 0.1f, 0.1f);
@@ -229,7 +230,10 @@ void PhysicsWorld::remove(Collider& c) {
     Collider::Impl& ci = *c.impl();
     if (ci.pw != this) return;
     if (ci.objectInWorld) {
-        if (!ci.owner) wakeAround(s, *ci.object);
+        if (!ci.owner) {
+            s.anySleeping = true;  // outside a sync: look at every body
+            wakeAround(s, *ci.object);
+        }
         s.world->removeCollisionObject(ci.object.get());
     }
     ci.objectInWorld = false;
@@ -364,7 +368,9 @@ void PhysicsWorld::syncScene() {
     btDiscreteDynamicsWorld& bw = *s.world;
 
     // Bodies: which are live this step.
+    s.anySleeping = false;
     for (Rigidbody::Impl* b : s.bodies) {
+        if (b->inWorld && !b->body->isActive() && !b->self->isKinematic) s.anySleeping = true;
         const bool act = b->self->gameObject().activeInHierarchy();
         if (act != b->active) ++s.bodyEpoch;
         b->active = act;
