@@ -46,6 +46,25 @@ float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
 
 } // namespace
 
+std::string keyName(int code) {
+    switch (code) {
+    case SDLK_PAGEUP: return "page up";
+    case SDLK_PAGEDOWN: return "page down";
+    case SDLK_KP_ENTER: return "enter";
+    case SDLK_KP_0: return "[0]";
+    case SDLK_KP_1: return "[1]";
+    case SDLK_KP_2: return "[2]";
+    case SDLK_KP_3: return "[3]";
+    case SDLK_KP_4: return "[4]";
+    case SDLK_KP_5: return "[5]";
+    case SDLK_KP_6: return "[6]";
+    case SDLK_KP_7: return "[7]";
+    case SDLK_KP_8: return "[8]";
+    case SDLK_KP_9: return "[9]";
+    default: return lower(SDL_GetKeyName(code));
+    }
+}
+
 SdlInput::SdlInput(InputState& state) : state_(state) {}
 
 SdlInput::~SdlInput() {
@@ -75,7 +94,7 @@ void SdlInput::handle(const void* ev) {
     case SDL_KEYUP: {
         if (e.key.repeat) break;
         const bool down = e.type == SDL_KEYDOWN;
-        const std::string name = lower(SDL_GetKeyName(e.key.keysym.sym));
+        const std::string name = keyName(e.key.keysym.sym);
         if (name.empty()) break;
         if (down && e.key.keysym.sym == SDLK_F11) fullscreenToggled = true;
         if (down && e.key.keysym.sym == SDLK_F3) overlayToggled = true;

@@ -18,6 +18,11 @@ class InputState;
 
 namespace rl::input {
 
+// The game's name of an SDL key code: SDL's name lower-cased ("left shift", "f11", "a"), with the
+// game's spellings where they differ ("page up", "page down", "enter" for the keypad's, "[8]" for
+// keypad digits). Empty for keys without a name.
+[[nodiscard]] std::string keyName(int sdlKeycode);
+
 class SdlInput {
 public:
     explicit SdlInput(InputState& state);
