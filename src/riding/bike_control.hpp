@@ -208,6 +208,15 @@ private:
     void groundContact(WheelComponent& w, int index, float dt);
     void engineSoundMix();
     [[nodiscard]] float levelTime() const;
+    void logTuning();
+
+    // The tuning lines are logged every frame; their texts are rebuilt only when a value changes
+    // (number formatting costs more than the rest of the frame update).
+    struct TuningLog {
+        float power = 0, shift = 0, brake = 0;
+        bool built = false;
+        std::string powerLine, shiftLine, brakeLine;
+    } tuningLog_;
 };
 
 } // namespace rl

@@ -277,6 +277,10 @@ TEST_F(BikeEffects, FrameLogsTheTuningAndNitroButtonLogsItsState) {
     EXPECT_EQ(logged("KR lO GAL Power is 120"), 3u);
     EXPECT_EQ(logged("KR lO GAL Shift IS150"), 3u);
     EXPECT_EQ(logged("KR lO GAL Brake Is 8000"), 3u);
+    b.bikeSetting.bikePower = 150.5f;  // an upgrade shows from the next frame on
+    step();
+    EXPECT_EQ(logged("KR lO GAL Power is 150.5"), 1u);
+    EXPECT_EQ(logged("KR lO GAL Power is 120"), 3u);
     b.btnPressDown();
     EXPECT_TRUE(b.shift);
     b.btnPressUp();
