@@ -322,8 +322,11 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
             cfg.OversampleH = 1;
             cfg.OversampleV = 1;
             cfg.PixelSnapH = true;
-            ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg);
-            ImFont* b = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, &cfg);
+            // Latin, plus the dashes, bullets, ellipsis, euro sign, arrows and stars game texts use.
+            static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
+                                             0x2190, 0x2193, 0x2605, 0x2606, 0};
+            ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
+            ImFont* b = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, &cfg, ranges);
             if (r && b) d.faces.push_back({size, r, b});
         }
     }
