@@ -272,3 +272,21 @@ TEST_F(PhysicsTest, BodiesUnderMovingBodiesKeepTheirOwnMotion) {
     EXPECT_NEAR(part.transform().position().x, 10.0f, 1e-3f) << "not dragged by its parent";
     EXPECT_LT(part.transform().position().y, 6.0f);
 }
+
+TEST_F(PhysicsTest, NonFiniteInputsStopTheBodyInsteadOfBreakingTheWorld) {
+    ground();
+    GameObject& b = box("Box", Vec3(0, 2, 0), Vec3(1), 1);
+    auto& rb = *b.GetComponent<Rigidbody>();
+    step(5);
+    rb.AddForce(Vec3(std::nanf(""), 0, 0));
+    rb.AddTorque(Vec3(0, INFINITY, 0));
+    step();
+    EXPECT_EQ(rb.velocity(), Vec3(0));
+    EXPECT_TRUE(std::isfinite(b.transform().position().x));
+    GameObject& flat = box("Flat", Vec3(5, 0, 0), Vec3(0, 0, 0));  // zero-sized: still valid
+    flat.transform().setPosition(Vec3(NAN, 0, 0));
+    step(100);
+    EXPECT_NEAR(b.transform().position().y, 0.5f, 0.03f) << "the world still works";
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit));
+}

@@ -111,13 +111,17 @@ void buildShape(Collider::Impl& ci, const ShapeKey& k) {
     const Vec3 s = absScale(k.scale);
     switch (ci.type) {
     case ShapeType::Box: {
-        const Vec3 half = absScale(k.a) * s * 0.5f;
-        ci.shape = std::make_unique<btBoxShape>(toBt(half));
+        // Flat or zero-sized boxes stay valid: a millimetre at least, and a margin that fits.
+        const Vec3 half = glm::max(absScale(k.a) * s * 0.5f, Vec3(1e-3f));
+        auto box = std::make_unique<btBoxShape>(toBt(half));
+        const float thinnest = std::min({half.x, half.y, half.z});
+        if (thinnest < 0.08f) box->setMargin(thinnest * 0.5f);
+        ci.shape = std::move(box);
         ci.volume = 8 * half.x * half.y * half.z;
         break;
     }
     case ShapeType::Sphere: {
-        const float r = std::fabs(k.a.x) * std::max({s.x, s.y, s.z});
+        const float r = std::max(std::fabs(k.a.x) * std::max({s.x, s.y, s.z}), 1e-3f);
         ci.shape = std::make_unique<btSphereShape>(r);
         ci.volume = 4.18879f * r * r * r;
         break;

@@ -16,6 +16,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <glm/mat3x3.hpp>
 
+#include "platform/core/log.hpp"
 #include "platform/physics/physics_internal.hpp"
 
 namespace rl {
@@ -84,10 +85,13 @@ LocalPose poseInFrame(const Collider::Impl& ci, const Transform& frame) {
     return out;
 }
 
+// The collider's world pose; a non-finite transform (a game bug) parks it at the origin rather
+// than poisoning the broad phase.
 btTransform worldPoseOf(const Collider::Impl& ci) {
     const Transform& t = ci.self->transform();
     const Quat rot = t.rotation();
     const Vec3 pos = t.TransformPoint(ci.self->center) + math::Rotate(rot, ci.shapeOffset);
+    if (!std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w)) return btTransform::getIdentity();
     return btTransform(toBt(rot), toBt(pos));
 }
 
@@ -596,7 +600,8 @@ void PhysicsWorld::syncScene() {
         // Teleports: the game moved the object since we last wrote it.
         const Vec3 pos = rb.transform().position();
         const Quat rot = rb.transform().rotation();
-        if (!b->seen || pos != b->seenPos || rot != b->seenRot) {
+        const bool finitePose = std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w);
+        if (finitePose && (!b->seen || pos != b->seenPos || rot != b->seenRot)) {
             const btTransform t = b->bodyTransformFor(pos, rot);
             body.setWorldTransform(t);
             body.setInterpolationWorldTransform(t);
@@ -723,6 +728,26 @@ void PhysicsWorld::step(float dt) {
     // Wheels act on their bodies before the solver sees the contacts.
     for (Rigidbody::Impl* b : s.bodies)
         if (b->active && b->inWorld && !b->wheels.empty()) phys::stepWheels(*this, *b, dt);
+
+    // A NaN or infinity from game code (a force, a torque, a velocity) must not reach Bullet's
+    // broad phase: such a body stops where it is.
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (!b->active || !b->inWorld) continue;
+        btRigidBody& body = *b->body;
+        const btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();
+        const btVector3 p = body.getWorldTransform().getOrigin();
+        const bool finite = std::isfinite(v.x() + v.y() + v.z() + w.x() + w.y() + w.z()) &&
+                            std::isfinite(p.x() + p.y() + p.z());
+        if (finite) continue;
+        log::error("physics: body '" + b->self->gameObject().name + "' got a non-finite value; stopped");
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        if (!std::isfinite(p.x() + p.y() + p.z())) {
+            const btTransform t = b->bodyTransformFor(b->seenPos, b->seenRot);
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+        }
+    }
 
     s.world->stepSimulation(dt, 0);
     ++steps_;
