@@ -1,0 +1,552 @@
+#!/usr/bin/env python3
+"""Writes the points chain's scenes (main menu, mode screen, bike shop, level screen, the level and
+the free ride) and the points chain's sound controller template.
+
+The menus share the money chain's look: the UI helpers come from tools/menu_gen.
+
+    tools/points_gen/points_gen.py            write content/scenes/points/*.json
+    tools/points_gen/points_gen.py --check    exit 1 when a committed file differs from what would be written
+"""
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.dont_write_bytecode = True  # leave no cache beside the menu generator
+sys.path.insert(0, os.path.join(ROOT, "tools", "menu_gen"))
+import menu_gen as mg  # noqa: E402  (the shared look of the menus)
+from menu_gen import (ACCENT, ACCENT_DARK, BUTTON, GOLD, GREEN, GREY, PANEL, WHITE, button, call, camera, canvas,  # noqa: E402
+                      dialog, environment, image, light, menu_keys, obj, rect, scene, set_backdrop, text, title)
+
+OUT = os.path.join(ROOT, "content", "scenes", "points")
+TEMPLATES = os.path.join(ROOT, "content", "templates")
+
+BIKES = 5                       # the points shop sells bikes 0..4; every level holds all five
+PRICES = [0, 1000, 1200, 1500, 2000]
+BIKE_NAMES = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000", "PATROL 1200"]
+POWERS = [2, 3, 3, 4, 5]        # bars of the power display
+LOOKS = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
+         ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True),
+         ([0.92, 0.92, 0.95, 1], [0.1, 0.2, 0.6, 1], True)]
+GOALS = {1: "RACE: beat the riders to the finish", 2: "FUEL: fill up at the pump, deliver the fuel",
+         3: "RESCUE: pick up the injured rider, ride to hospital"}
+
+
+def sound_controller_scr_template():
+    clip = lambda n: {"asset": n}
+    return obj("SoundControllerScr", [{"type": "SoundControllerScr", "fields": {
+        "menuMusic": clip("menu_music"), "btnClickSound": clip("button_click"), "ingameMusic": clip("gameplay_music"),
+        "gameOverMusic": clip("game_over"), "gameComplete": clip("game_complete"), "cashCountSound": clip("coin"),
+        "checkPointSound": clip("check_point"), "explosionSound": clip("explosion"), "counterSound": clip("countdown"),
+        "audioLoop": {"object": "Loop", "component": "AudioSource"},
+        "audioPlayOneShoot": {"object": "OneShot", "component": "AudioSource"}}}], [
+        obj("Loop", [{"type": "AudioSource", "fields": {"playOnAwake": False, "loop": True, "volume": 0.6}}]),
+        obj("OneShot", [{"type": "AudioSource", "fields": {"playOnAwake": False, "loop": False, "volume": 1}}]),
+    ])
+
+
+def sound():
+    return {"template": "sound_controller_scr", "name": "SoundControllerScr"}
+
+
+def back_key(scene_name):
+    return {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": scene_name, "ShowBannerInThisScene": False}}
+
+
+# ---------------------------------------------------------------- menus
+
+def main_menu():
+    go = lambda name: call("Menu", "SceneButton", "LoadDirect", name)
+    ui = canvas(title("REDLINE", "POINTS TOUR") + [
+        button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
+        text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
+    ])
+    menu = obj("Menu", [{"type": "SceneButton"}, menu_keys("Canvas/PlayButton", [])])
+    showcase = obj("Showcase", [{"type": "modelRotation"}], [
+        mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
+        mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
+    ], position=[0.45, 0, 0])
+    set_backdrop(ui, 0.0)
+    return scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound(), menu, showcase, ui])
+
+
+def mode_selection():
+    ctl = lambda method, arg=None: call("Screen", "ModeSelction", method, arg)
+    ui = canvas(title("CHOOSE A MODE", "pick one, then GO") + [
+        button("LevelsButton", "LEVELS", (-250, 40), (420, 240), [ctl("NextSceneSelect", 0)], ACCENT, 44,
+               children=[text("Info", "ten missions against the clock", (0, -84), (400, 40), 20, WHITE)]),
+        button("FreeRideButton", "FREE RIDE", (250, 40), (420, 240), [ctl("NextSceneSelect", 1)], BUTTON, 44,
+               children=[text("Info", "no timer, just ride", (0, -84), (400, 40), 20, GREY)]),
+        button("GoButton", "GO", (-40, 40), (260, 90), [ctl("nextSceneEnableButton")], GREEN, 40, anchor=(1, 0)),
+        button("BackButton", "BACK", (40, 40), (220, 80), [ctl("BackForMainMenu")], BUTTON, 32, anchor=(0, 0)),
+    ])
+    screen = obj("Screen", [{"type": "ModeSelction"}, back_key("MainMenu"),
+                            menu_keys("Canvas/LevelsButton", [])])
+    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
+
+
+def level_selection():
+    go = lambda name: call("Screen", "SceneButton", "LoadDirect", name)
+    rows = []
+    for n in range(1, 11):
+        kind = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1][n]
+        col, row = (n - 1) % 5, (n - 1) // 5
+        rows.append(image("Level%d" % n, (-440 + col * 220, 90 - row * 150), (190, 120), PANEL, children=[
+            text("Number", str(n), (0, 20), (180, 60), 44, WHITE, bold=True),
+            text("Kind", ["", "RACE", "FUEL", "RESCUE"][kind], (0, -32), (180, 34), 20, GOLD),
+        ]))
+    ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
+        obj("Levels", [rect((0, -20), (1200, 360))], rows),
+        button("BikesButton", "CHOOSE A BIKE", (-40, 40), (340, 90), [go("BikeSelection")], ACCENT, 34, anchor=(1, 0)),
+        button("BackButton", "BACK", (40, 40), (220, 80), [go("ModeSelection")], BUTTON, 32, anchor=(0, 0)),
+    ])
+    screen = obj("Screen", [{"type": "SceneButton"}, back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
+    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
+
+
+def bike_selection():
+    press = lambda choice: call("Shop", "BikeSelection", "OnPress", choice)
+    cards, powers, buy, price_tags = [], [], [], []
+    for i in range(BIKES):
+        tag_binding = [call("Shop", "BikeSelection", "ClickedBikeNo", i)] if i > 0 else []
+        tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (200, 44), tag_binding,
+                     GREEN if i == 0 else GOLD, 20, label_color=[0.1, 0.08, 0.02, 1], interactable=i > 0)
+        cards.append(button("_%d" % i, BIKE_NAMES[i], (-480 + i * 240, 0), (220, 84), [press(i)], BUTTON, 20,
+                            children=[tag]))
+        price_tags.append("Canvas/BikePanel/Cards/_%d/PriceTag" % i)
+        bars = "".join("|" for _ in range(POWERS[i] * 3))
+        powers.append(text("Power%d" % i, "POWER  " + bars, (0, -150), (600, 40), 26, GOLD, anchor=(0.5, 1),
+                           active=i == 0))
+        buy.append(button("Buy%d" % i, "BUY FOR %d" % PRICES[i], (0, 250), (360, 76),
+                          [press(7)]
+                          if i > 0 else [], GOLD, 28, anchor=(0.5, 0), label_color=[0.1, 0.08, 0.02, 1], active=False))
+    goals = [
+        text("GoalImage1", GOALS[1], (0, 40), (560, 60), 26, WHITE, active=False),
+        text("GoalImage2", GOALS[2], (0, 40), (560, 60), 26, WHITE, active=False),
+        text("GoalImage3", GOALS[3], (0, 60), (560, 60), 26, WHITE, active=False),
+        text("_2ndGoalImage3", "mind the time: the clock keeps running", (0, 10), (560, 40), 20, GREY, active=False),
+    ]
+    ui = canvas(title("CHOOSE YOUR BIKE", "pick a bike below, then PLAY") + [
+        image("Balance", (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
+            image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
+            text("Points", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True)]),
+        obj("BikePanel", [rect(stretch=True)], [
+            obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
+            obj("Powers", [rect(stretch=True)], powers),
+            obj("BuyButtons", [rect(stretch=True)], buy),
+            text("PriceLabel", "PRICE", (-70, -200), (140, 40), 22, GREY, anchor=(0.5, 1)),
+            text("Price", "0", (60, -200), (160, 40), 26, GOLD, "MiddleLeft", anchor=(0.5, 1), bold=True),
+            button("PlayButton", "PLAY", (-40, 250), (240, 80), [press(5)], ACCENT, 36, anchor=(1, 0)),
+            button("BackButton", "BACK", (40, 250), (200, 70), [press(6)], BUTTON, 30, anchor=(0, 0)),
+        ]),
+        dialog("BuyDialogBox", "Buy this bike with your points?", [
+            button("YesButton", "BUY", (-120, -90), (200, 70), [press(9)], GREEN),
+            button("NoButton", "CANCEL", (120, -90), (200, 70), [press(8)])]),
+        dialog("SuccessfullyPurchasePanel", "Purchased! It is yours.", [
+            button("OkButton", "OK", (0, -90), (220, 70), [press(8)], GREEN)]),
+        dialog("NotEnoughCash", "Not enough points yet.\nWin levels and pick up coins.", [
+            button("OkButton", "OK", (0, -90), (220, 70), [press(8)], ACCENT)]),
+        dialog("GoalDialogBox", "", [
+            obj("Goals", [rect(stretch=True)], goals),
+            button("StartButton", "START", (0, -100), (240, 70), [press(10)], GREEN)]),
+        obj("Loading", [rect(stretch=True), {"type": "Image", "fields": {"color": [0.02, 0.02, 0.04, 0.96], "shape": "Rect"}}], [
+            text("LoadingLabel", "LOADING", (0, 0), (600, 60), 40, WHITE, bold=True)], active=False),
+    ])
+    bike = lambda i: "Showroom/Model%d" % i
+    shop = obj("Shop", [
+        {"type": "BikeSelection", "fields": dict(
+            **{"_%d" % i: {"object": "Canvas/BikePanel/Cards/_%d" % i} for i in range(BIKES)},
+            GoalDialogBox={"object": "Canvas/GoalDialogBox"},
+            GoalImage1={"object": "Canvas/GoalDialogBox/Box/Goals/GoalImage1"},
+            GoalImage2={"object": "Canvas/GoalDialogBox/Box/Goals/GoalImage2"},
+            GoalImage3={"object": "Canvas/GoalDialogBox/Box/Goals/GoalImage3"},
+            bikesList=[{"object": bike(i)} for i in range(BIKES)],
+            bikes={"object": "Canvas/BikePanel"},
+            powers=[{"object": "Canvas/BikePanel/Powers/Power%d" % i} for i in range(BIKES)],
+            _2ndGoalImage3={"object": "Canvas/GoalDialogBox/Box/Goals/_2ndGoalImage3"},
+            Loading={"object": "Canvas/Loading"},
+            User_Points_Text={"object": "Canvas/Balance/Points", "component": "Text"},
+            BikePriceText={"object": "Canvas/BikePanel/Price", "component": "Text"},
+            BuyDialogBox={"object": "Canvas/BuyDialogBox"},
+            successfullyPurchasePanel={"object": "Canvas/SuccessfullyPurchasePanel"},
+            notEnoughCash={"object": "Canvas/NotEnoughCash"},
+            Purchased_buyBtnsArray=[{"object": p} for p in price_tags],
+            buyBtns=[{"object": "Canvas/BikePanel/BuyButtons/Buy%d" % i} for i in range(BIKES)])},
+        back_key("ModeSelection"),
+        menu_keys("Canvas/BikePanel/Cards/_0", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
+                                                "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"]),
+    ])
+    models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
+    showroom = obj("Showroom", [{"type": "ModelBikesRotation"}], [
+        mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6))] + models,
+        position=[0, 0.25, 0])
+    set_backdrop(ui, 0.0)
+    return scene([camera([0, 1.6, -4.8], [12, 0, 0]), light(), environment(), sound(), shop, showroom, ui])
+
+
+# ---------------------------------------------------------------- the level
+
+def r(v):
+    return round(float(v), 3)
+
+
+def vec(*a):
+    return [r(x) for x in a]
+
+
+def comp(t, **fields):
+    c = {"type": t}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def ref(path, component=None):
+    d = {"object": path}
+    if component:
+        d["component"] = component
+    return d
+
+
+def body(name, pos, scale, color, mesh="box", collider=True, tag=None, active=True, rot=(0, 0, 0), children=None):
+    comps = [comp("MeshRenderer", builtin=mesh, color=vec(*color))]
+    if collider:
+        comps.append(comp("BoxCollider"))
+    o = obj(name, comps, children, active, position=vec(*pos), rotation=vec(*rot), scale=vec(*scale))
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def volume(name, pos, size, active=True, tag=None, children=None):
+    o = obj(name, [comp("BoxCollider", isTrigger=True, size=vec(*size), center=vec(0, size[1] / 2, 0))], children, active,
+            position=vec(*pos))
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def tpl(name, template, pos, tag=None, active=True):
+    o = {"template": template, "name": name, "position": vec(*pos)}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    return o
+
+
+def road(name, x, z0, z1):
+    return body(name, (x, 0.01, (z0 + z1) / 2), (12, 0.02, z1 - z0), (0.22, 0.22, 0.24), collider=False)
+
+
+def coins(group, x, zs):
+    return [tpl("Coin%d" % k, "coin", (x + (2.5 if k % 2 else -2.5), 1.2, z), tag="Coin") for k, z in enumerate(zs)]
+
+
+def trees(x, z0, z1, step=40):
+    out = []
+    for k, z in enumerate(range(int(z0), int(z1), step)):
+        out.append(tpl("TreeL%d" % k, "tree", (x - 14 - (k % 3) * 4, 1, z)))
+        out.append(tpl("TreeR%d" % k, "tree", (x + 14 + (k % 2) * 5, 1, z + step / 2)))
+    return out
+
+
+RACE_X, FUEL_X, RESCUE_X = 0.0, 220.0, -220.0
+START_Z = 0.0
+
+
+def opponent(n, x):
+    path = obj("Path%d" % n, [], [obj("P%d" % k, [], position=vec(x, 0.6, z)) for k, z in enumerate((20, 200, 400, 620))])
+    rider = obj("Opp%d" % n, [
+        comp("MeshRenderer", builtin="box", color=vec(0.15, 0.15, 0.15)),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("BoxCollider", isTrigger=True, size=vec(0.8, 1.2, 2.0)),
+        comp("PathFollower", path=ref("Race/OpponentPaths/Path%d" % n), speed=11.0, loop=False)],
+        [obj("Rider", [comp("MeshRenderer", builtin="capsule", color=vec(0.9, 0.2 + 0.5 * n, 0.1))],
+             position=vec(0, 1.1, 0), scale=vec(0.5, 0.6, 0.5))],
+        active=False, position=vec(x, 0.6, 6), scale=vec(0.6, 0.8, 1.6))
+    # The followers wait for the countdown to end.
+    rider["components"][3]["enabled"] = False
+    return path, rider
+
+
+def race_group():
+    paths, riders = zip(*[opponent(n, RACE_X + (-3 if n == 0 else 3)) for n in range(2)])
+    kids = [road("Road", RACE_X, -10, 640)]
+    kids += [tpl("1", "check_point", (RACE_X, 0, 150)), tpl("2", "check_point", (RACE_X, 0, 300)),
+             tpl("3", "check_point", (RACE_X, 0, 450)), tpl("4", "finish", (RACE_X, 0, 600))]
+    kids += [obj("Coins", [], coins("Race", RACE_X, range(60, 580, 40)))]
+    kids += [tpl("OilBarrels", "oil_barrels", (RACE_X + 4.5, 0.9, 230), tag="OilBarrel")]
+    kids += [obj("OpponentPaths", [], list(paths))]
+    kids += [obj("Trees", [], trees(RACE_X, 0, 620))]
+    return obj("Race", [], kids, active=False), list(riders)
+
+
+def fuel_group():
+    x = FUEL_X
+    kids = [road("Road", x, -10, 660),
+            volume("Parkingpoint", (x, 0, 200), (12, 4, 4)),
+            volume("PetrolDroppingPoint", (x, 0, 600), (12, 4, 4)),
+            body("Depot", (x + 14, 3, 612), (10, 6, 14), (0.6, 0.55, 0.5)),
+            obj("Coins", [], coins("Fuel", x, range(60, 580, 45))),
+            obj("Trees", [], trees(x, 0, 640))]
+    return obj("FuelDelivery", [], kids, active=False)
+
+
+def rescue_group():
+    x = RESCUE_X
+    kids = [road("Road", x, -10, 660),
+            volume("InjuredPickPoint", (x, 0, 250), (12, 4, 4)),
+            volume("InjuredDropPoint", (x, 0, 580), (12, 4, 4)),
+            body("Hospital", (x - 16, 5, 590), (14, 10, 20), (0.9, 0.9, 0.92),
+                 children=[body("Cross", (0.51, 0.2, 0), (0.02, 0.3, 0.08), (0.9, 0.1, 0.1), collider=False)]),
+            body("CrashedBike", (x + 4.5, 0.4, 256), (0.5, 0.6, 1.8), (0.3, 0.3, 0.32), rot=(0, 30, 80), collider=False),
+            obj("Coins", [], coins("Rescue", x, range(60, 560, 50))),
+            obj("Trees", [], trees(x, 0, 640))]
+    return obj("PatientRescue", [], kids, active=False)
+
+
+def level_starts():
+    kinds = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1]
+    xs = {1: RACE_X, 2: FUEL_X, 3: RESCUE_X}
+    return [obj("Level%d" % n, [], position=vec(xs[kinds[n]], 0.6, START_Z)) for n in range(1, 11)]
+
+
+def held(method, on, off):
+    return {"onPress": [{"target": ref("BikeRig/Main Camera"), "component": "BikeCamera", "method": method, "argument": on}],
+            "onRelease": [{"target": ref("BikeRig/Main Camera"), "component": "BikeCamera", "method": method, "argument": off}]}
+
+
+def nitro_override():
+    """The nitro button also tells the roster, which shows the chosen bike's flames while it is held."""
+    b = held("BikeShift", "true", "false")
+    b["onPress"].append({"target": ref("GameManager"), "component": "InitiallizingObjectsOnGamePlay", "method": "Onpress", "argument": "1"})
+    b["onRelease"].append({"target": ref("GameManager"), "component": "InitiallizingObjectsOnGamePlay", "method": "Onpress", "argument": "2"})
+    return {"Dashboard/Nitro": {"Button": b}}
+
+
+def dlg(choice):
+    return call("GameManager", "DiaLogBoxesController", "OnPress", choice)
+
+
+def small_button(name, label, pos, size, bindings, color=BUTTON, anchor=(0.5, 0.5), active=True, interactable=True):
+    return button(name, label, pos, size, bindings, color, 24, anchor=anchor, active=active, interactable=interactable)
+
+
+def hud(free):
+    kids = []
+    if not free:
+        kids += [
+            image("TimerBox", (0, -20), (180, 64), PANEL, anchor=(0.5, 1), pivot=(0.5, 1), children=[
+                text("Timer", "3:00", (0, 0), (170, 56), 36, WHITE, bold=True)]),
+            obj("CounterPanel", [rect(stretch=True)], [
+                text("Counter%d" % k, str(3 - k), (0, 60), (300, 200), 160, GOLD, bold=True, active=False) for k in range(3)]),
+            small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)),
+            small_button("GoalsButton", "GOAL", (-120, -110), (90, 70), [dlg(5)], anchor=(1, 1)),
+            small_button("TiltButton", "TILT", (30, -110), (110, 60),
+                         [call("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
+            small_button("ButtonsButton", "BUTTONS", (150, -110), (130, 60),
+                         [call("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1), interactable=False),
+        ]
+        for b in range(BIKES):
+            gp = lambda choice, b=b: call("Bikes/Bike%d" % b, "GamePlay", "OnPress", choice)
+            kids.append(obj("PumpControls%d" % b, [rect(stretch=True)], [
+                text("Caption", "PETROL STATION", (0, -60), (700, 60), 40, WHITE, anchor=(0.5, 1), bold=True),
+                button("FillButton", "FILL UP", (-140, 80), (240, 84), [gp(1)], GOLD, 30, anchor=(0.5, 0),
+                       label_color=[0.1, 0.08, 0.02, 1]),
+                button("DoneButton", "DONE", (140, 80), (240, 84), [gp(2)], GREEN, 30, anchor=(0.5, 0)),
+            ], active=False))
+        kids += [
+            dialog("GoalsDialogBox", "", [
+                text("GoalImage1", GOALS[1], (0, 60), (560, 50), 26, WHITE, active=False),
+                text("GoalImage2", GOALS[2], (0, 60), (560, 50), 26, WHITE, active=False),
+                text("GoalImage3", GOALS[3], (0, 60), (560, 50), 26, WHITE, active=False),
+                text("_2ndGoalImage1", "3 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
+                text("_2ndGoalImage2", "4 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
+                text("_2ndGoalImage3", "3 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
+                button("OkButton", "RIDE", (0, -90), (220, 70), [dlg(6)], GREEN)], active=True),
+            dialog("PauseDialogBox", "Paused: the clock keeps running", [
+                button("ResumeButton", "RESUME", (-200, -90), (180, 70), [dlg(4)], GREEN),
+                button("RetryButton", "RETRY", (0, -90), (180, 70), [dlg(7)]),
+                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)])]),
+            dialog("LevelFailed", "Time is up!", [
+                button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
+                button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
+            dialog("OnCompleteDialogBox", "Level complete!", [
+                text("RewardLabel", "POINTS +", (-60, -10), (200, 50), 30, GREY),
+                text("Reward", "0", (80, -10), (160, 50), 34, GOLD, "MiddleLeft", bold=True),
+                button("NextButton", "NEXT", (-200, -90), (180, 70), [dlg(2)], GREEN),
+                button("RetryButton", "RETRY", (0, -90), (180, 70), [dlg(7)]),
+                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)])]),
+            dialog("LevelFailedDialogBox", "You came off the road.", [
+                button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
+                button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
+        ]
+    else:
+        kids += [small_button("MenuButton", "MENU", (-30, -30), (120, 60),
+                              [call("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(1, 1)),
+                 text("FreeRide", "FREE RIDE", (0, -30), (400, 50), 30, GOLD, anchor=(0.5, 1), bold=True)]
+    return obj("Canvas", [comp("Canvas"), rect(stretch=True)], kids)
+
+
+def game_play_fields(b):
+    return dict(
+        spawnPoints=[ref("SpawnPoints/Level%d" % n) for n in range(1, 11)],
+        Levels=[ref("Race"), ref("FuelDelivery"), ref("PatientRescue")],
+        wayPointBikes=[ref("Opponents/Opp0"), ref("Opponents/Opp1")],
+        counterImg=[ref("Canvas/CounterPanel/Counter%d" % k) for k in range(3)],
+        counterPanel=ref("Canvas/CounterPanel"),
+        VControls=[ref("BikeRig/Dashboard/" + n) for n in ("Accelerate", "Brake", "Left", "Right")],
+        MainCamera=ref("BikeRig/Main Camera"),
+        StationCam=ref("StationCam"),
+        VehicleControls=ref("BikeRig/Dashboard"),
+        PetrolPumpControls=[ref("Canvas/PumpControls%d" % k) for k in range(BIKES)],
+        BikePosOnPetrolStation=ref("Poses/AtPump"),
+        gasStation=ref("GasStation"),
+        PetrolNozzle=ref("GasStation/Nozzle"),
+        oilTank=ref("OilTank"),
+        Pointingarrow=ref("Bikes/Bike%d/GuideArrow/Pointer" % b),
+        Target=[ref("FuelDelivery/Parkingpoint"), ref("FuelDelivery/PetrolDroppingPoint"),
+                ref("PatientRescue/InjuredPickPoint"), ref("PatientRescue/InjuredDropPoint")],
+        Arrow=ref("Bikes/Bike%d/GuideArrow" % b),
+        BikePosOnFriendPickPoint=ref("Poses/AtPatient"),
+        AnimatedPateint=ref("Patient"),
+        rgd=ref("Bikes/Bike%d" % b, "Rigidbody"),
+        OnCompleteDialogBox=ref("Canvas/OnCompleteDialogBox"),
+        LevelFailedDialogBox=ref("Canvas/LevelFailedDialogBox"),
+        Points=ref("Canvas/OnCompleteDialogBox/Box/Reward", "Text"),
+        explosionParticles=ref("Race/Explosion"))
+
+
+def bikes(free):
+    out = []
+    for b in range(BIKES):
+        o = {"template": "bike_%d" % b, "name": "Bike%d" % b, "active": False, "tag": "BikePlayer",
+             "position": vec(RACE_X, 0.6, START_Z),
+             "overrides": {"": {"BikeControl": {"activeControl": True}}}}
+        if not free:
+            o["components"] = [comp("GamePlay", **game_play_fields(b))]
+            # The guide arrow floats over the bike and points at the next stop.
+            o["children"] = [obj("GuideArrow", [], [
+                obj("Pointer", [], [obj("Head", [comp("MeshRenderer", builtin="cone", color=vec(1.0, 0.75, 0.1))],
+                                        rotation=vec(90, 0, 0), scale=vec(0.35, 0.6, 0.35))])],
+                position=vec(0, 2.4, 0))]
+        out.append(o)
+    return obj("Bikes", [], out)
+
+
+def level_scene(free):
+    rig = {"template": "dashboard", "name": "BikeRig", "overrides": nitro_override(),
+           "children": []}
+    objects = [
+        obj("Environment", [comp("Environment", fogStart=120, fogEnd=700)]),
+        obj("Sun", [comp("Light", type="directional", intensity=1.1)], rotation=[50, -30, 0]),
+        sound(),
+        rig,
+        body("Terrain", (0, -0.5, 300), (900, 1, 1000), (0.33, 0.5, 0.26)),
+    ]
+    race, riders = race_group()
+    race["children"].append(obj("Explosion", [comp("ParticleSystem", emissionRate=120, startColor=[1, 0.5, 0.1, 1])],
+                                active=False, position=vec(RACE_X + 4.5, 1, 230)))
+    if free:
+        # The free ride opens every road with its coins; nothing counts down and nothing ends.
+        for g in (race, fuel_group(), rescue_group()):
+            g.pop("active", None)
+            objects.append(g)
+    else:
+        objects += [race, fuel_group(), rescue_group()]
+        objects += [
+            obj("Opponents", [], riders),
+            obj("SpawnPoints", [], level_starts()),
+            obj("Poses", [], [obj("AtPump", [], position=vec(FUEL_X + 3, 0.6, 204)),
+                              obj("AtPatient", [], position=vec(RESCUE_X + 2, 0.6, 250))]),
+            obj("GasStation", [], [
+                body("Canopy", (0, 5, 0), (12, 0.4, 8), (0.9, 0.2, 0.15), collider=False),
+                body("Pump", (0, 1, 1.5), (0.8, 2, 0.6), (0.95, 0.8, 0.2)),
+                obj("Nozzle", [comp("MeshRenderer", builtin="cylinder", color=vec(0.1, 0.1, 0.1)),
+                               dict(comp("Animator"), enabled=False)],
+                    active=False, position=vec(-0.6, 1.2, 1.2), scale=vec(0.1, 0.4, 0.1))],
+                active=False, position=vec(FUEL_X + 3, 0, 204)),
+            obj("StationCam", [comp("Camera", fieldOfView=55), comp("AudioListener")], active=False,
+                position=vec(FUEL_X + 12, 4, 194), rotation=vec(15, -55, 0)),
+            body("OilTank", (FUEL_X + 2.5, 0.5, 8), (0.8, 1, 0.8), (0.8, 0.1, 0.1), mesh="cylinder", collider=False,
+                 active=False),
+            obj("Patient", [comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95)), comp("Animator")],
+                active=False, position=vec(RESCUE_X + 4, 0.9, 252)),
+        ]
+    objects.append(bikes(free))
+    manager = [comp("InitiallizingObjectsOnGamePlay",
+                    Bikes=[ref("Bikes/Bike%d" % b) for b in range(BIKES)],
+                    MainCam=ref("BikeRig/Main Camera", "Camera"),
+                    wayPointBikes=ref("Opponents") if not free else None,
+                    tilt=ref("Tilt"))]
+    if free:
+        manager += [comp("FreeModeAds"), comp("SceneButton"),
+                    comp("GamePlaySceneBackHandler", BackSceneName="ModeSelection")]
+    else:
+        manager += [comp("DiaLogBoxesController",
+                         GoalImage1=ref("Canvas/GoalsDialogBox/Box/GoalImage1"),
+                         GoalImage2=ref("Canvas/GoalsDialogBox/Box/GoalImage2"),
+                         GoalImage3=ref("Canvas/GoalsDialogBox/Box/GoalImage3"),
+                         _2ndGoalImage1=ref("Canvas/GoalsDialogBox/Box/_2ndGoalImage1"),
+                         _2ndGoalImage2=ref("Canvas/GoalsDialogBox/Box/_2ndGoalImage2"),
+                         _2ndGoalImage3=ref("Canvas/GoalsDialogBox/Box/_2ndGoalImage3"),
+                         LevelFailed=ref("Canvas/LevelFailed"),
+                         PauseDialogBox=ref("Canvas/PauseDialogBox"),
+                         GoalsDialogBox=ref("Canvas/GoalsDialogBox"),
+                         timer=ref("GameManager", "TimeCounter"),
+                         tiltControls=ref("Canvas/TiltButton", "Button"),
+                         buttonControls=ref("Canvas/ButtonsButton", "Button")),
+                    comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
+                    comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection")]
+    objects += [
+        obj("Tilt", [dict(comp("tiltControl"), enabled=False)]),
+        hud(free),
+        obj("GameManager", manager),
+    ]
+    return {"objects": objects}
+
+
+SCENES = {
+    "MainMenu.json": main_menu,
+    "ModeSelection.json": mode_selection,
+    "LevelSelection.json": level_selection,
+    "BikeSelection.json": bike_selection,
+    "GamePlay.json": lambda: level_scene(False),
+    "GamePlayFreeMode.json": lambda: level_scene(True),
+}
+
+
+def outputs():
+    files = {os.path.join(OUT, n): b for n, b in SCENES.items()}
+    files[os.path.join(TEMPLATES, "sound_controller_scr.json")] = sound_controller_scr_template
+    return files
+
+
+def render(build):
+    return json.dumps(build(), indent=1) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    os.makedirs(OUT, exist_ok=True)
+    for path, build in outputs().items():
+        want = render(build)
+        have = open(path).read() if os.path.exists(path) else None
+        if have == want:
+            continue
+        if check:
+            stale.append(path)
+        else:
+            with open(path, "w") as f:
+                f.write(want)
+    if stale:
+        print("points_gen: out of date (run tools/points_gen/points_gen.py):\n  " + "\n  ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
