@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,10 +49,16 @@ struct WindowDrawing : IFrameSystem {
     int width = 1280, height = 720;
     float dt = 0;
     void render(World& world) override {
+        using Clock = std::chrono::steady_clock;
+        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const auto t0 = Clock::now();
         renderer.draw(world, width, height);
+        const auto t1 = Clock::now();
         overlay.meshes = renderer.stats().meshesDrawn;
         overlay.particles = renderer.stats().particlesDrawn;
         ui.draw(world, width, height, dt, overlay);
+        overlay.sceneMs = ms(t1 - t0);
+        overlay.uiMs = ms(Clock::now() - t1);
     }
 };
 
@@ -157,7 +164,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
                 exitCode = 1;
             }
         }
+        const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);
+        drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
         if (lastFrame) break;
     }
     world.removeSystem(&drawing);

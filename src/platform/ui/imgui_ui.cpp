@@ -391,6 +391,9 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
             ImGui::Text("%-12s %7.3f ms", FrameProfile::phaseName(static_cast<FramePhase>(i)), prof.micros[i] / 1000.0);
         ImGui::Text("%-12s %7.3f ms", "frame", prof.totalMicros / 1000.0);
         ImGui::Separator();
+        ImGui::Text("%-12s %7.3f ms", "draw 3D", overlay.sceneMs);
+        ImGui::Text("%-12s %7.3f ms", "draw UI", overlay.uiMs);
+        ImGui::Text("%-12s %7.3f ms", "present", overlay.swapMs);
         ImGui::Text("meshes %d   particles %d", overlay.meshes, overlay.particles);
         ImGui::End();
         ImGui::PopFont();

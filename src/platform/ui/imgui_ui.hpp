@@ -20,6 +20,9 @@ struct OverlayInfo {
     std::string renderer;  // GL renderer name
     int meshes = 0;
     int particles = 0;
+    double sceneMs = 0;  // drawing the 3D view (submission; software GL bins triangles here)
+    double uiMs = 0;     // drawing the UI
+    double swapMs = 0;   // presenting the last frame (software GL rasterises here)
 };
 
 struct UiStats {
