@@ -69,35 +69,37 @@ struct ChainStamp {
 };
 
 struct Collider::Impl {
+    // What every step reads, together (most colliders are settled scenery and stop here).
     Collider* self = nullptr;
     Transform* tr = nullptr;  // the collider's own transform, kept at hand
     bool live = false;        // enabled and active in hierarchy, kept by OnEnable / OnDisable
-    PhysicsWorld* pw = nullptr;
-    std::uint64_t id = 0;
-    ShapeType type = ShapeType::Box;
-    std::uint64_t revision = 0;
-
-    // The built shape and what it came from.
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btTriangleMesh> mesh;
-    std::vector<float> heights;  // terrain samples the heightfield shape reads
-    ShapeKey key;
-    bool haveKey = false;
-    Vec3 shapeOffset{0};  // from the collider's pivot to Bullet's shape origin (terrains)
-    float volume = 0;
-
-    // Where it lives this step.
-    bool active = false;
-    Rigidbody::Impl* owner = nullptr;  // the rigid body it belongs to, if any
-    int childIndex = -1;               // in the owner's compound
-    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
-    PhysHandle handle;
+    bool active = false;      // placed in the Bullet world at the last sync
     bool objectInWorld = false;
     bool objectKinematic = false;
     bool objectTrigger = false;
+    bool haveKey = false;
+    ShapeType type = ShapeType::Box;
     int objectGroup = 0;
-    ChainStamp stamp;
+    int childIndex = -1;               // in the owner's compound
+    Rigidbody::Impl* owner = nullptr;  // the rigid body it belongs to, if any
     std::uint64_t ownerEpoch = 0;
+    std::uint64_t revision = 0;
+    ShapeKey key;  // what the built shape was made from
+    ChainStamp stamp;
+
+    PhysicsWorld* pw = nullptr;
+    std::uint64_t id = 0;
+
+    // The built shape.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::vector<float> heights;  // terrain samples the heightfield shape reads
+    Vec3 shapeOffset{0};  // from the collider's pivot to Bullet's shape origin (terrains)
+    float volume = 0;
+
+    // Where it lives.
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+    PhysHandle handle;
     LocalPose inBody;  // relative to the owner's object frame
 
     [[nodiscard]] int layer() const { return tr ? tr->gameObject().layer : self->gameObject().layer; }
