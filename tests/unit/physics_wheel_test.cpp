@@ -99,6 +99,21 @@ TEST_F(PhysicsTest, CarOnFourWheelsSettlesAtTargetCompression) {
     EXPECT_LT(glm::length(car.rb->velocity()), 1e-3f);
 }
 
+TEST_F(PhysicsTest, LightChassisOnStiffDampersStaysStable) {
+    // 20 kg a wheel against a 4500 N s/m damper: an explicit damper would blow up at 50 Hz.
+    ground();
+    Vehicle kart = vehicle(w, 40, Vec3(0.8f, 0.2f, 1.2f), {Vec3(0, 0, 0.5f), Vec3(0, 0, -0.5f)}, 0.25f, 20, 4500);
+    kart.rb->constraints = FreezeRotationZ;
+    kart.go->transform().setPosition(kart.go->transform().position() + Vec3(0, 0.3f, 0));  // a drop
+    float worst = 0;
+    for (int i = 0; i < 300; ++i) {
+        step();
+        if (i > 100) worst = std::max(worst, std::fabs(kart.rb->velocity().y));
+    }
+    EXPECT_LT(worst, 1e-3f);
+    for (WheelCollider* wc : kart.wheels) EXPECT_NEAR(compression(*wc), 0.5f * kTravel, 0.005f);
+}
+
 TEST_F(PhysicsTest, BikeSettlesAndHoldsStillWithBrakes) {
     ground();
     Vehicle b = bike(w);
