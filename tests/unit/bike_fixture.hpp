@@ -90,7 +90,7 @@ protected:
         Rigidbody& rb = root.AddComponent<Rigidbody>();
         rb.mass = 1000;
         BoxCollider& chassis = root.AddComponent<BoxCollider>();
-        chassis.center = Vec3(0, 0.25f, 0);
+        chassis.center = Vec3(0, -0.05f, 0);  // below the wheel rays' origins, so landings cannot bury them
         chassis.size = Vec3(0.4f, 0.5f, 1.2f);
         GameObject& body = w.CreateDormant("Body", &root.transform());
         body.transform().localPosition = Vec3(0, -wy, -0.7f);

@@ -182,3 +182,35 @@ TEST_F(BikeRide, GearsUpBrakesReversesTurnsAndWheelies) {
 }
 
 } // namespace
+
+namespace {
+
+// Over the test track's ramp at speed: the bike flies, lands on its wheels and rides on.
+TEST_F(BikeRide, TestTrackRampJumpLandsOnTheWheels) {
+    std::string error;
+    auto plan = scene::parseFile(std::string(REDLINE_SOURCE_DIR) + "/content/scenes/test/TestTrack.json", error);
+    ASSERT_TRUE(plan) << error;
+    scene::instantiate(w, *plan);
+    GameObject* bike = w.Find("Bikes/Bike0");
+    ASSERT_TRUE(bike);
+    BikeControl& b = *bike->GetComponent<BikeControl>();
+    bike->GetComponent<Rigidbody>()->setPosition(Vec3(-130, 0, 150));  // 50 m before the ramp
+    step(20);
+    w.prefs().setFloat("accelarator", 1);
+    int airborne = 0;
+    float highest = 0;
+    for (int i = 0; i < 400; ++i) {
+        step();
+        if (!b.grounded) ++airborne;
+        highest = std::max(highest, bike->transform().position().y);
+    }
+    EXPECT_GT(airborne, 15) << "it left the ground";
+    EXPECT_GT(highest, 1.7f) << "higher than the ramp's lip";
+    EXPECT_TRUE(b.grounded);
+    EXPECT_FALSE(b.crash);
+    EXPECT_GT(b.speed, 60);
+    EXPECT_NEAR(bike->transform().position().y, 0, 0.15f) << "back up on its suspension";
+    EXPECT_GT(bike->transform().position().z, 260);
+}
+
+} // namespace

@@ -348,8 +348,10 @@ json makeBike(const BikeSpec& b, int index) {
 
     json comps = json::array();
     comps.push_back(json{{"type", "Rigidbody"}, {"fields", {{"mass", b.mass}, {"drag", 0.02f}, {"angularDrag", 0.05f}}}});
+    // The chassis reaches below the wheel colliders' ray origins, so a landing that bottoms out the
+    // suspension rests on the chassis with the rays still above the ground, never below it.
     comps.push_back(json{{"type", "BoxCollider"},
-                         {"fields", {{"center", v3(0, wy + 0.3f, 0.02f)}, {"size", v3(0.42f, 0.6f, wb * 0.9f)}}}});
+                         {"fields", {{"center", v3(0, wy + 0.05f, 0.02f)}, {"size", v3(0.42f, 0.6f, wb * 0.9f)}}}});
     comps.push_back(json{{"type", "BikeControl"}, {"fields", control}});
     comps.push_back(json{{"type", "SkidMarks"}, {"fields", {{"width", b.style == Style::Cruiser ? 0.2f : 0.16f}}}});
     if (b.style == Style::Police)
