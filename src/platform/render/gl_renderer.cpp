@@ -1,7 +1,5 @@
 #include "platform/render/gl_renderer.hpp"
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/gl_api.hpp"
+#include "platform/render/gl_shaders.hpp"
 #include "platform/render/mesh_builder.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/textures.hpp"
@@ -24,150 +23,6 @@ namespace rl::render {
 namespace {
 
 constexpr int kMaxPointLights = 8;
-
-// Lighting is worked out per vertex: with software rasterising the pixels are what costs, and
-// the sun is a directional light, exact per vertex on flat ground. Fog too, by vertex distance.
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-// Per instance: the model matrix, its normal matrix, the tint and emission (+ smoothness in w).
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec3 iNormal0;
-layout(location = 9) in vec3 iNormal1;
-layout(location = 10) in vec3 iNormal2;
-layout(location = 11) in vec4 iColor;
-layout(location = 12) in vec4 iEmission;
-layout(location = 13) in float iLit;  // 1 when a point light reaches the instance
-uniform mat4 uViewProj;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uCamPos;
-uniform vec2 uFog;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;
-out vec3 vAdd;
-out float vFog;
-void main() {
-    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
-    vec3 toCam = uCamPos - w.xyz;
-    float dist = length(toCam);
-    vec3 v = toCam / max(dist, 1e-4);
-    vec3 l = -uSunDir;
-    float nl = dot(n, l);
-    vec3 light = uAmbient + uSunColor * max(nl, 0.0);
-    int lights = iLit > 0.5 ? uLightCount : 0;
-    for (int i = 0; i < lights; ++i) {
-        vec3 d = uLightPos[i].xyz - w.xyz;
-        float len = length(d);
-        float att = clamp(1.0 - len / max(uLightPos[i].w, 0.01), 0.0, 1.0);
-        light += uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
-    }
-    float smoothness = iEmission.w;
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
-    vLight = light;
-    vAdd = iEmission.rgb + uSunColor * spec * step(0.0, nl);
-    vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    vUv = aUv;
-    vColor = aColor * iColor;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vLight;
-in vec3 vAdd;
-in float vFog;
-uniform sampler2D uTex;
-uniform vec3 uFogColor;
-out vec4 fragColor;
-void main() {
-    vec4 base = texture(uTex, vUv) * vColor;
-    fragColor = vec4(mix(base.rgb * vLight + vAdd, uFogColor, vFog), base.a);
-}
-)";
-
-// The sky: the view ray is linear across the screen, so it is interpolated from the corners and
-// the pixels only shade a gradient and the sun (cheap, as software rasterising wants).
-const char* kSkyVs = R"(#version 330 core
-uniform mat3 uCamRot;   // camera axes in world space (columns right, up, forward)
-uniform vec2 uTanHalf;  // tangent of half the field of view, across and up
-out vec3 vDir;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vDir = uCamRot * vec3(p * uTanHalf, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vDir);
-    float up = dir.y;
-    vec3 sky = mix(uHorizon, uTop, sqrt(clamp(up, 0.0, 1.0)));
-    vec3 below = mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
-    vec3 c = up >= 0.0 ? sky : below;
-    float sun = max(dot(dir, -uSunDir), 0.0);
-    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-    c += uSunColor * (smoothstep(0.9990, 0.9996, sun) * 1.5 + s16 * 0.12);
-    fragColor = vec4(c, 1.0);
-}
-)";
-
-// Billboards: soft round sprites (particles) and additive glows (lights), fogged per vertex.
-const char* kSpriteVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform vec2 uFog;
-out vec2 vUv;
-out vec4 vColor;
-out float vFog;
-void main() {
-    vUv = aUv * 2.0 - 1.0;
-    vColor = aColor;
-    vFog = clamp((length(uCamPos - aPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kSpriteFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-in float vFog;
-uniform vec3 uFogColor;
-uniform float uGlow;
-out vec4 fragColor;
-void main() {
-    float soft = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
-    if (uGlow > 0.5) {
-        fragColor = vec4(vColor.rgb * (1.0 - vFog), vColor.a * soft * soft);
-    } else {
-        fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a * min(1.0, soft * 2.5));
-    }
-}
-)";
 
 struct Vertex {
     float pos[3];
@@ -199,56 +54,6 @@ struct GpuTexture {
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
 };
-
-struct Program {
-    GLuint id = 0;
-    std::unordered_map<std::string, GLint> locations;
-    GLint loc(const char* n) {
-        auto it = locations.find(n);
-        if (it != locations.end()) return it->second;
-        GLint l = gl::GetUniformLocation(id, n);
-        locations.emplace(n, l);
-        return l;
-    }
-};
-
-GLuint compile(GLenum kind, const char* src, std::string& error) {
-    GLuint s = gl::CreateShader(kind);
-    gl::ShaderSource(s, 1, &src, nullptr);
-    gl::CompileShader(s);
-    GLint ok = 0;
-    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        gl::GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        error = std::string("shader: ") + buf;
-        gl::DeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-bool link(Program& p, const char* vs, const char* fs, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-    if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!f) return false;
-    p.id = gl::CreateProgram();
-    gl::AttachShader(p.id, v);
-    gl::AttachShader(p.id, f);
-    gl::LinkProgram(p.id);
-    gl::DeleteShader(v);
-    gl::DeleteShader(f);
-    GLint ok = 0;
-    gl::GetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        gl::GetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
-        error = std::string("shader link: ") + buf;
-        return false;
-    }
-    return true;
-}
 
 void setVertexLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -750,24 +555,6 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::Disable(GL_BLEND);
     gl::Disable(GL_DEPTH_TEST);
     d.collect();
-}
-
-bool writeScreenshot(const std::string& path, int width, int height, std::string& error) {
-    if (width <= 0 || height <= 0) {
-        error = "nothing to capture";
-        return false;
-    }
-    std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    // Opaque, top row first, as image viewers expect.
-    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
 }
 
 } // namespace rl::render
