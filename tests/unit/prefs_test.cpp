@@ -518,7 +518,8 @@ TEST_F(PrefsTest, KilledWritersNeverLoseCommitsOrCorruptTheFile) {
     long long reported[2] = {-1, -1};
     int kills = 0;
     int rounds = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Room for slow builds (sanitizers) on a busy machine; a normal build finishes its rounds in ~10 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
 
     while (rounds < 300 && std::chrono::steady_clock::now() < deadline) {
         ++rounds;
