@@ -231,7 +231,17 @@ struct PhysicsWorld::State {
 };
 
 // Shared helpers.
+ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody, const Vec3& scale);
+void buildShape(Collider::Impl& ci, const ShapeKey& k);
+
 namespace phys {
+PhysHandle* handleOf(const btCollisionObject* o);
+// Takes a body out of the Bullet world and empties its compound (its colliders are re-placed at
+// the next sync).
+void stripCompound(PhysicsWorld::State& s, Rigidbody::Impl& b);
+// Wakes sleeping bodies near a static collider that leaves or moves, so nothing is left resting
+// on air.
+void wakeAround(PhysicsWorld::State& s, const btCollisionObject& o);
 // Bullet multiplies the two sides' friction; this gives the usual 0.6 between default materials.
 inline constexpr float kFriction = 0.7745967f;
 float frictionCurve(const WheelFrictionCurve& c, float slip);

@@ -1,0 +1,429 @@
+// Bringing Bullet up to date with the components, once per step and before queries: which
+// colliders are live and where they belong, their shapes, the bodies' compounds, mass, flags and
+// teleports. Settled scenery costs a transform-stamp check and nothing more.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/mat3x3.hpp>
+
+#include "platform/physics/physics_internal.hpp"
+
+namespace rl {
+
+using phys::stripCompound;
+using phys::wakeAround;
+
+namespace {
+
+// The collider's pose relative to `frame` (an ancestor or its own transform), in the ancestor's
+// unscaled frame, from local values only: exact, whatever the world pose is.
+LocalPose poseInFrame(const Collider::Impl& ci, const Transform& frame) {
+    Vec3 p = ci.self->center;
+    Quat r(1, 0, 0, 0);
+    const Transform* t = &ci.self->transform();
+    Vec3 offset = ci.shapeOffset;
+    while (t && t != &frame) {
+        p = math::Rotate(t->localRotation, p * t->localScale) + t->localPosition;
+        offset = math::Rotate(t->localRotation, offset);
+        r = t->localRotation * r;
+        t = t->parent();
+    }
+    LocalPose out;
+    out.pos = p * frame.lossyScale() + offset;
+    out.rot = r;
+    return out;
+}
+
+// The collider's world pose; a non-finite transform (a game bug) parks it at the origin rather
+// than poisoning the broad phase.
+btTransform worldPoseOf(const Collider::Impl& ci) {
+    const Transform& t = ci.self->transform();
+    const Quat rot = t.rotation();
+    const Vec3 pos = t.TransformPoint(ci.self->center) + math::Rotate(rot, ci.shapeOffset);
+    if (!std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w)) return btTransform::getIdentity();
+    return btTransform(toBt(rot), toBt(pos));
+}
+
+// Principal moments per kilogram of one shape about its own centre, in its own axes.
+Vec3 shapeInertiaPerKg(const Collider::Impl& ci) {
+    btVector3 lo, hi;
+    ci.shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const Vec3 e = toRl(hi - lo);
+    switch (ci.type) {
+    case ShapeType::Sphere: {
+        const float r = static_cast<btSphereShape*>(ci.shape.get())->getRadius();
+        return Vec3(0.4f * r * r);
+    }
+    default:
+        return Vec3(e.y * e.y + e.z * e.z, e.x * e.x + e.z * e.z, e.x * e.x + e.y * e.y) / 12.0f;
+    }
+}
+
+}  // namespace
+
+bool ChainStamp::matches(const Transform& t) const {
+    std::size_t i = 0;
+    for (const Transform* x = &t; x; x = x->parent(), ++i) {
+        if (i >= count) return false;
+        const Link& l = i < kInline ? near[i] : far[i - kInline];
+        if (l.t != x || l.p != x->localPosition || l.r != x->localRotation || l.s != x->localScale) return false;
+    }
+    return i == count;
+}
+
+void ChainStamp::take(const Transform& t) {
+    far.clear();
+    count = 0;
+    for (const Transform* x = &t; x; x = x->parent(), ++count) {
+        const Link l{x, x->localPosition, x->localRotation, x->localScale};
+        if (count < kInline) near[count] = l;
+        else far.push_back(l);
+    }
+}
+
+// Wakes sleeping bodies near a static collider that leaves or moves, so nothing is left resting
+// on air.
+void phys::wakeAround(PhysicsWorld::State& s, const btCollisionObject& o) {
+    if (!s.anySleeping) return;
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    if (!h) return;
+    const btVector3 pad(0.1f, 0.1f, 0.1f);
+    const btVector3 lo = h->m_aabbMin - pad, hi = h->m_aabbMax + pad;
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (!b->inWorld || b->body->isActive() || b->self->isKinematic) continue;
+        const btBroadphaseProxy* bh = b->body->getBroadphaseHandle();
+        if (bh && TestAabbAgainstAabb2(lo, hi, bh->m_aabbMin, bh->m_aabbMax)) b->body->activate(true);
+    }
+}
+
+// ---------------------------------------------------------------- sync
+
+namespace {
+
+Rigidbody::Impl* findOwner(const PhysicsWorld::State& s, const Collider::Impl& ci) {
+    for (const Transform* t = &ci.self->transform(); t; t = t->parent())
+        for (Rigidbody::Impl* b : s.bodies)
+            if (&b->self->transform() == t && b->active) return b;
+    return nullptr;
+}
+
+void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask) {
+    const bool kinematic = ci.owner != nullptr;
+    if (ci.objectInWorld && (ci.objectKinematic != kinematic || ci.objectGroup != group ||
+                             ci.objectTrigger != ci.trigger() ||
+                             ci.object->getCollisionShape() != ci.shape.get() ||
+                             ci.object->getBroadphaseHandle()->m_collisionFilterMask != mask)) {
+        s.world->removeCollisionObject(ci.object.get());
+        ci.objectInWorld = false;
+    }
+    if (!ci.object) {
+        ci.object = std::make_unique<btCollisionObject>();
+        ci.handle.collider = &ci;
+        ci.object->setUserPointer(&ci.handle);
+        ci.object->setFriction(phys::kFriction);
+    }
+    if (ci.objectInWorld) return;
+    ci.object->setCollisionShape(ci.shape.get());
+    int flags = ci.object->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                                    btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (ci.trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    ci.object->setCollisionFlags(flags);
+    if (!kinematic) ci.object->setWorldTransform(worldPoseOf(ci));
+    // Triggers on moving bodies stay awake; static scenery sleeps so that sleeping bodies resting
+    // on it cost nothing.
+    ci.object->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    s.world->addCollisionObject(ci.object.get(), group, mask);
+    ci.objectInWorld = true;
+    ci.objectKinematic = kinematic;
+    ci.objectGroup = group;
+    ci.objectTrigger = ci.trigger();
+}
+
+}  // namespace
+
+void PhysicsWorld::syncScene() {
+    State& s = *state_;
+    btDiscreteDynamicsWorld& bw = *s.world;
+
+    // Bodies: which are live this step.
+    s.anySleeping = false;
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (b->inWorld && !b->body->isActive() && !b->self->isKinematic) s.anySleeping = true;
+        const bool act = b->self->gameObject().activeInHierarchy();
+        if (act != b->active) ++s.bodyEpoch;
+        b->active = act;
+        if (!act && b->inWorld) stripCompound(s, *b);
+        b->pending.clear();
+        b->pendingTriggers.clear();
+    }
+
+    // Colliders: activity, owner, shape; static ones are placed at once.
+    for (Collider::Impl* ci : s.colliders) {
+        const bool act = ci->live;
+        const Transform& tr = *ci->tr;
+        const bool moved = !ci->stamp.matches(tr);
+        if (moved) ci->stamp.take(tr);
+        // Settled scenery: nothing to do unless it moved, changed or a body appeared.
+        if (act && !moved && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
+            !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
+            ci->objectTrigger == ci->trigger() && currentShapeKey(*ci, false, ci->key.scale) == ci->key)
+            continue;
+        const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
+        Rigidbody::Impl* owner = nullptr;
+        if (act) {
+            if (moved || ci->ownerEpoch != s.bodyEpoch || !ci->active) owner = findOwner(s, *ci);
+            else owner = ci->owner;
+            ci->ownerEpoch = s.bodyEpoch;
+        }
+        bool rebuild = false;
+        ShapeKey key;
+        if (act) {
+            key = currentShapeKey(*ci, owner && !ci->trigger(), scale);
+            rebuild = !ci->haveKey || !(key == ci->key);
+        }
+        const bool wantsObject = act && (!owner || ci->trigger());
+        // Leave the old place when anything about the placement changes.
+        if (ci->owner != owner || rebuild || !act || (ci->childIndex >= 0 && wantsObject) ||
+            (ci->objectInWorld && !wantsObject)) {
+            if (ci->owner && ci->childIndex >= 0) stripCompound(s, *ci->owner);
+            if (ci->objectInWorld && (!wantsObject || rebuild || ci->owner != owner)) {
+                if (!ci->owner) wakeAround(s, *ci->object);
+                bw.removeCollisionObject(ci->object.get());
+                ci->objectInWorld = false;
+            }
+        }
+        if (rebuild) buildShape(*ci, key);
+        ci->active = act;
+        ci->owner = owner;
+        if (!act) continue;
+        if (owner) {
+            ci->inBody = poseInFrame(*ci, owner->self->transform());
+            (ci->trigger() ? owner->pendingTriggers : owner->pending).push_back(ci);
+        }
+        if (wantsObject) {
+            const int layerBit = 1 << std::clamp(ci->layer(), 0, 31);
+            const int mask = static_cast<int>(layerMasks_[std::clamp(ci->layer(), 0, 31)]);
+            placeObject(s, *ci, layerBit, mask);
+            if (!owner && moved) {
+                wakeAround(s, *ci->object);
+                ci->object->setWorldTransform(worldPoseOf(*ci));
+                bw.updateSingleAabb(ci->object.get());
+                wakeAround(s, *ci->object);
+            }
+        }
+    }
+
+    // Bodies: compound, mass, flags, teleports.
+    for (Rigidbody::Impl* b : s.bodies) {
+        if (!b->active) continue;
+        Rigidbody& rb = *b->self;
+        btRigidBody& body = *b->body;
+        b->noticeComField();
+
+        bool structural = b->pending.size() != b->children.size();
+        for (std::size_t i = 0; !structural && i < b->pending.size(); ++i)
+            structural = b->children[i].first != b->pending[i] ||
+                         b->childShapes[i] != b->pending[i]->shape.get();
+        bool posesChanged = structural;
+        for (std::size_t i = 0; !posesChanged && i < b->pending.size(); ++i)
+            posesChanged = !(b->children[i].second == b->pending[i]->inBody);
+
+        if (structural && b->inWorld) {
+            bw.removeRigidBody(&body);
+            b->inWorld = false;
+        }
+        if (posesChanged) {
+            b->children.clear();
+            b->childShapes.clear();
+            for (Collider::Impl* ci : b->pending) {
+                b->children.emplace_back(ci, ci->inBody);
+                b->childShapes.push_back(ci->shape.get());
+            }
+            // Automatic centre of mass and inertia from the colliders, weighted by volume.
+            float total = 0;
+            for (auto& [ci, pose] : b->children) total += ci->volume;
+            const std::size_t n = b->children.size();
+            auto weight = [&](const Collider::Impl& ci) {
+                return total > 0 ? ci.volume / total : 1.0f / static_cast<float>(n);
+            };
+            Vec3 c(0);
+            for (auto& [ci, pose] : b->children) c += pose.pos * weight(*ci);
+            b->autoCom = c;
+            b->massDirty = true;
+        }
+        const Vec3 com = b->com();
+        if (com != b->appliedCom) b->massDirty = true;
+
+        if (b->massDirty) {
+            // Inertia about the centre of mass (diagonal part, body axes).
+            Vec3 inertia(1.0f / 6);
+            if (!b->children.empty()) {
+                float total = 0;
+                for (auto& [ci, pose] : b->children) total += ci->volume;
+                glm::mat3 sum(0.0f);
+                for (auto& [ci, pose] : b->children) {
+                    const float w = total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b->children.size());
+                    const Vec3 own = shapeInertiaPerKg(*ci);
+                    const glm::mat3 r = glm::mat3_cast(pose.rot);
+                    glm::mat3 d(0.0f);
+                    d[0][0] = own.x;
+                    d[1][1] = own.y;
+                    d[2][2] = own.z;
+                    const Vec3 off = pose.pos - com;
+                    const glm::mat3 shift = glm::mat3(glm::dot(off, off)) - glm::outerProduct(off, off);
+                    sum += (r * d * glm::transpose(r) + shift) * w;
+                }
+                inertia = Vec3(sum[0][0], sum[1][1], sum[2][2]);
+            }
+            b->inertiaPerKg = glm::max(inertia, Vec3(1e-6f));
+            // Keep the object where it is while the body's frame moves with the centre of mass.
+            if (b->seen && com != b->appliedCom) {
+                Vec3 objPos;
+                Quat objRot;
+                b->objectPose(objPos, objRot);
+                const btVector3 oldCom = body.getCenterOfMassPosition();
+                b->appliedCom = com;
+                const btTransform t = b->bodyTransformFor(objPos, objRot);
+                const btVector3 shiftW = t.getOrigin() - oldCom;
+                body.setLinearVelocity(body.getLinearVelocity() + body.getAngularVelocity().cross(shiftW));
+                body.setWorldTransform(t);
+                body.setInterpolationWorldTransform(t);
+            }
+            b->appliedCom = com;
+            if (b->hasShape || !b->children.empty()) {
+                if (!b->compound) b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
+                if (structural || !b->hasShape) {
+                    while (b->compound->getNumChildShapes() > 0)
+                        b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+                    for (std::size_t i = 0; i < b->children.size(); ++i) {
+                        auto& [ci, pose] = b->children[i];
+                        b->compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)), ci->shape.get());
+                        ci->childIndex = static_cast<int>(i);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < b->children.size(); ++i) {
+                        auto& [ci, pose] = b->children[i];
+                        b->compound->updateChildTransform(static_cast<int>(i),
+                                                          btTransform(toBt(pose.rot), toBt(pose.pos - com)),
+                                                          i + 1 == b->children.size());
+                    }
+                }
+                if (b->children.empty()) {
+                    body.setCollisionShape(&b->empty);
+                    b->hasShape = false;
+                } else {
+                    body.setCollisionShape(b->compound.get());
+                    b->hasShape = true;
+                }
+            }
+        }
+
+        // Mass, kinematic flag, constraints.
+        const bool kin = rb.isKinematic;
+        if (b->massDirty || rb.mass != b->appliedMass || kin != b->appliedKinematic ||
+            rb.constraints != b->appliedConstraints) {
+            if (kin != b->appliedKinematic && b->inWorld) {
+                bw.removeRigidBody(&body);
+                b->inWorld = false;
+            }
+            const float m = std::max(rb.mass, 1e-7f);
+            if (kin) {
+                body.setMassProps(0, btVector3(0, 0, 0));
+                body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                       btCollisionObject::CF_KINEMATIC_OBJECT);
+                body.forceActivationState(DISABLE_DEACTIVATION);
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            } else {
+                body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+                body.setMassProps(m, toBt(b->inertiaPerKg * m));
+                const int c = rb.constraints;
+                btVector3 inv = body.getInvInertiaDiagLocal();
+                if (c & FreezeRotationX) inv.setX(0);
+                if (c & FreezeRotationY) inv.setY(0);
+                if (c & FreezeRotationZ) inv.setZ(0);
+                body.setInvInertiaDiagLocal(inv);
+                body.setLinearFactor(btVector3((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1,
+                                               (c & FreezePositionZ) ? 0 : 1));
+                if (b->appliedKinematic || b->appliedMass < 0) {
+                    body.forceActivationState(b->wheels.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+                    body.activate(true);
+                }
+            }
+            body.updateInertiaTensor();
+            b->appliedMass = rb.mass;
+            b->appliedKinematic = kin;
+            b->appliedConstraints = rb.constraints;
+            b->massDirty = false;
+        }
+        if (!b->wheels.empty() && !kin && body.getActivationState() != DISABLE_DEACTIVATION)
+            body.forceActivationState(DISABLE_DEACTIVATION);
+
+        // Group and mask from the colliders' layers.
+        int group = 0, mask = 0;
+        for (auto& [ci, pose] : b->children) {
+            const int l = std::clamp(ci->layer(), 0, 31);
+            group |= 1 << l;
+            mask |= static_cast<int>(layerMasks_[l]);
+        }
+        if (b->inWorld && (group != b->appliedGroup || mask != body.getBroadphaseHandle()->m_collisionFilterMask)) {
+            bw.removeRigidBody(&body);
+            b->inWorld = false;
+        }
+
+        // Teleports: the game moved the object since we last wrote it.
+        const Vec3 pos = rb.transform().position();
+        const Quat rot = rb.transform().rotation();
+        const bool finitePose = std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w);
+        if (finitePose && (!b->seen || pos != b->seenPos || rot != b->seenRot)) {
+            const btTransform t = b->bodyTransformFor(pos, rot);
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+            b->seenPos = pos;
+            b->seenRot = rot;
+            if (b->seen) body.activate(true);
+            b->seen = true;
+            if (b->inWorld) bw.updateSingleAabb(&body);
+        }
+
+        if (!b->inWorld) {
+            bw.addRigidBody(&body, group, mask);
+            body.setGravity(btVector3(0, 0, 0));
+            b->inWorld = true;
+            b->appliedGroup = group;
+        }
+
+        // Triggers riding on the body follow it.
+        for (Collider::Impl* ci : b->pendingTriggers) {
+            const btTransform t = body.getWorldTransform() *
+                                  btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom));
+            ci->object->setWorldTransform(t);
+            bw.updateSingleAabb(ci->object.get());
+        }
+    }
+
+    // Wheels: the body they act on.
+    for (WheelCollider::Impl* w : s.wheels) {
+        Rigidbody::Impl* owner = nullptr;
+        w->active = w->self->enabled() && w->self->gameObject().activeInHierarchy();
+        if (w->active)
+            for (const Transform* t = &w->self->transform(); t && !owner; t = t->parent())
+                for (Rigidbody::Impl* b : s.bodies)
+                    if (b->active && &b->self->transform() == t) owner = b;
+        if (owner != w->owner) {
+            if (w->owner) w->owner->wheels.erase(std::remove(w->owner->wheels.begin(), w->owner->wheels.end(), w),
+                                                 w->owner->wheels.end());
+            if (owner) owner->wheels.push_back(w);
+            w->owner = owner;
+        }
+        if (!w->active) w->grounded = false;
+    }
+    if (s.layersChanged)
+        for (Rigidbody::Impl* b : s.bodies)
+            if (b->inWorld && !b->self->isKinematic) b->body->activate(true);
+    s.layersChanged = false;
+}
+
+}  // namespace rl
