@@ -143,9 +143,257 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
 
 }  // namespace
 
-void PhysicsWorld::syncScene() {
+// One collider: activity, owner, shape; static ones are placed at once.
+void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     State& s = *state_;
     btDiscreteDynamicsWorld& bw = *s.world;
+    const bool act = ci->live;
+    const Transform& tr = *ci->tr;
+    const bool moved = !ci->stamp.matches(tr);
+    if (moved) ci->stamp.take(tr);
+    // Settled scenery: nothing to do unless it moved, changed or a body appeared.
+    if (act && !moved && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
+        !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
+        ci->objectTrigger == ci->trigger() && currentShapeKey(*ci, false, ci->key.scale) == ci->key)
+        return;
+    const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
+    Rigidbody::Impl* owner = nullptr;
+    if (act) {
+        if (moved || ci->ownerEpoch != s.bodyEpoch || !ci->active) owner = findOwner(s, *ci);
+        else owner = ci->owner;
+        ci->ownerEpoch = s.bodyEpoch;
+    }
+    bool rebuild = false;
+    ShapeKey key;
+    if (act) {
+        key = currentShapeKey(*ci, owner && !ci->trigger(), scale);
+        rebuild = !ci->haveKey || !(key == ci->key);
+    }
+    const bool wantsObject = act && (!owner || ci->trigger());
+    // Leave the old place when anything about the placement changes.
+    if (ci->owner != owner || rebuild || !act || (ci->childIndex >= 0 && wantsObject) ||
+        (ci->objectInWorld && !wantsObject)) {
+        if (ci->owner && ci->childIndex >= 0) stripCompound(s, *ci->owner);
+        if (ci->objectInWorld && (!wantsObject || rebuild || ci->owner != owner)) {
+            if (!ci->owner) wakeAround(s, *ci->object);
+            bw.removeCollisionObject(ci->object.get());
+            ci->objectInWorld = false;
+        }
+    }
+    if (rebuild) buildShape(*ci, key);
+    ci->active = act;
+    ci->owner = owner;
+    if (!act) return;
+    if (owner) {
+        ci->inBody = poseInFrame(*ci, owner->self->transform());
+        (ci->trigger() ? owner->pendingTriggers : owner->pending).push_back(ci);
+    }
+    if (wantsObject) {
+        const int layerBit = 1 << std::clamp(ci->layer(), 0, 31);
+        const int mask = static_cast<int>(layerMasks_[std::clamp(ci->layer(), 0, 31)]);
+        placeObject(s, *ci, layerBit, mask);
+        if (!owner && moved) {
+            wakeAround(s, *ci->object);
+            ci->object->setWorldTransform(worldPoseOf(*ci));
+            bw.updateSingleAabb(ci->object.get());
+            wakeAround(s, *ci->object);
+        }
+    }
+}
+
+// One body: compound, mass, flags, teleports, and the triggers riding on it.
+void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
+    State& s = *state_;
+    btDiscreteDynamicsWorld& bw = *s.world;
+    if (!b->active) return;
+    Rigidbody& rb = *b->self;
+    btRigidBody& body = *b->body;
+    b->noticeComField();
+
+    bool structural = b->pending.size() != b->children.size();
+    for (std::size_t i = 0; !structural && i < b->pending.size(); ++i)
+        structural = b->children[i].first != b->pending[i] ||
+                     b->childShapes[i] != b->pending[i]->shape.get();
+    bool posesChanged = structural;
+    for (std::size_t i = 0; !posesChanged && i < b->pending.size(); ++i)
+        posesChanged = !(b->children[i].second == b->pending[i]->inBody);
+
+    if (structural && b->inWorld) {
+        bw.removeRigidBody(&body);
+        b->inWorld = false;
+    }
+    if (posesChanged) {
+        b->children.clear();
+        b->childShapes.clear();
+        for (Collider::Impl* ci : b->pending) {
+            b->children.emplace_back(ci, ci->inBody);
+            b->childShapes.push_back(ci->shape.get());
+        }
+        // Automatic centre of mass and inertia from the colliders, weighted by volume.
+        float total = 0;
+        for (auto& [ci, pose] : b->children) total += ci->volume;
+        const std::size_t n = b->children.size();
+        auto weight = [&](const Collider::Impl& ci) {
+            return total > 0 ? ci.volume / total : 1.0f / static_cast<float>(n);
+        };
+        Vec3 c(0);
+        for (auto& [ci, pose] : b->children) c += pose.pos * weight(*ci);
+        b->autoCom = c;
+        b->massDirty = true;
+    }
+    const Vec3 com = b->com();
+    if (com != b->appliedCom) b->massDirty = true;
+
+    if (b->massDirty) {
+        // Inertia about the centre of mass (diagonal part, body axes).
+        Vec3 inertia(1.0f / 6);
+        if (!b->children.empty()) {
+            float total = 0;
+            for (auto& [ci, pose] : b->children) total += ci->volume;
+            glm::mat3 sum(0.0f);
+            for (auto& [ci, pose] : b->children) {
+                const float w = total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b->children.size());
+                const Vec3 own = shapeInertiaPerKg(*ci);
+                const glm::mat3 r = glm::mat3_cast(pose.rot);
+                glm::mat3 d(0.0f);
+                d[0][0] = own.x;
+                d[1][1] = own.y;
+                d[2][2] = own.z;
+                const Vec3 off = pose.pos - com;
+                const glm::mat3 shift = glm::mat3(glm::dot(off, off)) - glm::outerProduct(off, off);
+                sum += (r * d * glm::transpose(r) + shift) * w;
+            }
+            inertia = Vec3(sum[0][0], sum[1][1], sum[2][2]);
+        }
+        b->inertiaPerKg = glm::max(inertia, Vec3(1e-6f));
+        // Keep the object where it is while the body's frame moves with the centre of mass.
+        if (b->seen && com != b->appliedCom) {
+            Vec3 objPos;
+            Quat objRot;
+            b->objectPose(objPos, objRot);
+            const btVector3 oldCom = body.getCenterOfMassPosition();
+            b->appliedCom = com;
+            const btTransform t = b->bodyTransformFor(objPos, objRot);
+            const btVector3 shiftW = t.getOrigin() - oldCom;
+            body.setLinearVelocity(body.getLinearVelocity() + body.getAngularVelocity().cross(shiftW));
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+        }
+        b->appliedCom = com;
+        if (b->hasShape || !b->children.empty()) {
+            if (!b->compound) b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
+            if (structural || !b->hasShape) {
+                while (b->compound->getNumChildShapes() > 0)
+                    b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+                for (std::size_t i = 0; i < b->children.size(); ++i) {
+                    auto& [ci, pose] = b->children[i];
+                    b->compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)), ci->shape.get());
+                    ci->childIndex = static_cast<int>(i);
+                }
+            } else {
+                for (std::size_t i = 0; i < b->children.size(); ++i) {
+                    auto& [ci, pose] = b->children[i];
+                    b->compound->updateChildTransform(static_cast<int>(i),
+                                                      btTransform(toBt(pose.rot), toBt(pose.pos - com)),
+                                                      i + 1 == b->children.size());
+                }
+            }
+            if (b->children.empty()) {
+                body.setCollisionShape(&b->empty);
+                b->hasShape = false;
+            } else {
+                body.setCollisionShape(b->compound.get());
+                b->hasShape = true;
+            }
+        }
+    }
+
+    // Mass, kinematic flag, constraints.
+    const bool kin = rb.isKinematic;
+    if (b->massDirty || rb.mass != b->appliedMass || kin != b->appliedKinematic ||
+        rb.constraints != b->appliedConstraints) {
+        if (kin != b->appliedKinematic && b->inWorld) {
+            bw.removeRigidBody(&body);
+            b->inWorld = false;
+        }
+        const float m = std::max(rb.mass, 1e-7f);
+        if (kin) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                   btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.forceActivationState(DISABLE_DEACTIVATION);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(m, toBt(b->inertiaPerKg * m));
+            const int c = rb.constraints;
+            btVector3 inv = body.getInvInertiaDiagLocal();
+            if (c & FreezeRotationX) inv.setX(0);
+            if (c & FreezeRotationY) inv.setY(0);
+            if (c & FreezeRotationZ) inv.setZ(0);
+            body.setInvInertiaDiagLocal(inv);
+            body.setLinearFactor(btVector3((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1,
+                                           (c & FreezePositionZ) ? 0 : 1));
+            if (b->appliedKinematic || b->appliedMass < 0) {
+                body.forceActivationState(b->wheels.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+                body.activate(true);
+            }
+        }
+        body.updateInertiaTensor();
+        b->appliedMass = rb.mass;
+        b->appliedKinematic = kin;
+        b->appliedConstraints = rb.constraints;
+        b->massDirty = false;
+    }
+    if (!b->wheels.empty() && !kin && body.getActivationState() != DISABLE_DEACTIVATION)
+        body.forceActivationState(DISABLE_DEACTIVATION);
+
+    // Group and mask from the colliders' layers.
+    int group = 0, mask = 0;
+    for (auto& [ci, pose] : b->children) {
+        const int l = std::clamp(ci->layer(), 0, 31);
+        group |= 1 << l;
+        mask |= static_cast<int>(layerMasks_[l]);
+    }
+    if (b->inWorld && (group != b->appliedGroup || mask != body.getBroadphaseHandle()->m_collisionFilterMask)) {
+        bw.removeRigidBody(&body);
+        b->inWorld = false;
+    }
+
+    // Teleports: the game moved the object since we last wrote it.
+    const Vec3 pos = rb.transform().position();
+    const Quat rot = rb.transform().rotation();
+    const bool finitePose = std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w);
+    if (finitePose && (!b->seen || pos != b->seenPos || rot != b->seenRot)) {
+        const btTransform t = b->bodyTransformFor(pos, rot);
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+        b->seenPos = pos;
+        b->seenRot = rot;
+        if (b->seen) body.activate(true);
+        b->seen = true;
+        if (b->inWorld) bw.updateSingleAabb(&body);
+    }
+
+    if (!b->inWorld) {
+        bw.addRigidBody(&body, group, mask);
+        body.setGravity(btVector3(0, 0, 0));
+        b->inWorld = true;
+        b->appliedGroup = group;
+    }
+
+    // Triggers riding on the body follow it.
+    for (Collider::Impl* ci : b->pendingTriggers) {
+        const btTransform t = body.getWorldTransform() *
+                              btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom));
+        ci->object->setWorldTransform(t);
+        bw.updateSingleAabb(ci->object.get());
+    }
+}
+
+void PhysicsWorld::syncScene() {
+    State& s = *state_;
 
     // Bodies: which are live this step.
     s.anySleeping = false;
@@ -159,250 +407,11 @@ void PhysicsWorld::syncScene() {
         b->pendingTriggers.clear();
     }
 
-    // Colliders: activity, owner, shape; static ones are placed at once.
-    for (Collider::Impl* ci : s.colliders) {
-        const bool act = ci->live;
-        const Transform& tr = *ci->tr;
-        const bool moved = !ci->stamp.matches(tr);
-        if (moved) ci->stamp.take(tr);
-        // Settled scenery: nothing to do unless it moved, changed or a body appeared.
-        if (act && !moved && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
-            !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
-            ci->objectTrigger == ci->trigger() && currentShapeKey(*ci, false, ci->key.scale) == ci->key)
-            continue;
-        const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
-        Rigidbody::Impl* owner = nullptr;
-        if (act) {
-            if (moved || ci->ownerEpoch != s.bodyEpoch || !ci->active) owner = findOwner(s, *ci);
-            else owner = ci->owner;
-            ci->ownerEpoch = s.bodyEpoch;
-        }
-        bool rebuild = false;
-        ShapeKey key;
-        if (act) {
-            key = currentShapeKey(*ci, owner && !ci->trigger(), scale);
-            rebuild = !ci->haveKey || !(key == ci->key);
-        }
-        const bool wantsObject = act && (!owner || ci->trigger());
-        // Leave the old place when anything about the placement changes.
-        if (ci->owner != owner || rebuild || !act || (ci->childIndex >= 0 && wantsObject) ||
-            (ci->objectInWorld && !wantsObject)) {
-            if (ci->owner && ci->childIndex >= 0) stripCompound(s, *ci->owner);
-            if (ci->objectInWorld && (!wantsObject || rebuild || ci->owner != owner)) {
-                if (!ci->owner) wakeAround(s, *ci->object);
-                bw.removeCollisionObject(ci->object.get());
-                ci->objectInWorld = false;
-            }
-        }
-        if (rebuild) buildShape(*ci, key);
-        ci->active = act;
-        ci->owner = owner;
-        if (!act) continue;
-        if (owner) {
-            ci->inBody = poseInFrame(*ci, owner->self->transform());
-            (ci->trigger() ? owner->pendingTriggers : owner->pending).push_back(ci);
-        }
-        if (wantsObject) {
-            const int layerBit = 1 << std::clamp(ci->layer(), 0, 31);
-            const int mask = static_cast<int>(layerMasks_[std::clamp(ci->layer(), 0, 31)]);
-            placeObject(s, *ci, layerBit, mask);
-            if (!owner && moved) {
-                wakeAround(s, *ci->object);
-                ci->object->setWorldTransform(worldPoseOf(*ci));
-                bw.updateSingleAabb(ci->object.get());
-                wakeAround(s, *ci->object);
-            }
-        }
-    }
+    // Colliders: activity, owner, shape.
+    for (Collider::Impl* ci : s.colliders) syncCollider(ci);
 
     // Bodies: compound, mass, flags, teleports.
-    for (Rigidbody::Impl* b : s.bodies) {
-        if (!b->active) continue;
-        Rigidbody& rb = *b->self;
-        btRigidBody& body = *b->body;
-        b->noticeComField();
-
-        bool structural = b->pending.size() != b->children.size();
-        for (std::size_t i = 0; !structural && i < b->pending.size(); ++i)
-            structural = b->children[i].first != b->pending[i] ||
-                         b->childShapes[i] != b->pending[i]->shape.get();
-        bool posesChanged = structural;
-        for (std::size_t i = 0; !posesChanged && i < b->pending.size(); ++i)
-            posesChanged = !(b->children[i].second == b->pending[i]->inBody);
-
-        if (structural && b->inWorld) {
-            bw.removeRigidBody(&body);
-            b->inWorld = false;
-        }
-        if (posesChanged) {
-            b->children.clear();
-            b->childShapes.clear();
-            for (Collider::Impl* ci : b->pending) {
-                b->children.emplace_back(ci, ci->inBody);
-                b->childShapes.push_back(ci->shape.get());
-            }
-            // Automatic centre of mass and inertia from the colliders, weighted by volume.
-            float total = 0;
-            for (auto& [ci, pose] : b->children) total += ci->volume;
-            const std::size_t n = b->children.size();
-            auto weight = [&](const Collider::Impl& ci) {
-                return total > 0 ? ci.volume / total : 1.0f / static_cast<float>(n);
-            };
-            Vec3 c(0);
-            for (auto& [ci, pose] : b->children) c += pose.pos * weight(*ci);
-            b->autoCom = c;
-            b->massDirty = true;
-        }
-        const Vec3 com = b->com();
-        if (com != b->appliedCom) b->massDirty = true;
-
-        if (b->massDirty) {
-            // Inertia about the centre of mass (diagonal part, body axes).
-            Vec3 inertia(1.0f / 6);
-            if (!b->children.empty()) {
-                float total = 0;
-                for (auto& [ci, pose] : b->children) total += ci->volume;
-                glm::mat3 sum(0.0f);
-                for (auto& [ci, pose] : b->children) {
-                    const float w = total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b->children.size());
-                    const Vec3 own = shapeInertiaPerKg(*ci);
-                    const glm::mat3 r = glm::mat3_cast(pose.rot);
-                    glm::mat3 d(0.0f);
-                    d[0][0] = own.x;
-                    d[1][1] = own.y;
-                    d[2][2] = own.z;
-                    const Vec3 off = pose.pos - com;
-                    const glm::mat3 shift = glm::mat3(glm::dot(off, off)) - glm::outerProduct(off, off);
-                    sum += (r * d * glm::transpose(r) + shift) * w;
-                }
-                inertia = Vec3(sum[0][0], sum[1][1], sum[2][2]);
-            }
-            b->inertiaPerKg = glm::max(inertia, Vec3(1e-6f));
-            // Keep the object where it is while the body's frame moves with the centre of mass.
-            if (b->seen && com != b->appliedCom) {
-                Vec3 objPos;
-                Quat objRot;
-                b->objectPose(objPos, objRot);
-                const btVector3 oldCom = body.getCenterOfMassPosition();
-                b->appliedCom = com;
-                const btTransform t = b->bodyTransformFor(objPos, objRot);
-                const btVector3 shiftW = t.getOrigin() - oldCom;
-                body.setLinearVelocity(body.getLinearVelocity() + body.getAngularVelocity().cross(shiftW));
-                body.setWorldTransform(t);
-                body.setInterpolationWorldTransform(t);
-            }
-            b->appliedCom = com;
-            if (b->hasShape || !b->children.empty()) {
-                if (!b->compound) b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
-                if (structural || !b->hasShape) {
-                    while (b->compound->getNumChildShapes() > 0)
-                        b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
-                    for (std::size_t i = 0; i < b->children.size(); ++i) {
-                        auto& [ci, pose] = b->children[i];
-                        b->compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)), ci->shape.get());
-                        ci->childIndex = static_cast<int>(i);
-                    }
-                } else {
-                    for (std::size_t i = 0; i < b->children.size(); ++i) {
-                        auto& [ci, pose] = b->children[i];
-                        b->compound->updateChildTransform(static_cast<int>(i),
-                                                          btTransform(toBt(pose.rot), toBt(pose.pos - com)),
-                                                          i + 1 == b->children.size());
-                    }
-                }
-                if (b->children.empty()) {
-                    body.setCollisionShape(&b->empty);
-                    b->hasShape = false;
-                } else {
-                    body.setCollisionShape(b->compound.get());
-                    b->hasShape = true;
-                }
-            }
-        }
-
-        // Mass, kinematic flag, constraints.
-        const bool kin = rb.isKinematic;
-        if (b->massDirty || rb.mass != b->appliedMass || kin != b->appliedKinematic ||
-            rb.constraints != b->appliedConstraints) {
-            if (kin != b->appliedKinematic && b->inWorld) {
-                bw.removeRigidBody(&body);
-                b->inWorld = false;
-            }
-            const float m = std::max(rb.mass, 1e-7f);
-            if (kin) {
-                body.setMassProps(0, btVector3(0, 0, 0));
-                body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                                       btCollisionObject::CF_KINEMATIC_OBJECT);
-                body.forceActivationState(DISABLE_DEACTIVATION);
-                body.setLinearVelocity(btVector3(0, 0, 0));
-                body.setAngularVelocity(btVector3(0, 0, 0));
-            } else {
-                body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-                body.setMassProps(m, toBt(b->inertiaPerKg * m));
-                const int c = rb.constraints;
-                btVector3 inv = body.getInvInertiaDiagLocal();
-                if (c & FreezeRotationX) inv.setX(0);
-                if (c & FreezeRotationY) inv.setY(0);
-                if (c & FreezeRotationZ) inv.setZ(0);
-                body.setInvInertiaDiagLocal(inv);
-                body.setLinearFactor(btVector3((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1,
-                                               (c & FreezePositionZ) ? 0 : 1));
-                if (b->appliedKinematic || b->appliedMass < 0) {
-                    body.forceActivationState(b->wheels.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
-                    body.activate(true);
-                }
-            }
-            body.updateInertiaTensor();
-            b->appliedMass = rb.mass;
-            b->appliedKinematic = kin;
-            b->appliedConstraints = rb.constraints;
-            b->massDirty = false;
-        }
-        if (!b->wheels.empty() && !kin && body.getActivationState() != DISABLE_DEACTIVATION)
-            body.forceActivationState(DISABLE_DEACTIVATION);
-
-        // Group and mask from the colliders' layers.
-        int group = 0, mask = 0;
-        for (auto& [ci, pose] : b->children) {
-            const int l = std::clamp(ci->layer(), 0, 31);
-            group |= 1 << l;
-            mask |= static_cast<int>(layerMasks_[l]);
-        }
-        if (b->inWorld && (group != b->appliedGroup || mask != body.getBroadphaseHandle()->m_collisionFilterMask)) {
-            bw.removeRigidBody(&body);
-            b->inWorld = false;
-        }
-
-        // Teleports: the game moved the object since we last wrote it.
-        const Vec3 pos = rb.transform().position();
-        const Quat rot = rb.transform().rotation();
-        const bool finitePose = std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w);
-        if (finitePose && (!b->seen || pos != b->seenPos || rot != b->seenRot)) {
-            const btTransform t = b->bodyTransformFor(pos, rot);
-            body.setWorldTransform(t);
-            body.setInterpolationWorldTransform(t);
-            b->seenPos = pos;
-            b->seenRot = rot;
-            if (b->seen) body.activate(true);
-            b->seen = true;
-            if (b->inWorld) bw.updateSingleAabb(&body);
-        }
-
-        if (!b->inWorld) {
-            bw.addRigidBody(&body, group, mask);
-            body.setGravity(btVector3(0, 0, 0));
-            b->inWorld = true;
-            b->appliedGroup = group;
-        }
-
-        // Triggers riding on the body follow it.
-        for (Collider::Impl* ci : b->pendingTriggers) {
-            const btTransform t = body.getWorldTransform() *
-                                  btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom));
-            ci->object->setWorldTransform(t);
-            bw.updateSingleAabb(ci->object.get());
-        }
-    }
+    for (Rigidbody::Impl* b : s.bodies) syncBody(b);
 
     // Wheels: the body they act on.
     for (WheelCollider::Impl* w : s.wheels) {

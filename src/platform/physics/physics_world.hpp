@@ -11,6 +11,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 
 namespace rl {
@@ -72,6 +73,8 @@ public:
     void remove(WheelCollider& w);
 
 private:
+    void syncCollider(Collider::Impl* ci);
+    void syncBody(Rigidbody::Impl* b);
     void gatherEvents();
     World& world_;
     std::unique_ptr<State> state_;
