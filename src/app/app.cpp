@@ -167,6 +167,9 @@ int run(int argc, char** argv) {
 
     World world;
     world.makeCurrent();
+    // The scene manager is a frame system: it must join the world before the first frame, not from
+    // inside one (a frame system added while the world walks its systems would break the walk).
+    SceneManager::of(world);
     installSceneBackend();
     if (!o.scenario.empty()) {
         log::setConsole(true, LogLevel::Warning);

@@ -152,6 +152,7 @@ public:
         : world_(world), file_(std::move(file)), out_(out), limits_(limits) {}
 
     RunResult run(const std::string& text) {
+        SceneManager::of(world_);  // joins the world's frame systems before any frame runs
         markSeq_ = log::nextSeq();
         runMarkHooks();
         std::istringstream in(text);
