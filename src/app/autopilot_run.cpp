@@ -1,6 +1,7 @@
 #include "app/autopilot_run.hpp"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/autopilot.hpp"
 #include "app/autoplay_hook.hpp"
@@ -10,6 +11,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/player_prefs.hpp"
+#include "platform/prefs/prefs.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "progress/keys.hpp"
 
@@ -63,7 +65,10 @@ std::string describe(const LevelRun& r) {
 namespace {
 
 // `redline --headless --autoplay`: rides every built level in order, as a player moving on.
-int runAutoplay(World& world, const app::AppOptions&) {
+int runAutoplay(World& world, const app::AppOptions& options) {
+    // A demo must not ride over a player's progress: without a store folder given on the command
+    // line it plays from a fresh store of its own that lives in memory.
+    if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
     world.runFrame(kFrame);  // the first scene the program asked for
     SceneManager::of(world).setChain("money");
     int levels = 4;
