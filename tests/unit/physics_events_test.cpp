@@ -161,3 +161,24 @@ TEST_F(PhysicsTest, LayerMatrixSeparatesLayers) {
     EXPECT_LT(b.transform().position().y, -0.5f);
     Physics::IgnoreLayerCollision(8, 9, false);
 }
+
+TEST_F(TriggerTest, TriggerRidingOnABodyMeetsAStaticVolume) {
+    // The bike carries a trigger child named "BikeCollider"; a static volume waits for it.
+    GameObject& volume = box("Patient", Vec3(5, 0, 0), Vec3(2));
+    volume.GetComponent<BoxCollider>()->isTrigger = true;
+    volume.AddComponent<PhysicsLog>(&log);
+    GameObject& bike = sphere("Bike", Vec3(0), 0.3f, 100);
+    bike.AddComponent<PhysicsLog>(&log);
+    auto& rb = *bike.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    GameObject& sensor = box("BikeCollider", Vec3(0, 0, 0), Vec3(1), 0, &bike.transform());
+    sensor.GetComponent<BoxCollider>()->isTrigger = true;
+    step();
+    EXPECT_EQ(sensor.GetComponent<BoxCollider>()->attachedRigidbody(), &rb);
+    rb.setVelocity(Vec3(5, 0, 0));
+    step(50);
+    EXPECT_EQ(count("Patient:TriggerEnter:BikeCollider"), 1u);
+    // The body's object hears both of its colliders: its own sphere and the child's trigger.
+    EXPECT_EQ(count("Bike:TriggerEnter:Patient"), 2u);
+    EXPECT_EQ(count("Patient:TriggerEnter:Bike"), 1u) << "and the solid sphere enters on its own";
+}
