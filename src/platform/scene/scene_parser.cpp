@@ -1,0 +1,794 @@
+// Scene, template and settings files read and checked into plans: every type, field, value and
+// reference, with templates expanded. Nothing here touches a running world.
+#include "platform/scene/scene_parser.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/reflect/binding.hpp"
+#include "platform/scene/assets.hpp"
+
+namespace rl::scene_detail {
+
+using json = nlohmann::json;
+
+namespace {
+
+// ---------------------------------------------------------------- files
+
+bool readFileImpl(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+std::string templatePathOf(const std::string& name) { return assets::contentDir() + "/templates/" + name + ".json"; }
+
+// Parsed template files by name; a template used a hundred times is read once.
+struct TemplateFile {
+    std::string path;
+    json doc;
+};
+std::map<std::string, std::shared_ptr<const TemplateFile>>& templateCache() {
+    static std::map<std::string, std::shared_ptr<const TemplateFile>> m;
+    return m;
+}
+
+// ---------------------------------------------------------------- errors
+
+struct Refusal {
+    std::string message;
+};
+
+std::string pathOf(const ScenePlan& plan, int node) {
+    std::string p;
+    for (int n = node; n >= 0; n = plan.nodes[static_cast<size_t>(n)].parent)
+        p = p.empty() ? plan.nodes[static_cast<size_t>(n)].name : plan.nodes[static_cast<size_t>(n)].name + "/" + p;
+    return p;
+}
+
+// Where in the file a problem is: the message names file, object path, component and field. The
+// object's path is only spelt out when there is something to report.
+struct Where {
+    explicit Where(const std::string* f, const ScenePlan* p = nullptr, int n = -1, std::string leafName = {},
+                   std::string comp = {})
+        : file(f), plan(p), node(n), leaf(std::move(leafName)), component(std::move(comp)) {}
+    const std::string* file = nullptr;
+    const ScenePlan* plan = nullptr;
+    int node = -1;     // the object, or the parent of `leaf`
+    std::string leaf;  // an object not yet in the plan: its name, or "?"
+    std::string component;
+    std::string field;
+
+    [[nodiscard]] std::string object() const {
+        std::string p = plan && node >= 0 ? pathOf(*plan, node) : std::string();
+        if (!leaf.empty()) p = p.empty() ? leaf : p + "/" + leaf;
+        return p;
+    }
+};
+
+[[noreturn]] void refuse(const Where& w, const std::string& reason) {
+    std::string m = "scene: " + (w.file ? *w.file : std::string("?"));
+    std::string where;
+    if (const std::string object = w.object(); !object.empty()) where += " object \"" + object + "\"";
+    if (!w.component.empty()) where += " component " + w.component;
+    if (!w.field.empty()) where += " field \"" + w.field + "\"";
+    m += (where.empty() ? "" : ":" + where) + ": " + reason;
+    throw Refusal{std::move(m)};
+}
+
+std::string describe(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a bool";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "a list";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+std::string truncated(std::string s) {
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+
+[[noreturn]] void wrongKind(const Where& w, const char* expected, const json& got) {
+    refuse(w, std::string("wrong kind of value: expected ") + expected + ", got " + describe(got) + " " +
+                  truncated(got.dump()));
+}
+
+float number(const Where& w, const json& j, const char* expected) {
+    if (!j.is_number()) wrongKind(w, expected, j);
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) refuse(w, "number out of range");
+    return static_cast<float>(d);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parseHexColor(const std::string& s, Color& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    float c[4] = {1, 1, 1, 1};
+    for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
+        int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        c[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = Color{c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+bool argumentFits(const MethodInfo& m, const std::string& text) {
+    if (!m.arg) return true;
+    switch (*m.arg) {
+    case FieldKind::Int: {
+        int v = 0;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        return ec == std::errc() && p == text.data() + text.size();
+    }
+    case FieldKind::Float: {
+        char* end = nullptr;
+        (void)std::strtof(text.c_str(), &end);
+        return !text.empty() && end == text.c_str() + text.size();
+    }
+    case FieldKind::Bool: return text == "true" || text == "false" || text == "1" || text == "0";
+    default: return true;
+    }
+}
+
+std::vector<std::string_view> splitPath(std::string_view p) {
+    std::vector<std::string_view> out;
+    while (!p.empty()) {
+        size_t s = p.find('/');
+        out.push_back(p.substr(0, s));
+        if (s == std::string_view::npos) break;
+        p = p.substr(s + 1);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- the parser
+
+class Parser {
+public:
+    explicit Parser(ScenePlan& plan) : plan_(plan) {}
+
+    void parseScene(const json& doc, const std::string& file) {
+        int f = addFile(file);
+        Where w{&plan_.files[static_cast<size_t>(f)]};
+        if (!doc.is_object()) refuse(w, "a scene file is a JSON object with \"objects\"");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects") refuse(w, "unknown key \"" + it.key() + "\"");
+        auto objs = doc.find("objects");
+        if (objs == doc.end() || !objs->is_array()) refuse(w, "\"objects\" must be a list");
+        for (const json& o : *objs) plan_.roots.push_back(parseNode(o, -1, f, -1));
+        resolveAll();
+    }
+
+    void parseTemplateRoot(const json& doc, const std::string& file, const std::string& name) {
+        stack_.push_back(name);
+        int f = addFile(file);
+        plan_.roots.push_back(parseNode(doc, -1, f, -2));
+        resolveAll();
+    }
+
+    // A settings file: { "type": T, "fields": { ... } } for a registered settings type T.
+    std::vector<FieldSet> parseSettings(const json& doc, const std::string& file, const TypeInfo*& type) {
+        int f = addFile(file);
+        Where w{&fileName(f)};
+        if (!doc.is_object()) refuse(w, "a settings file is { \"type\": TYPE, \"fields\": { ... } }");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "type" && it.key() != "fields") refuse(w, "unknown key \"" + it.key() + "\"");
+        auto t = doc.find("type");
+        if (t == doc.end() || !t->is_string()) refuse(w, "settings without a \"type\"");
+        type = TypeRegistry::instance().find(t->get<std::string>());
+        if (!type || type->isComponent()) refuse(w, "unknown settings type \"" + t->get<std::string>() + "\"");
+        std::vector<FieldSet> sets;
+        if (auto fs = doc.find("fields"); fs != doc.end()) {
+            if (!fs->is_object()) {
+                w.field = "fields";
+                wrongKind(w, "{ field: value }", *fs);
+            }
+            sets = parseFields(*type, *fs, w, -1);
+        }
+        for (FieldSet& s : sets) resolveSet(s, w, "");
+        return sets;
+    }
+
+private:
+    int addFile(const std::string& file) {
+        plan_.files.push_back(file);
+        return static_cast<int>(plan_.files.size()) - 1;
+    }
+    const std::string& fileName(int f) const { return plan_.files[static_cast<size_t>(f)]; }
+
+    std::string pathOf(int node) const { return scene_detail::pathOf(plan_, node); }
+
+    // `scope`: -1 paths from the scene roots; -2 this node starts a new template scope; else the
+    // template root that the file's paths are relative to.
+    int parseNode(const json& j, int parent, int file, int scope) {
+        Where w{&fileName(file), &plan_, parent, "?"};
+        if (!j.is_object()) refuse(w, "an object entry must be a JSON object, got " + describe(j));
+        if (auto n = j.find("name"); n != j.end()) {
+            if (!n->is_string()) {
+                w.field = "name";
+                wrongKind(w, "a text", *n);
+            }
+            w.leaf = n->get<std::string>();
+        }
+        static const char* const known[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
+                                            "scale", "components", "children", "template", "overrides"};
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool ok = false;
+            for (const char* k : known) ok = ok || it.key() == k;
+            if (!ok) refuse(w, "unknown key \"" + it.key() + "\"");
+        }
+
+        int idx = -1;
+        if (auto t = j.find("template"); t != j.end()) {
+            if (!t->is_string()) {
+                w.field = "template";
+                wrongKind(w, "a template name", *t);
+            }
+            idx = expandTemplate(t->get<std::string>(), parent, w);
+        } else {
+            if (j.contains("overrides")) refuse(w, "\"overrides\" only go with \"template\"");
+            if (!j.contains("name")) refuse(w, "object without a \"name\"");
+            idx = static_cast<int>(plan_.nodes.size());
+            plan_.nodes.emplace_back();
+            plan_.nodes.back().parent = parent;
+            plan_.nodes.back().file = file;
+            if (parent >= 0) plan_.nodes[static_cast<size_t>(parent)].children.push_back(idx);
+        }
+        if (scope == -2) scope = idx;
+        NodePlan* n = &plan_.nodes[static_cast<size_t>(idx)];
+        if (auto v = j.find("name"); v != j.end()) n->name = v->get<std::string>();
+        w.node = idx;
+        w.leaf.clear();
+        readHeader(j, *n, w);
+
+        if (auto ov = j.find("overrides"); ov != j.end()) applyOverrides(*ov, idx, file, scope, w);
+        if (auto cs = j.find("components"); cs != j.end()) {
+            if (!cs->is_array()) {
+                w.field = "components";
+                wrongKind(w, "a list", *cs);
+            }
+            for (const json& c : *cs) parseComponent(c, idx, file, scope);
+        }
+        if (auto ch = j.find("children"); ch != j.end()) {
+            if (!ch->is_array()) {
+                w.field = "children";
+                wrongKind(w, "a list", *ch);
+            }
+            for (const json& c : *ch) parseNode(c, idx, file, scope);
+        }
+        return idx;
+    }
+
+    void readHeader(const json& j, NodePlan& n, Where w) {
+        if (auto v = j.find("tag"); v != j.end()) {
+            w.field = "tag";
+            if (!v->is_string()) wrongKind(w, "a text", *v);
+            n.tag = v->get<std::string>();
+        }
+        if (auto v = j.find("layer"); v != j.end()) {
+            w.field = "layer";
+            if (!v->is_number_integer()) wrongKind(w, "an integer 0..31", *v);
+            long long l = v->get<long long>();
+            if (l < 0 || l > 31) refuse(w, "layer " + std::to_string(l) + " is outside 0..31");
+            n.layer = static_cast<int>(l);
+        }
+        if (auto v = j.find("active"); v != j.end()) {
+            w.field = "active";
+            if (!v->is_boolean()) wrongKind(w, "a bool", *v);
+            n.active = v->get<bool>();
+        }
+        if (auto v = j.find("position"); v != j.end()) {
+            w.field = "position";
+            n.position = vec3(*v, w);
+        }
+        if (auto v = j.find("rotation"); v != j.end()) {
+            w.field = "rotation";
+            n.rotation = quat(*v, w);
+        }
+        if (auto v = j.find("scale"); v != j.end()) {
+            w.field = "scale";
+            n.scale = vec3(*v, w);
+        }
+    }
+
+    static Vec3 vec3(const json& v, const Where& w) {
+        if (!v.is_array() || v.size() != 3) wrongKind(w, "[x, y, z]", v);
+        return Vec3(number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"));
+    }
+    static Quat quat(const json& v, const Where& w) {
+        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) wrongKind(w, "[x, y, z] degrees or [x, y, z, w]", v);
+        if (v.size() == 3)
+            return math::Euler(number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"));
+        Quat q(number(w, v[3], "a number"), number(w, v[0], "a number"), number(w, v[1], "a number"),
+               number(w, v[2], "a number"));
+        float len = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+        if (len < 1e-6f) refuse(w, "a rotation of length zero");
+        if (std::fabs(len - 1) < 1e-5f) return q;  // already a unit rotation: keep it bit for bit
+        return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
+    }
+
+    int expandTemplate(const std::string& name, int parent, Where w) {
+        w.field = "template";
+        if (!assets::isSafeName(name)) refuse(w, "bad template name \"" + name + "\"");
+        for (const std::string& s : stack_)
+            if (s == name) {
+                std::string chain;
+                for (const std::string& t : stack_) chain += t + " -> ";
+                refuse(w, "template cycle: " + chain + name);
+            }
+        if (stack_.size() > 32) refuse(w, "templates nested too deeply");
+        std::string error;
+        std::shared_ptr<const TemplateFile> tf = loadTemplateFile(name, error);
+        if (!tf) refuse(w, error);
+        stack_.push_back(name);
+        int f = addFile(tf->path);
+        int idx = parseNode(tf->doc, parent, f, -2);
+        stack_.pop_back();
+        return idx;
+    }
+
+    void applyOverrides(const json& ov, int root, int file, int scope, Where w) {
+        w.field = "overrides";
+        if (!ov.is_object()) wrongKind(w, "{ \"path\": { \"Type\": { fields } } }", ov);
+        for (auto it = ov.begin(); it != ov.end(); ++it) {
+            int target = findInScope(root, it.key());
+            if (target < 0) refuse(w, "no object \"" + it.key() + "\" in the template");
+            if (!it->is_object()) wrongKind(w, "{ \"Type\": { fields } }", *it);
+            for (auto ct = it->begin(); ct != it->end(); ++ct) {
+                Where cw{&fileName(file), &plan_, target, {}, ct.key()};
+                NodePlan& n = plan_.nodes[static_cast<size_t>(target)];
+                ComponentPlan* cp = nullptr;
+                for (ComponentPlan& c : n.components)
+                    if (c.type->name == ct.key()) {
+                        cp = &c;
+                        break;
+                    }
+                if (!cp) refuse(cw, "the object has no such component to override");
+                if (!ct->is_object()) wrongKind(cw, "{ field: value }", *ct);
+                const TypeInfo* type = cp->type;
+                std::vector<FieldSet> sets = parseFields(*type, *ct, cw, scope);
+                ComponentPlan& again = plan_.nodes[static_cast<size_t>(target)].components[static_cast<size_t>(cp - n.components.data())];
+                for (FieldSet& s : sets) {
+                    s.file = file;
+                    again.sets.push_back(std::move(s));
+                }
+            }
+        }
+    }
+
+    void parseComponent(const json& c, int node, int file, int scope) {
+        Where w{&fileName(file), &plan_, node};
+        if (!c.is_object()) refuse(w, "a component entry must be a JSON object, got " + describe(c));
+        auto t = c.find("type");
+        if (t == c.end() || !t->is_string()) refuse(w, "component without a \"type\"");
+        w.component = t->get<std::string>();
+        const TypeInfo* type = TypeRegistry::instance().find(w.component);
+        if (!type) refuse(w, "unknown type");
+        if (!type->createComponent) refuse(w, "not a component type that can be added");
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+                refuse(w, "unknown key \"" + it.key() + "\"");
+        ComponentPlan cp;
+        cp.type = type;
+        if (auto e = c.find("enabled"); e != c.end()) {
+            Where ew = w;
+            ew.field = "enabled";
+            if (!e->is_boolean()) wrongKind(ew, "a bool", *e);
+            cp.enabled = e->get<bool>();
+        }
+        if (auto f = c.find("fields"); f != c.end()) {
+            if (!f->is_object()) {
+                Where fw = w;
+                fw.field = "fields";
+                wrongKind(fw, "{ field: value }", *f);
+            }
+            cp.sets = parseFields(*type, *f, w, scope);
+        }
+        plan_.nodes[static_cast<size_t>(node)].components.push_back(std::move(cp));
+    }
+
+    // Keys may be dotted ("bikeSetting.maxSpeed") to reach into records.
+    std::vector<FieldSet> parseFields(const TypeInfo& type, const json& obj, const Where& w, int scope,
+                                      const std::string& prefix = {}) {
+        std::vector<FieldSet> out;
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            out.push_back(parseDotted(type, it.key(), *it, w, scope, prefix));
+        }
+        return out;
+    }
+
+    FieldSet parseDotted(const TypeInfo& type, std::string_view key, const json& v, Where w, int scope,
+                         const std::string& prefix) {
+        size_t dot = key.find('.');
+        std::string head(key.substr(0, dot));
+        w.field = prefix + std::string(key);
+        const FieldInfo* f = type.field(head);
+        if (!f) refuse(w, "unknown field");
+        if (f->isStatic || !f->designer) refuse(w, "not a designer field");
+        FieldSet fs;
+        fs.field = f;
+        if (dot == std::string_view::npos) {
+            fs.value = parseValue(f->ops, v, w, scope);
+            return fs;
+        }
+        if (f->ops.kind != FieldKind::Record) refuse(w, "'" + head + "' is not a record");
+        const TypeInfo* rt = f->ops.recordType();
+        if (!rt) refuse(w, "record type of '" + head + "' is not registered");
+        fs.value.kind = Payload::Kind::Record;
+        fs.value.recordType = rt;
+        fs.value.fields.push_back(parseDotted(*rt, key.substr(dot + 1), v, w, scope, prefix + head + "."));
+        return fs;
+    }
+
+    Payload parseValue(const SlotOps& ops, const json& v, Where& w, int scope) {
+        Payload p;
+        switch (ops.kind) {
+        case FieldKind::Int: {
+            if (!v.is_number_integer()) wrongKind(w, "an integer", v);
+            if (v.is_number_unsigned() ? v.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                                       : (v.get<long long>() < std::numeric_limits<int>::min() ||
+                                          v.get<long long>() > std::numeric_limits<int>::max()))
+                refuse(w, "integer out of range");
+            p.value = static_cast<int>(v.get<long long>());
+            break;
+        }
+        case FieldKind::Float: p.value = number(w, v, "a number"); break;
+        case FieldKind::Bool:
+            if (!v.is_boolean()) wrongKind(w, "a bool", v);
+            p.value = v.get<bool>();
+            break;
+        case FieldKind::String:
+            if (!v.is_string()) wrongKind(w, "a text", v);
+            p.value = v.get<std::string>();
+            break;
+        case FieldKind::Vec2:
+            if (!v.is_array() || v.size() != 2) wrongKind(w, "[x, y]", v);
+            p.value = Vec2(number(w, v[0], "a number"), number(w, v[1], "a number"));
+            break;
+        case FieldKind::Vec3: p.value = vec3(v, w); break;
+        case FieldKind::Quat: p.value = quat(v, w); break;
+        case FieldKind::Color: {
+            Color c;
+            if (v.is_string()) {
+                if (!parseHexColor(v.get<std::string>(), c)) wrongKind(w, "\"#rrggbb\" or \"#rrggbbaa\"", v);
+            } else {
+                if (!v.is_array() || (v.size() != 3 && v.size() != 4)) wrongKind(w, "[r, g, b] or [r, g, b, a]", v);
+                c = Color{number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"),
+                          v.size() == 4 ? number(w, v[3], "a number") : 1.0f};
+            }
+            p.value = c;
+            break;
+        }
+        case FieldKind::Enum: {
+            if (v.is_number_integer()) {
+                long long i = v.get<long long>();
+                if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max() ||
+                    (!ops.enumNames.empty() && (i < 0 || i >= static_cast<long long>(ops.enumNames.size()))))
+                    refuse(w, "enum value " + std::to_string(i) + " out of range");
+                p.value = static_cast<int>(i);
+            } else if (v.is_string()) {
+                const std::string s = v.get<std::string>();
+                int found = -1;
+                for (size_t i = 0; i < ops.enumNames.size(); ++i)
+                    if (ops.enumNames[i] == s) found = static_cast<int>(i);
+                if (found < 0) refuse(w, "no enum value named \"" + s + "\"");
+                p.value = found;
+            } else {
+                wrongKind(w, "an enum value (integer or name)", v);
+            }
+            break;
+        }
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: {
+            if (v.is_null()) {
+                p.kind = Payload::Kind::Null;
+                break;
+            }
+            const bool comp = ops.kind == FieldKind::ComponentRef;
+            if (!v.is_object() || !v.contains("object") || !v["object"].is_string())
+                wrongKind(w, comp ? "{ \"object\": PATH, \"component\": TYPE }" : "{ \"object\": PATH }", v);
+            for (auto it = v.begin(); it != v.end(); ++it)
+                if (it.key() != "object" && !(comp && it.key() == "component"))
+                    refuse(w, comp ? "unknown key \"" + it.key() + "\" in a component reference"
+                                   : "a field referring to an object takes { \"object\": PATH } only (no \"" +
+                                         it.key() + "\")");
+            p.kind = comp ? Payload::Kind::Component : Payload::Kind::Object;
+            p.path = v["object"].get<std::string>();
+            p.scopeRoot = scope;
+            if (comp) {
+                const TypeInfo* want = TypeRegistry::instance().find(ops.refType);
+                const TypeInfo* named = want;
+                if (auto c = v.find("component"); c != v.end()) {
+                    if (!c->is_string()) wrongKind(w, "a component type name", *c);
+                    named = TypeRegistry::instance().find(c->get<std::string>());
+                    if (!named || !named->isComponent()) refuse(w, "unknown type " + c->get<std::string>());
+                    if (want && !named->isA(*want))
+                        refuse(w, "a " + named->name + " does not fit a reference to " + want->name);
+                }
+                if (!named) refuse(w, "say which component (\"component\": TYPE)");
+                p.componentType = named;
+            }
+            break;
+        }
+        case FieldKind::AssetRef: {
+            if (v.is_null()) {
+                p.kind = Payload::Kind::Null;
+                break;
+            }
+            if (!v.is_object() || v.size() != 1 || !v.contains("asset") || !v["asset"].is_string())
+                wrongKind(w, "{ \"asset\": NAME }", v);
+            const std::string kind = assets::kindOf(ops.refType);
+            const std::string name = v["asset"].get<std::string>();
+            std::string error;
+            Asset* a = nullptr;
+            if (assets::hasLoader(kind)) {
+                a = assets::load(kind, name, error);
+            } else {
+                // A class whose kind has another name: the kind whose asset fits the field.
+                for (const std::string& k : assets::kinds()) {
+                    std::string why;
+                    Asset* candidate = assets::load(k, name, why);
+                    if (candidate && ops.acceptsRef(candidate)) {
+                        a = candidate;
+                        break;
+                    }
+                }
+                if (!a) error = "no asset \"" + name + "\" fits a " + kind + " field";
+            }
+            if (!a) refuse(w, "unknown asset: " + error);
+            if (!ops.acceptsRef(a)) refuse(w, "asset \"" + a->name + "\" is a " + a->assetKind() + ", not a " + kind);
+            p.kind = Payload::Kind::Asset;
+            p.asset = a;
+            break;
+        }
+        case FieldKind::Record: {
+            const TypeInfo* rt = ops.recordType();
+            if (!rt) refuse(w, "record type is not registered");
+            if (!v.is_object()) wrongKind(w, "{ field: value }", v);
+            p.kind = Payload::Kind::Record;
+            p.recordType = rt;
+            p.fields = parseFields(*rt, v, w, scope, w.field + ".");
+            break;
+        }
+        case FieldKind::List: {
+            if (!v.is_array()) wrongKind(w, "a list", v);
+            p.kind = Payload::Kind::List;
+            const std::string base = w.field;
+            p.items.reserve(v.size());
+            for (size_t i = 0; i < v.size(); ++i) {
+                w.field = base + "[" + std::to_string(i) + "]";
+                p.items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
+            }
+            w.field = base;
+            break;
+        }
+        }
+        return p;
+    }
+
+    // ------------------------------------------------------------ references
+
+    int childNamed(int node, std::string_view name) const {
+        for (int c : plan_.nodes[static_cast<size_t>(node)].children)
+            if (plan_.nodes[static_cast<size_t>(c)].name == name) return c;
+        return -1;
+    }
+
+    // A path inside a template scope (relative to its root; "" is the root itself).
+    int findInScope(int root, std::string_view path) const {
+        int cur = root;
+        for (std::string_view part : splitPath(path)) {
+            if (cur < 0) return -1;
+            cur = childNamed(cur, part);
+        }
+        return cur;
+    }
+
+    int findFromScene(std::string_view path) {
+        auto parts = splitPath(path);
+        if (parts.empty()) return -1;
+        if (rootsByName_.empty())
+            for (int r : plan_.roots) rootsByName_.emplace(plan_.nodes[static_cast<size_t>(r)].name, r);  // first wins
+        auto it = rootsByName_.find(std::string(parts[0]));
+        int cur = it == rootsByName_.end() ? -1 : it->second;
+        for (size_t i = 1; i < parts.size() && cur >= 0; ++i) cur = childNamed(cur, parts[i]);
+        return cur;
+    }
+
+    void resolveAll() {
+        for (size_t n = 0; n < plan_.nodes.size(); ++n) {
+            for (size_t c = 0; c < plan_.nodes[n].components.size(); ++c) {
+                ComponentPlan& cp = plan_.nodes[n].components[c];
+                Where w{&fileName(plan_.nodes[n].file), &plan_, static_cast<int>(n), {}, cp.type->name};
+                for (FieldSet& s : cp.sets) {
+                    w.file = &fileName(s.file >= 0 ? s.file : plan_.nodes[n].file);
+                    resolveSet(s, w, "");
+                }
+            }
+        }
+    }
+
+    void resolveSet(FieldSet& s, Where w, const std::string& prefix) {
+        w.field = prefix + s.field->name;
+        resolvePayload(s.value, w);
+    }
+
+    void resolvePayload(Payload& p, Where& w) {
+        switch (p.kind) {
+        case Payload::Kind::Object:
+        case Payload::Kind::Component: {
+            int target = p.scopeRoot >= 0 ? findInScope(p.scopeRoot, p.path) : findFromScene(p.path);
+            if (target < 0) refuse(w, "dangling reference: no object \"" + p.path + "\"");
+            p.node = target;
+            if (p.kind == Payload::Kind::Component) {
+                const auto& comps = plan_.nodes[static_cast<size_t>(target)].components;
+                for (size_t i = 0; i < comps.size(); ++i)
+                    if (comps[i].type->isA(*p.componentType)) {
+                        p.component = static_cast<int>(i);
+                        break;
+                    }
+                if (p.component < 0)
+                    refuse(w, "dangling reference: object \"" + p.path + "\" has no " + p.componentType->name);
+            }
+            break;
+        }
+        case Payload::Kind::List: {
+            const std::string base = w.field;
+            for (size_t i = 0; i < p.items.size(); ++i) {
+                const Payload::Kind k = p.items[i].kind;
+                if (k == Payload::Kind::Plain || k == Payload::Kind::Null || k == Payload::Kind::Asset) continue;
+                w.field = base + "[" + std::to_string(i) + "]";
+                resolvePayload(p.items[i], w);
+            }
+            w.field = base;
+            break;
+        }
+        case Payload::Kind::Record: {
+            const std::string base = w.field;
+            for (FieldSet& s : p.fields) {
+                w.field = base + "." + s.field->name;
+                resolvePayload(s.value, w);
+            }
+            w.field = base;
+            if (p.recordType && p.recordType->type == typeid(EventBinding)) checkBinding(p, w);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // A binding must name a component that its target carries and a method that takes its argument.
+    void checkBinding(const Payload& p, const Where& w) {
+        int target = -1;
+        std::string component, method, argument;
+        for (const FieldSet& s : p.fields) {
+            if (s.field->name == "target" && s.value.kind == Payload::Kind::Object) target = s.value.node;
+            if (s.value.kind == Payload::Kind::Plain)
+                if (auto* str = std::get_if<std::string>(&s.value.value)) {
+                    if (s.field->name == "component") component = *str;
+                    if (s.field->name == "method") method = *str;
+                    if (s.field->name == "argument") argument = *str;
+                }
+        }
+        if (target < 0) refuse(w, "a binding needs a \"target\" object");
+        const TypeInfo* t = TypeRegistry::instance().find(component);
+        if (!t) refuse(w, "binding names unknown type \"" + component + "\"");
+        bool carried = false;
+        for (const ComponentPlan& c : plan_.nodes[static_cast<size_t>(target)].components)
+            carried = carried || c.type->isA(*t);
+        if (!carried) refuse(w, "binding target \"" + pathOf(target) + "\" has no " + component);
+        const MethodInfo* m = t->method(method);
+        if (!m) refuse(w, "binding names unknown method " + component + "." + method);
+        if (!argumentFits(*m, argument))
+            refuse(w, "\"" + argument + "\" is not a valid argument for " + component + "." + method);
+    }
+
+    static std::shared_ptr<const TemplateFile> loadTemplateFile(const std::string& name, std::string& error) {
+        auto& cache = templateCache();
+        if (auto it = cache.find(name); it != cache.end()) return it->second;
+        auto tf = std::make_shared<TemplateFile>();
+        tf->path = templatePathOf(name);
+        std::string text;
+        if (!readFileImpl(tf->path, text)) {
+            error = "no template named \"" + name + "\"";
+            return nullptr;
+        }
+        try {
+            tf->doc = json::parse(text);
+        } catch (const json::exception& e) {
+            std::string what = e.what();
+            if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+            error = "template \"" + name + "\" (" + tf->path + "): malformed JSON: " + what;
+            return nullptr;
+        }
+        cache.emplace(name, tf);
+        return tf;
+    }
+
+    ScenePlan& plan_;
+    std::unordered_map<std::string, int> rootsByName_;
+    std::vector<std::string> stack_;  // templates being expanded, for cycles
+};
+
+} // namespace
+
+bool readFile(const std::string& path, std::string& out) { return readFileImpl(path, out); }
+std::string templatePath(const std::string& name) { return templatePathOf(name); }
+void clearTemplateFiles() { templateCache().clear(); }
+
+std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label, std::string& error,
+                                               const std::string* templateName) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        error = "scene: " + label + ": malformed JSON: " + what;
+        return nullptr;
+    }
+    auto plan = std::make_shared<ScenePlan>();
+    try {
+        Parser p(*plan);
+        if (templateName)
+            p.parseTemplateRoot(doc, label, *templateName);
+        else
+            p.parseScene(doc, label);
+    } catch (const Refusal& r) {
+        error = r.message;
+        return nullptr;
+    } catch (const json::exception& e) {
+        error = "scene: " + label + ": " + e.what();
+        return nullptr;
+    }
+    return plan;
+}
+
+// A settings file's text: its registered type and checked field values. False with the message.
+bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type, std::vector<FieldSet>& sets,
+                   ScenePlan& scratch, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        error = "settings: " + label + ": malformed JSON: " + e.what();
+        return false;
+    }
+    try {
+        Parser p(scratch);
+        sets = p.parseSettings(doc, label, type);
+    } catch (const Refusal& r) {
+        error = "settings: " + r.message.substr(r.message.rfind("scene: ", 0) == 0 ? 7 : 0);
+        return false;
+    }
+    return true;
+}
+
+} // namespace rl::scene_detail
