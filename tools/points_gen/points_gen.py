@@ -60,9 +60,11 @@ def main_menu():
     go = lambda name: call("Menu", "SceneButton", "LoadDirect", name)
     ui = canvas(title("REDLINE", "POINTS TOUR") + [
         button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
+        button("MoneyTourButton", "MONEY TOUR", (-330, -60), (420, 72),
+               [call("Menu", "ChainSwitch", "SwitchChain", "money")]),
         text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
     ])
-    menu = obj("Menu", [{"type": "SceneButton"}, menu_keys("Canvas/PlayButton", [])])
+    menu = obj("Menu", [{"type": "SceneButton"}, {"type": "ChainSwitch"}, menu_keys("Canvas/PlayButton", [])])
     showcase = obj("Showcase", [{"type": "modelRotation"}], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
@@ -112,11 +114,11 @@ def bike_selection():
         tag_binding = [call("Shop", "BikeSelection", "ClickedBikeNo", i)] if i > 0 else []
         tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (200, 44), tag_binding,
                      GREEN if i == 0 else GOLD, 20, label_color=[0.1, 0.08, 0.02, 1], interactable=i > 0)
-        cards.append(button("_%d" % i, BIKE_NAMES[i], (-480 + i * 240, 0), (220, 84), [press(i)], BUTTON, 20,
-                            children=[tag]))
+        card = button("Card", BIKE_NAMES[i], (0, 0), (220, 84), [press(i)], BUTTON, 20)
+        cards.append(image("_%d" % i, (-480 + i * 240, 0), (232, 96), [0.5, 0.5, 0.5, 1], children=[card, tag]))
         price_tags.append("Canvas/BikePanel/Cards/_%d/PriceTag" % i)
         bars = "".join("|" for _ in range(POWERS[i] * 3))
-        powers.append(text("Power%d" % i, "POWER  " + bars, (0, -150), (600, 40), 26, GOLD, anchor=(0.5, 1),
+        powers.append(text("Power%d" % i, "POWER  " + bars, (0, -180), (600, 40), 26, GOLD, anchor=(0.5, 1),
                            active=i == 0))
         buy.append(button("Buy%d" % i, "BUY FOR %d" % PRICES[i], (0, 250), (360, 76),
                           [press(7)]
@@ -135,8 +137,8 @@ def bike_selection():
             obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
             obj("Powers", [rect(stretch=True)], powers),
             obj("BuyButtons", [rect(stretch=True)], buy),
-            text("PriceLabel", "PRICE", (-70, -200), (140, 40), 22, GREY, anchor=(0.5, 1)),
-            text("Price", "0", (60, -200), (160, 40), 26, GOLD, "MiddleLeft", anchor=(0.5, 1), bold=True),
+            text("PriceLabel", "PRICE", (-70, -215), (140, 40), 22, GREY, anchor=(0.5, 1)),
+            text("Price", "0", (60, -215), (160, 40), 26, GOLD, "MiddleLeft", anchor=(0.5, 1), bold=True),
             button("PlayButton", "PLAY", (-40, 250), (240, 80), [press(5)], ACCENT, 36, anchor=(1, 0)),
             button("BackButton", "BACK", (40, 250), (200, 70), [press(6)], BUTTON, 30, anchor=(0, 0)),
         ]),
@@ -174,7 +176,7 @@ def bike_selection():
             Purchased_buyBtnsArray=[{"object": p} for p in price_tags],
             buyBtns=[{"object": "Canvas/BikePanel/BuyButtons/Buy%d" % i} for i in range(BIKES)])},
         back_key("ModeSelection"),
-        menu_keys("Canvas/BikePanel/Cards/_0", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
+        menu_keys("Canvas/BikePanel/Cards/_0/Card", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
                                                 "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"]),
     ])
     models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
@@ -384,10 +386,11 @@ def hud(free):
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
         ]
     else:
-        kids += [small_button("MenuButton", "MENU", (-30, -30), (120, 60),
-                              [call("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(1, 1)),
+        kids += [small_button("MenuButton", "MENU", (30, -30), (120, 60),
+                              [call("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(0, 1)),
                  text("FreeRide", "FREE RIDE", (0, -30), (400, 50), 30, GOLD, anchor=(0.5, 1), bold=True)]
-    return obj("Canvas", [comp("Canvas"), rect(stretch=True)], kids)
+    # Above the dashboard's canvas, so the dialogs cover its controls.
+    return obj("Canvas", [comp("Canvas", sortingOrder=2), rect(stretch=True)], kids)
 
 
 def game_play_fields(b):
