@@ -148,6 +148,9 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     State& s = *state_;
     btDiscreteDynamicsWorld& bw = *s.world;
     const bool act = ci->live;
+    // Off and out of the world: nothing to look at until it is switched on again (then it takes
+    // the full path below, as if moved).
+    if (!act && !ci->active && !ci->objectInWorld && ci->childIndex < 0) return;
     const Transform& tr = *ci->tr;
     const bool moved = !ci->stamp.matches(tr);
     if (moved) ci->stamp.take(tr);
