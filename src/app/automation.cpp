@@ -8,14 +8,13 @@
 
 #include "app/automation_ext.hpp"
 #include "app/automation_target.hpp"
+#include "app/automation_values.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/prefs.hpp"
-#include "platform/reflect/binding.hpp"
 #include "platform/scene/scene_manager.hpp"
-#include "platform/ui/widgets.hpp"
 
 namespace rl::automation {
 
@@ -64,84 +63,6 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
     return true;
 }
 
-enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
-bool parseOp(const std::string& s, Op& op) {
-    static const std::map<std::string, Op> ops = {{"==", Op::Eq}, {"!=", Op::Ne}, {"<", Op::Lt},
-                                                  {"<=", Op::Le}, {">", Op::Gt},  {">=", Op::Ge}};
-    auto it = ops.find(s);
-    if (it == ops.end()) return false;
-    op = it->second;
-    return true;
-}
-const char* opText(Op op) {
-    switch (op) {
-    case Op::Eq: return "==";
-    case Op::Ne: return "!=";
-    case Op::Lt: return "<";
-    case Op::Le: return "<=";
-    case Op::Gt: return ">";
-    case Op::Ge: return ">=";
-    }
-    return "?";
-}
-template <class T> bool compare(const T& a, Op op, const T& b) {
-    switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return !(a == b);
-    case Op::Lt: return a < b;
-    case Op::Le: return a <= b;
-    case Op::Gt: return a > b;
-    case Op::Ge: return a >= b;
-    }
-    return false;
-}
-bool compareFloat(float a, Op op, float b) {
-    const bool eq = std::fabs(a - b) <= 1e-4f;
-    switch (op) {
-    case Op::Eq: return eq;
-    case Op::Ne: return !eq;
-    case Op::Lt: return a < b && !eq;
-    case Op::Le: return a < b || eq;
-    case Op::Gt: return a > b && !eq;
-    case Op::Ge: return a > b || eq;
-    }
-    return false;
-}
-
-// Vectors and colours equal within 1e-4 a component; rotations when they turn alike (q and -q too).
-bool nearlyEqual(const Value& a, const Value& b) {
-    auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-4f; };
-    if (auto* p = std::get_if<Vec2>(&a)) {
-        const Vec2& q = std::get<Vec2>(b);
-        return close(p->x, q.x) && close(p->y, q.y);
-    }
-    if (auto* p = std::get_if<Vec3>(&a)) {
-        const Vec3& q = std::get<Vec3>(b);
-        return close(p->x, q.x) && close(p->y, q.y) && close(p->z, q.z);
-    }
-    if (auto* p = std::get_if<Color>(&a)) {
-        const Color& q = std::get<Color>(b);
-        return close(p->r, q.r) && close(p->g, q.g) && close(p->b, q.b) && close(p->a, q.a);
-    }
-    if (auto* p = std::get_if<Quat>(&a)) {
-        const Quat& q = std::get<Quat>(b);
-        return std::fabs(p->w * q.w + p->x * q.x + p->y * q.y + p->z * q.z) > 1 - 1e-6f;
-    }
-    return valueToString(a) == valueToString(b);
-}
-
-bool parseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
-}
-bool parseInt(const std::string& s, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || end != s.c_str() + s.size() || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 class Runner;
 using Builtin = void (Runner::*)();
@@ -248,35 +169,13 @@ private:
         error("unknown command \"" + word + "\"");
     }
 
-    bool need(size_t n, const char* usage) {
-        if (args_.size() >= n) return true;
-        error(std::string("usage: ") + usage);
-        return false;
-    }
     bool exactly(size_t n, const char* usage) {
         if (args_.size() == n) return true;
         error(std::string("usage: ") + usage);
         return false;
     }
 
-    // A VALUE: a literal, or $TARGET.FIELD read now.
-    bool valueText(const std::string& arg, std::string& out) {
-        if (arg.size() > 1 && arg[0] == '$') {
-            Value v;
-            if (!read(arg.substr(1), v)) return false;
-            out = valueToString(v);
-            if (auto* f = std::get_if<float>(&v)) {
-                // Full precision, so that "$X.speed" compares equal to itself.
-                std::ostringstream ss;
-                ss.precision(9);
-                ss << *f;
-                out = ss.str();
-            }
-            return true;
-        }
-        out = arg;
-        return true;
-    }
+    bool valueText(const std::string& arg, std::string& out) { return automation::valueText(*this, arg, out); }
 
     // One frame of the clock; false once the run's frame budget is spent.
     bool frame() {
@@ -526,22 +425,11 @@ private:
     }
 
     // ------------------------------------------------------------ expectations
+    // Every "expect WORD" is registered (automation_expect.cpp has the built-in ones).
     void cmdExpect() {
         if (args_.empty()) return error("usage: expect WHAT ...");
-        static const std::map<std::string, Builtin> builtins = {
-            {"scene", &Runner::expScene},   {"pref", &Runner::expPref},
-            {"active", &Runner::expActive}, {"field", &Runner::expField},
-            {"text", &Runner::expText},     {"interactable", &Runner::expInteractable},
-            {"timescale", &Runner::expTimescale}, {"log", &Runner::expLog},
-            {"nolog", &Runner::expLog},     {"logcount", &Runner::expLog},
-        };
         const std::string word = args_[0];
         args_.erase(args_.begin());
-        if (auto it = builtins.find(word); it != builtins.end()) {
-            expectWord_ = word;
-            (this->*(it->second))();
-            return;
-        }
         if (const Handler* h = findExpectation(word)) {
             (*h)(*this);
             return;
@@ -549,167 +437,6 @@ private:
         error("unknown expectation \"" + word + "\"");
     }
 
-    void expScene() {
-        if (!exactly(1, "expect scene NAME")) return;
-        const std::string& active = SceneManager::of(world_).activeScene();
-        expectation(active == args_[0], "scene \"" + args_[0] + "\"", "\"" + active + "\"");
-    }
-
-    void expPref() {
-        PrefStore& p = world_.prefs();
-        if (args_.size() == 2 && args_[0] == "absent") {
-            expectation(!p.hasKey(args_[1]), "no pref \"" + args_[1] + "\"", "one");
-            return;
-        }
-        if (args_.size() != 4) return error("usage: expect pref int|float|string KEY OP VALUE | expect pref absent KEY");
-        Op op;
-        if (!parseOp(args_[2], op)) return error("unknown comparison \"" + args_[2] + "\"");
-        std::string v;
-        if (!valueText(args_[3], v)) return;
-        const std::string& key = args_[1];
-        const std::string what = "pref " + key + " " + opText(op) + " " + v;
-        if (args_[0] == "int") {
-            int want = 0;
-            if (!parseInt(v, want)) return error("\"" + v + "\" is not an integer");
-            int got = p.getInt(key);
-            expectation(compare(got, op, want), what, std::to_string(got));
-        } else if (args_[0] == "float") {
-            float want = 0;
-            if (!parseFloat(v, want)) return error("\"" + v + "\" is not a number");
-            float got = p.getFloat(key);
-            expectation(compareFloat(got, op, want), what, valueToString(Value(got)));
-        } else if (args_[0] == "string") {
-            std::string got = p.getString(key);
-            expectation(compare(got, op, v), "pref " + key + " " + opText(op) + " \"" + v + "\"", "\"" + got + "\"");
-        } else {
-            error("expect pref takes int, float, string or absent, not \"" + args_[0] + "\"");
-        }
-    }
-
-    bool parseBool(const std::string& s, bool& out) {
-        if (s == "true") out = true;
-        else if (s == "false") out = false;
-        else {
-            error("\"" + s + "\" is not true or false");
-            return false;
-        }
-        return true;
-    }
-
-    void expActive() {
-        if (!exactly(2, "expect active TARGET true|false")) return;
-        bool want = false;
-        if (!parseBool(args_[1], want)) return;
-        Resolved r = resolve(world_, args_[0]);
-        if (!r.ok()) {
-            // A type with no live component reads as "not active".
-            if (r.type == nullptr && r.error.rfind("no live", 0) != 0) return error(r.error);
-        }
-        bool got = r.object && r.object->activeInHierarchy();
-        if (!r.object && !r.type && r.ok()) return error("\"" + args_[0] + "\" is not an object");
-        expectation(got == want, args_[0] + " active " + args_[1], got ? "true" : "false");
-    }
-
-    void expField() {
-        if (args_.size() != 3) return error("usage: expect field TARGET.FIELD OP VALUE");
-        Resolved r = resolve(world_, args_[0]);
-        if (!r.ok()) return error(r.error);
-        if (!r.slot) return error("\"" + args_[0] + "\" is not a field");
-        Op op;
-        if (!parseOp(args_[1], op)) return error("unknown comparison \"" + args_[1] + "\"");
-        std::string text;
-        if (!valueText(args_[2], text)) return;
-        Value got = readSlot(r.slot);
-        const std::string what = args_[0] + " " + opText(op) + " " + text;
-        const SlotOps& ops = *r.slot.ops;
-        if (ops.kind == FieldKind::List) {
-            int want = 0;
-            if (!parseInt(text, want)) return error("a list compares by its size, an integer");
-            expectation(compare(std::get<int>(got), op, want), what + " (size)", valueToString(got));
-            return;
-        }
-        if (ops.kind == FieldKind::Record) return error("\"" + args_[0] + "\" is a record; name one of its fields");
-        Value want;
-        std::string err;
-        if (!parseForSlot(world_, ops, text, want, err)) return error(err);
-        bool held = false;
-        if (auto* g = std::get_if<float>(&got)) held = compareFloat(*g, op, std::get<float>(want));
-        else if (auto* gi = std::get_if<int>(&got)) held = compare(*gi, op, std::get<int>(want));
-        else if (auto* gb = std::get_if<bool>(&got)) {
-            if (op != Op::Eq && op != Op::Ne) return error("bools compare with == or !=");
-            held = compare(*gb, op, std::get<bool>(want));
-        } else if (auto* gs = std::get_if<std::string>(&got)) {
-            held = compare(*gs, op, std::get<std::string>(want));
-        } else if (auto* gr = std::get_if<Ref<Object>>(&got)) {
-            if (op != Op::Eq && op != Op::Ne) return error("references compare with == or !=");
-            held = compare(gr->get(), op, std::get<Ref<Object>>(want).get());
-        } else {
-            if (op != Op::Eq && op != Op::Ne) return error("vectors, rotations and colours compare with == or !=");
-            held = nearlyEqual(got, want) == (op == Op::Eq);
-        }
-        expectation(held, what, valueToString(got));
-    }
-
-    void expText() {
-        if (!exactly(2, "expect text TARGET \"TEXT\"")) return;
-        Resolved r = resolve(world_, args_[0]);
-        if (!r.ok()) return error(r.error);
-        Text* t = dynamic_cast<Text*>(r.component);
-        if (!t && r.object) t = r.object->GetComponent<Text>();
-        if (!t) return error("\"" + args_[0] + "\" has no text");
-        std::string want;
-        if (!valueText(args_[1], want)) return;
-        expectation(t->text == want, args_[0] + " text \"" + want + "\"", "\"" + t->text + "\"");
-    }
-
-    void expInteractable() {
-        if (!exactly(2, "expect interactable TARGET true|false")) return;
-        bool want = false;
-        if (!parseBool(args_[1], want)) return;
-        Resolved r = resolve(world_, args_[0]);
-        if (!r.ok()) return error(r.error);
-        GameObject* go = r.object;
-        bool got = false;
-        if (auto* b = dynamic_cast<Button*>(r.component); b || (go && go->GetComponent<Button>())) {
-            got = (b ? b : go->GetComponent<Button>())->interactable;
-        } else if (auto* s = dynamic_cast<Slider*>(r.component); s || (go && go->GetComponent<Slider>())) {
-            got = (s ? s : go->GetComponent<Slider>())->interactable;
-        } else if (auto* t = dynamic_cast<Toggle*>(r.component); t || (go && go->GetComponent<Toggle>())) {
-            got = (t ? t : go->GetComponent<Toggle>())->interactable;
-        } else {
-            return error("\"" + args_[0] + "\" has no button, slider or toggle");
-        }
-        expectation(got == want, args_[0] + " interactable " + args_[1], got ? "true" : "false");
-    }
-
-    void expTimescale() {
-        if (!exactly(2, "expect timescale OP VALUE")) return;
-        Op op;
-        if (!parseOp(args_[0], op)) return error("unknown comparison \"" + args_[0] + "\"");
-        std::string v;
-        float want = 0;
-        if (!valueText(args_[1], v)) return;
-        if (!parseFloat(v, want)) return error("\"" + v + "\" is not a number");
-        float got = world_.time().timeScale;
-        expectation(compareFloat(got, op, want), std::string("timescale ") + opText(op) + " " + v,
-                    valueToString(Value(got)));
-    }
-
-    void expLog() {
-        const std::string& word = expectWord_;
-        if (word == "logcount") {
-            int want = 0;
-            if (args_.size() != 2 || !parseInt(args_[1], want)) return error("usage: expect logcount \"TEXT\" N");
-            size_t n = log::countContaining(args_[0], markSeq_);
-            expectation(static_cast<int>(n) == want, std::to_string(want) + " log lines with \"" + args_[0] + "\"",
-                        std::to_string(n));
-            return;
-        }
-        if (args_.size() != 1) return error("usage: expect " + word + " \"TEXT\"");
-        size_t n = log::countContaining(args_[0], markSeq_);
-        if (word == "log") expectation(n > 0, "a log line with \"" + args_[0] + "\"", "none");
-        else expectation(n == 0, "no log line with \"" + args_[0] + "\"", std::to_string(n));
-    }
 
     World& world_;
     std::string file_;
@@ -719,7 +446,6 @@ private:
     std::uint64_t markSeq_ = 0;
     std::vector<Token> tokens_;
     std::vector<std::string> args_;
-    std::string expectWord_;
     RunResult result_;
     RunLimits limits_;
     long framesRun_ = 0;
