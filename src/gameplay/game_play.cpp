@@ -121,7 +121,9 @@ Routine GamePlay::startCountdown() {
         }
 }
 
-GameObject* GamePlay::petrolPumpControls() const { return at(PetrolPumpControls, PlayerPrefs::GetInt(keys::Bike)); }
+// The pump controls of the bike that rides: a stored number outside the roster rides bike 0, and
+// must not leave the player at the pump without a done button.
+GameObject* GamePlay::petrolPumpControls() const { return at(PetrolPumpControls, BikeNo); }
 
 void GamePlay::applyAfterFuelling() {
     log::info("aftetpetrol");
