@@ -1,6 +1,11 @@
 // Render components headless: built-in and generated meshes (winding, normals, shape), textures
 // by resource name, the main camera, and particle emission.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <cmath>
 #include <string>
@@ -144,6 +149,31 @@ TEST(RenderAssets, TexturesAndMeshesByResourceName) {
     Material* mat = assets::load<Material>("asphalt", error);
     ASSERT_NE(mat, nullptr);
     EXPECT_EQ(mat->mainTexture.get(), assets::load<Texture>("asphalt", error));
+}
+
+TEST(RenderAssets, PngTexturesLoadFromTheContentFolderBottomRowFirst) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "redline_png_test";
+    fs::create_directories(dir / "textures");
+    // 2x2: top row red, bottom row blue, as an image file stores it (top row first).
+    const unsigned char px[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(stbi_write_png((dir / "textures" / "flag.png").c_str(), 2, 2, 4, px, 8));
+    std::ofstream((dir / "textures" / "broken.png").string()) << "not an image";
+    setenv("REDLINE_CONTENT_DIR", dir.c_str(), 1);
+    assets::clearCache();
+    std::string error;
+    Texture* t = assets::load<Texture>("flag", error);
+    ASSERT_NE(t, nullptr) << error;
+    ASSERT_EQ(t->width, 2);
+    EXPECT_EQ(t->rgba[2], 255);  // first row in memory is the bottom one: blue
+    EXPECT_EQ(t->rgba[8], 255);  // then the top row: red
+    EXPECT_EQ(assets::load<Texture>("broken", error), nullptr);
+    EXPECT_NE(error.find("broken.png"), std::string::npos);
+    // Built-in names win over files and never touch the disk.
+    EXPECT_NE(assets::load<Texture>("checker", error), nullptr);
+    unsetenv("REDLINE_CONTENT_DIR");
+    assets::clearCache();
+    fs::remove_all(dir);
 }
 
 TEST(RenderCamera, MainIsTheEnabledCameraTaggedMainCamera) {
