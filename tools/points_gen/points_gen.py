@@ -342,8 +342,6 @@ def hud(free):
         kids += [
             image("TimerBox", (0, -20), (180, 64), PANEL, anchor=(0.5, 1), pivot=(0.5, 1), children=[
                 text("Timer", "3:00", (0, 0), (170, 56), 36, WHITE, bold=True)]),
-            obj("CounterPanel", [rect(stretch=True)], [
-                text("Counter%d" % k, str(3 - k), (0, 60), (300, 200), 160, GOLD, bold=True, active=False) for k in range(3)]),
             small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)),
             small_button("GoalsButton", "GOAL", (-120, -110), (90, 70), [dlg(5)], anchor=(1, 1)),
             small_button("TiltButton", "TILT", (30, -110), (110, 60),
@@ -385,6 +383,9 @@ def hud(free):
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
         ]
+        # Last, so the countdown shows over the goals the level opens with.
+        kids.append(obj("CounterPanel", [rect(stretch=True)], [
+            text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
     else:
         kids += [small_button("MenuButton", "MENU", (30, -30), (120, 60),
                               [call("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(0, 1)),
