@@ -482,7 +482,8 @@ def level_objects(i, L, world_objects):
     for c in L["clocks"]:
         p, _ = at_distance(route, c)
         coins.append(tpl("IncreaseTime", "time_clock", (p[0], 1.4, p[1])))
-    world_objects.setdefault("pickups", []).append(obj(f"Level{i}", children=coins))
+    # Each level's pick-ups spin only while the level is shown.
+    kids.append(obj("CoinsAndClocks", children=coins))
     level = obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(f"Levels/Level{i}/Arrows/Arrow{a}") for a in range(len(arrow_objs))])],
                 children=kids, active=False)
     start = (route[0][0], 0.6, route[0][1])
@@ -538,7 +539,7 @@ def gameplay_scene():
               swipeControl=ref("Canvas/SwipeControl"),
               swipeRight=ref("Canvas/SwipeRight"),
               swipeLeft=ref("Canvas/SwipeLeft"),
-              coinsAndClocks=ref("CoinsAndClocks"),
+              coinsAndClocks=ref(f"{mpath}/CoinsAndClocks"),
               boxesList=ref(f"{mpath}/BoxesList"),
               checkPointList=ref(f"{mpath}/CheckPointList"),
               meetPlayersList=ref(f"{mpath}/MeetPlayersList"),
@@ -564,7 +565,6 @@ def gameplay_scene():
         obj("StartPoses", children=starts),
         obj("Ground", children=world_objects["ground"]),
         obj("FireParticles", children=world_objects["fire_objects"]),
-        obj("CoinsAndClocks", children=world_objects["pickups"]),
         obj("Bikes", children=bikes),
         hud(),
         obj(GM, [gm, roster]),
