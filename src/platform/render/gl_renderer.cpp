@@ -392,6 +392,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         const Texture* tex;
         std::size_t instance;
         bool transparent;
+        bool backdrop;  // ground, terrain, roads: large things the others stand on
         float depth;
     };
     std::vector<Item> items;
@@ -447,13 +448,16 @@ void GlRenderer::draw(World& world, int width, int height) {
             }
         }
         d.instances.push_back(in);
-        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, dist - radius});
+        const bool backdrop = radius > 40 || dist < radius;
+        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, dist - radius});
     }
     // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth
-    // test saves shading; then see-through ones one by one, far to near.
+    // test saves shading, and the backdrop after the things standing on it for the same reason;
+    // then see-through ones one by one, far to near.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
+        if (a.backdrop != b.backdrop) return !a.backdrop;
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
