@@ -1,5 +1,5 @@
 # The money chain in a window, under a virtual X display (software GL): the main menu, the bike
-# shop, and level selection are drawn, written as screenshots (kept in
+# shop, level selection and a level in progress are drawn, written as screenshots (kept in
 # build/.../tests/screenshots/ to look at) and checked where the screens put their key elements.
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
@@ -29,6 +29,8 @@ if(XVFB_RUN)
   redline_menu_shot(level_selection LevelSelection 30
     --region level_1 115 205 30 15 "#ed4229" 40 0.9
     --region level_2_locked 335 205 30 15 "!#ed4229" 40 0.05)
+  # A level five seconds in, its objective up: the world, the rider and the riding controls.
+  redline_menu_shot(level GamePlay 300)
 else()
   message(STATUS "xvfb-run not found: the menu screenshot tests are skipped")
 endif()
