@@ -1,6 +1,8 @@
 #include "platform/reflect/registry.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/core/format.hpp"
@@ -68,7 +70,13 @@ TypeRegistry& TypeRegistry::instance() {
 
 TypeInfo& TypeRegistry::add(std::string name, std::type_index type) {
     auto& slot = byName_[name];
-    if (!slot) slot = std::make_unique<TypeInfo>();
+    if (slot) {
+        // Two types under one name would have scenes build one while code reads the other's fields.
+        // This is a programming mistake found at start-up, in every build.
+        std::fprintf(stderr, "type registry: \"%s\" is registered twice\n", name.c_str());
+        std::abort();
+    }
+    slot = std::make_unique<TypeInfo>();
     slot->name = std::move(name);
     slot->type = type;
     byType_[type] = slot.get();
