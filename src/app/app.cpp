@@ -149,7 +149,7 @@ int run(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder of the preference store (default $XDG_DATA_HOME/redline)");
     cli.add_option("--scenario", o.scenario, "Run an automation file headless; exit 0 when every expectation holds")
         ->check(CLI::ExistingFile);
-    cli.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", o.frames, "Run this many frames, then exit (headless default: 600, ten seconds)")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame to this PNG file");
     cli.add_flag("--autoplay", o.autoplay, "Headless demo: the autopilot rides the levels and prints what happens");
     bool noVsync = false;
