@@ -8,12 +8,13 @@
 
 #include "gameplay/bike_switch.hpp"
 #include "gameplay/game_play_controller.hpp"
-#include "gameplay/peer_access.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/time.hpp"
 #include "platform/reflect/binding.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
+#include "riding/bike_camera.hpp"
+#include "riding/bike_control.hpp"
 #include "world/road_map_arrows.hpp"
 
 namespace rl {
@@ -34,14 +35,14 @@ float Autopilot::steerFor(float errorDegrees, float deadband) {
     return 0;
 }
 
-void Autopilot::drive(Component* camera, float accel, float back, float steer) {
+void Autopilot::drive(BikeCamera* camera, float accel, float back, float steer) {
     throttle = accel;
     steering = steer;
     if (!camera) return;
     // Like a finger on a button: only changes are sent.
-    if (accel != sentAccel_) peer::call(camera, "BikeAccelForward", accel), sentAccel_ = accel;
-    if (back != sentBack_) peer::call(camera, "BikeAccelBack", back), sentBack_ = back;
-    if (steer != sentSteer_) peer::call(camera, "BikeSteer", steer), sentSteer_ = steer;
+    if (accel != sentAccel_) camera->BikeAccelForward(accel), sentAccel_ = accel;
+    if (back != sentBack_) camera->BikeAccelBack(back), sentBack_ = back;
+    if (steer != sentSteer_) camera->BikeSteer(steer), sentSteer_ = steer;
 }
 
 // Clicks the first button under `panel` bound to one of the controller's choices, as a player
@@ -120,7 +121,7 @@ GameObject* Autopilot::nextTarget(GamePlayController& gp) {
 void Autopilot::Update() {
     if (!gp_) gp_ = FindObjectOfType<GamePlayController>();
     if (!roster_) roster_ = FindObjectOfType<BikeSwitch>();
-    if (!camera_) camera_ = peer::find(world(), "BikeCamera");
+    if (!camera_) camera_ = FindObjectOfType<BikeCamera>();
     GamePlayController* gp = gp_.get();
     BikeSwitch* roster = roster_.get();
     if (!gp || !roster) return;
@@ -142,7 +143,8 @@ void Autopilot::Update() {
     headingError = headingTo(t.position(), t.forward(), targetPosition);
     bikePosition = t.position();
     // The dashboard's speed when the bike has a controller, else the body's own.
-    if (auto v = peer::getFloat(peer::componentOn(bike, "BikeControl"), "speed")) speed = *v;
+    BikeControl* control = bike->GetComponent<BikeControl>();
+    if (control) speed = control->speed;
     else speed = glm::length(bikePosition - lastPosition_) / std::max(Time::deltaTime(), 1e-6f) * 2.7f;
     lastPosition_ = bikePosition;
     const float dt = Time::deltaTime();
@@ -153,7 +155,8 @@ void Autopilot::Update() {
     if (stuckFor > stuckSeconds) {
         stuckFor = 0;
         reverseFor = 1.0f;
-        if (++resets % 2 == 0) peer::call(camera_.get(), "RestBike");
+        if (++resets % 2 == 0)
+            if (BikeCamera* c = camera_.get()) c->RestBike();
     }
     if (reverseFor > 0) {
         reverseFor -= dt;
@@ -162,7 +165,7 @@ void Autopilot::Update() {
     }
 
     // A thrown rider gets back on by himself; nothing answers the controls until then.
-    if (peer::get(peer::componentOn(bike, "BikeControl"), "crash") == std::optional<Value>(Value(true))) {
+    if (control && control->crash) {
         stuckFor = 0;
         drive(camera_.get(), 0, 0, 0);
         return;

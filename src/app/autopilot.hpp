@@ -16,6 +16,7 @@ class GamePlayController;
 class BikeSwitch;
 class RoadMapArrows;
 class Button;
+class BikeCamera;
 
 class Autopilot : public Component {
 public:
@@ -48,7 +49,7 @@ public:
     [[nodiscard]] static float steerFor(float errorDegrees, float deadband);
 
 private:
-    void drive(Component* camera, float accel, float back, float steer);
+    void drive(BikeCamera* camera, float accel, float back, float steer);
     bool answerPanels(GamePlayController& gp);
     bool pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices, GamePlayController& gp);
     GameObject* currentTarget(GamePlayController& gp);
@@ -57,7 +58,7 @@ private:
 
     Ref<GamePlayController> gp_;
     Ref<BikeSwitch> roster_;
-    Ref<Component> camera_;
+    Ref<BikeCamera> camera_;
     Ref<RoadMapArrows> arrows_;
     Ref<GameObject> finish_;
     unsigned lookups_ = 0;

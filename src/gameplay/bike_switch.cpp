@@ -2,12 +2,13 @@
 
 #include "gameplay/body_ops.hpp"
 #include "gameplay/game_play_controller.hpp"
-#include "gameplay/peer_access.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "progress/keys.hpp"
+#include "riding/bike_camera.hpp"
+#include "riding/bike_control.hpp"
 
 namespace rl {
 
@@ -35,20 +36,20 @@ void BikeSwitch::Awake() {
 }
 
 void BikeSwitch::CurrentBikeActive(int current) {
-    Component* camera = peer::componentOn(MyCamera.get(), "BikeCamera");
+    BikeCamera* camera = MyCamera ? MyCamera->GetComponent<BikeCamera>() : nullptr;
     for (int i = 0; i < static_cast<int>(Bikes.size()); ++i) {
         log::info("dd");
         GameObject* bike = Bikes[static_cast<std::size_t>(i)].get();
-        Component* control = peer::componentOn(bike, "BikeControl");
+        BikeControl* control = bike ? bike->GetComponent<BikeControl>() : nullptr;
         if (i == current && camera) {
-            peer::set(camera, "target", Ref<Object>(bike));
-            peer::set(camera, "Switch", 0);
+            camera->target = bike;
+            camera->Switch = 0;
             if (control) {
-                peer::setRefList(camera, "cameraSwitchView", peer::getRefList(control, "bikeSetting.cameraSwitchView"));
-                if (auto rider = peer::get(control, "bikeSetting.bikerMan")) peer::set(camera, "BikerMan", *rider);
+                camera->cameraSwitchView = control->bikeSetting.cameraSwitchView;
+                camera->BikerMan = control->bikeSetting.bikerMan;
             }
         }
-        if (control) peer::set(control, "activeControl", i == current);
+        if (control) control->activeControl = i == current;
     }
 }
 

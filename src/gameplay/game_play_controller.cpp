@@ -7,7 +7,6 @@
 #include "frontend/orvo_application.hpp"
 #include "gameplay/bike_switch.hpp"
 #include "gameplay/body_ops.hpp"
-#include "gameplay/peer_access.hpp"
 #include "gameplay/scene_flow.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
@@ -18,6 +17,7 @@
 #include "platform/render/render_components.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "riding/bike_control.hpp"
 
 namespace rl {
 
@@ -90,11 +90,11 @@ void GamePlayController::Startt() {
 
     bikeSwitch = FindObjectOfType<BikeSwitch>();
     if (bikeSwitch) selectedBike = bikeSwitch->currentBike;  // the roster has already checked the index
-    bikeControl = peer::find(world(), "BikeControl");
-    if (Component* bc = bikeControl.get()) {
-        BikePOwer = peer::getFloat(bc, "bikeSetting.bikePower").value_or(0);
-        BikeShiftPOwer = peer::getFloat(bc, "bikeSetting.shiftPower").value_or(0);
-        BikeBreakPOwer = peer::getFloat(bc, "bikeSetting.brakePower").value_or(0);
+    bikeControl = FindObjectOfType<BikeControl>();
+    if (BikeControl* bc = bikeControl.get()) {
+        BikePOwer = bc->bikeSetting.bikePower;
+        BikeShiftPOwer = bc->bikeSetting.shiftPower;
+        BikeBreakPOwer = bc->bikeSetting.brakePower;
     }
     if (PlayerPrefs::GetInt(keys::checkValue) != 0) {
         log::info("speed updated");
@@ -134,11 +134,11 @@ void GamePlayController::Startt() {
 // The upgrade is worth something only if the bike rides with it: the stored figures replace the
 // bike's own power, shift power and brake power from the next level on.
 void GamePlayController::applyUpgrade() {
-    Component* bc = bikeControl.get();
+    BikeControl* bc = bikeControl.get();
     if (!bc) return;
-    peer::set(bc, "bikeSetting.bikePower", PlayerPrefs::GetFloat(keys::BikePower));
-    peer::set(bc, "bikeSetting.shiftPower", PlayerPrefs::GetFloat(keys::ShiftPower));
-    peer::set(bc, "bikeSetting.brakePower", PlayerPrefs::GetFloat(keys::BrakePower));
+    bc->bikeSetting.bikePower = PlayerPrefs::GetFloat(keys::BikePower);
+    bc->bikeSetting.shiftPower = PlayerPrefs::GetFloat(keys::ShiftPower);
+    bc->bikeSetting.brakePower = PlayerPrefs::GetFloat(keys::BrakePower);
 }
 
 void GamePlayController::LateCalling() {

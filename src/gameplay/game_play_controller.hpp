@@ -11,6 +11,7 @@
 
 namespace rl {
 
+class BikeControl;
 class BikeSwitch;
 class Material;
 class SoundController;
@@ -66,7 +67,7 @@ public:
     int points = 0;
     Ref<SoundController> soundControler;
     Ref<BikeSwitch> bikeSwitch;
-    Ref<Component> bikeControl;
+    Ref<BikeControl> bikeControl;
     float BikePOwer = 0;
     float BikeShiftPOwer = 0;
     float BikeBreakPOwer = 0;
