@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/sdk/ad_overlay.hpp"
+#include "platform/sdk/device.hpp"
 #include "platform/ui/imgui_ui.hpp"
 
 namespace rl::app {
@@ -40,6 +43,40 @@ std::string chooseDriver(const AppOptions& opts) {
 }
 
 void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool isPointerEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An ad on screen sits above the game: a press on it goes to the ad, and while a full-screen ad is
+// up no pointer reaches the game at all. Returns true when the event was the ad's.
+bool adTakesPointer(World& world, const SDL_Event& e, SDL_Window* window) {
+    if (!isPointerEvent(e)) return false;
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const Vec2 screen{static_cast<float>(dw), static_cast<float>(dh)};
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) {
+        Vec2 p{0, 0};
+        if (e.type == SDL_MOUSEBUTTONDOWN && ww > 0 && wh > 0)
+            p = Vec2{static_cast<float>(e.button.x) * static_cast<float>(dw) / static_cast<float>(ww),
+                     static_cast<float>(e.button.y) * static_cast<float>(dh) / static_cast<float>(wh)};
+        if (e.type == SDL_FINGERDOWN) p = Vec2{e.tfinger.x * screen.x, e.tfinger.y * screen.y};
+        if (sdk::adOverlayClick(world, p, screen)) return true;
+    }
+    return sdk::adOverlayState(world).blocksInput();
+}
 
 // Draws the world in the frame's render phase: the 3D view, then the UI over it.
 struct WindowDrawing : IFrameSystem {
@@ -115,7 +152,13 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     world.headless = false;
     world.makeCurrent();
     world.addSystem(&drawing);
+    drawing.ui.drawOver = [&world, &drawing](void* drawList) {
+        sdk::drawAdOverlay(static_cast<ImDrawList*>(drawList), sdk::adOverlayState(world),
+                           Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
+    };
+    if (!audio::enableDevice(world)) log::info("window: playing without sound");
     startGame(world, opts);
+    bool screenSaverOff = false;
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
@@ -126,7 +169,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     int exitCode = 0;
     for (int frame = 0; !world.quitRequested; ++frame) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) sdlInput.handle(&e);
+        while (SDL_PollEvent(&e))
+            if (!adTakesPointer(world, e, sdl.window)) sdlInput.handle(&e);
         if (sdlInput.quit) break;
         if (sdlInput.fullscreenToggled) {
             sdlInput.fullscreenToggled = false;
@@ -136,6 +180,15 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         if (sdlInput.overlayToggled) {
             sdlInput.overlayToggled = false;
             drawing.overlay.visible = !drawing.overlay.visible;
+        }
+        // The game asks the screen to stay awake while it plays.
+        if (sdk::Device* device = sdk::Device::current()) {
+            const bool awake = device->sleepTimeout() == sdk::Device::kNeverSleep;
+            if (awake != screenSaverOff) {
+                screenSaverOff = awake;
+                if (awake) SDL_DisableScreenSaver();
+                else SDL_EnableScreenSaver();
+            }
         }
         Uint64 now = SDL_GetPerformanceCounter();
         double realDt = static_cast<double>(now - last) / freq;

@@ -398,6 +398,7 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
         ImGui::End();
         ImGui::PopFont();
     }
+    if (drawOver) drawOver(ImGui::GetForegroundDrawList());
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     d.stats.vertices = data->TotalVtxCount;

@@ -41,6 +41,8 @@ public:
     // Needs a current OpenGL 3.3 context. `textureName` gives the GL name of a texture.
     [[nodiscard]] bool init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error);
     void draw(World& world, int width, int height, float dt, const OverlayInfo& overlay);
+    // Drawn over everything else each frame (the ad overlays), given ImGui's foreground draw list.
+    std::function<void(void* foregroundDrawList)> drawOver;
     [[nodiscard]] const UiStats& stats() const;
 
 private:
