@@ -18,12 +18,17 @@ foreach(target scene_loader_fuzz automation_fuzz)
     target_sources(${target} PRIVATE ${_fuzz}/fuzz_main.cpp)
   endif()
 endforeach()
+if(REDLINE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The shared warning set names GCC's -Wshadow=local, which clang does not know.
+  target_compile_options(redline_warnings INTERFACE -Wno-unknown-warning-option)
+endif()
 if(REDLINE_FUZZ)
   # Coverage for the code under test: the loader and the runner are instrumented, and every program
   # that links the engine gets the coverage runtime (without libFuzzer's main).
   set_source_files_properties(
-    ${PROJECT_SOURCE_DIR}/src/platform/scene/scene_loader.cpp ${PROJECT_SOURCE_DIR}/src/app/automation.cpp
-    ${PROJECT_SOURCE_DIR}/src/app/automation_target.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/scene/scene_parser.cpp ${PROJECT_SOURCE_DIR}/src/platform/scene/scene_loader.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/automation.cpp ${PROJECT_SOURCE_DIR}/src/app/automation_target.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/automation_expect.cpp ${PROJECT_SOURCE_DIR}/src/app/automation_values.cpp
     DIRECTORY ${PROJECT_SOURCE_DIR}/src PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
   target_link_options(platform INTERFACE -fsanitize=fuzzer-no-link)
   # New inputs go to a scratch folder in the build tree; the seeds stay untouched.
