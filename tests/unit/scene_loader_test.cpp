@@ -136,6 +136,14 @@ TEST_F(SceneFiles, BadFilesAreRefusedWithFileObjectAndField) {
     }
 }
 
+TEST_F(SceneFiles, TreesTooDeepAreRefused) {
+    std::string text = R"({ "objects": [ )";
+    for (int i = 0; i < 300; ++i) text += R"({ "name": "n", "children": [ )";
+    for (int i = 0; i < 300; ++i) text += "] }";
+    text += "] }";
+    EXPECT_NE(refusal(text).find("objects nested more than 200 levels deep"), std::string::npos);
+}
+
 TEST_F(SceneFiles, MalformedJsonSaysWhere) {
     std::string error = refusal("{\n  \"objects\": [\n    { \"name\": \"A\", }\n  ]\n}");
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;

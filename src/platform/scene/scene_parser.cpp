@@ -228,6 +228,13 @@ private:
     // template root that the file's paths are relative to.
     int parseNode(const json& j, int parent, int file, int scope) {
         Where w{&fileName(file), &plan_, parent, "?"};
+        // Each level of children is a level of recursion here and in every tree walk after it.
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(++x) {}
+            ~Depth() { --d; }
+        } depth(depth_);
+        if (depth_ > kMaxDepth) refuse(w, "objects nested more than " + std::to_string(kMaxDepth) + " levels deep");
         if (!j.is_object()) refuse(w, "an object entry must be a JSON object, got " + describe(j));
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string()) {
@@ -731,7 +738,9 @@ private:
         return tf;
     }
 
+    static constexpr int kMaxDepth = 200;
     ScenePlan& plan_;
+    int depth_ = 0;
     std::unordered_map<std::string, int> rootsByName_;
     std::vector<std::string> stack_;  // templates being expanded, for cycles
 };
