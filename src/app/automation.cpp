@@ -267,7 +267,9 @@ private:
         float s = 0;
         if (!exactly(1, "advance SECONDS")) return;
         if (!parseFloat(args_[0], s) || s < 0) return error("advance needs seconds, 0 or more");
-        const long n = std::lround(std::ceil(s / dt_ - 1e-6));
+        const double frames = std::ceil(s / dt_ - 1e-6);
+        if (frames > 1e9) return error("advance covers at most a billion frames");
+        const long n = std::lround(frames);
         for (long i = 0; i < n && frame(); ++i) {
         }
     }
