@@ -5,6 +5,7 @@
 #include "gameplay/scene_flow.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
@@ -21,6 +22,12 @@ float loaderFraction(float progress) { return std::clamp(progress / 0.9f, 0.0f, 
 std::string loaderPercentText(float fraction) { return fmt::num(fraction * 100.0f) + "%"; }
 
 Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar, Ref<Text> percentText) {
+    // A name that is no scene of the game would leave the player watching a spinner for ever: go
+    // to the main menu instead.
+    if (!flow::hasScene(sceneName)) {
+        log::error("loading: no scene \"" + sceneName + "\"; going to the main menu");
+        sceneName = "MainMenu";
+    }
     std::shared_ptr<flow::AsyncLoad> load = flow::loadAsync(sceneName);
     if (GameObject* s = screen.get()) s->SetActive(true);
     while (!load->isDone()) {

@@ -1,6 +1,7 @@
 #include "gameplay/scene_flow.hpp"
 
 #include "platform/core/log.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/device.hpp"
 
 namespace rl::flow {
@@ -36,6 +37,11 @@ std::shared_ptr<AsyncLoad> loadAsync(const std::string& name) {
         if (auto h = backend().loadAsync(name)) return h;
     log::error("scene: no scene manager to load \"" + name + "\" in the background");
     return std::make_shared<Stalled>();
+}
+
+bool hasScene(const std::string& name) {
+    World* w = World::current();
+    return w ? SceneManager::of(*w).hasScene(name) : true;
 }
 
 std::string activeSceneName() { return backend().activeSceneName ? backend().activeSceneName() : std::string(); }

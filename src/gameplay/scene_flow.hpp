@@ -33,6 +33,8 @@ void loadNow(const std::string& name);
 // Begins a background load; never null (without a backend it reports no progress and never ends).
 std::shared_ptr<AsyncLoad> loadAsync(const std::string& name);
 std::string activeSceneName();
+// Whether the current scene set has a scene of that name (true when no scene manager can say).
+bool hasScene(const std::string& name);
 bool internetReachable();
 
 } // namespace rl::flow
