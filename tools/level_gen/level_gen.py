@@ -243,7 +243,9 @@ def text(name, s, anchor, pos, size, font=28, active=True, color=(1, 1, 1)):
     return obj(name, [rect(anchor, pos, size), comp("Text", text=s, fontSize=font, color=vec(*color))], active=active)
 
 
-def button(name, label, anchor, pos, size, click=None, press=None, release=None, color=(0.15, 0.15, 0.2), active=True):
+def button(name, label, anchor, pos, size, click=None, press=None, release=None, color=(0.15, 0.15, 0.2), active=True,
+           keys=None, click_keys=None):
+    """`keys` hold the button like a finger (riding controls); `click_keys` click it when let go."""
     f = {}
     if click:
         f["onClick"] = click
@@ -251,8 +253,12 @@ def button(name, label, anchor, pos, size, click=None, press=None, release=None,
         f["onPress"] = press
     if release:
         f["onRelease"] = release
-    return obj(name, [rect(anchor, pos, size), comp("Image", color=vec(*color, 0.85), shape="RoundedRect"), comp("Button", **f)],
-               children=[text("Label", label, (0.5, 0.5), (0, 0), size, font=24)], active=active)
+    comps = [rect(anchor, pos, size), comp("Image", color=vec(*color, 0.85), shape="RoundedRect"), comp("Button", **f)]
+    if keys:
+        comps.append(comp("ButtonShortcut", keys=keys))
+    if click_keys:
+        comps.append(comp("ButtonShortcut", keys=click_keys, clickOnRelease=True))
+    return obj(name, comps, children=[text("Label", label, (0.5, 0.5), (0, 0), size, font=24)], active=active)
 
 
 GM = "GameManager"
@@ -283,19 +289,25 @@ def hud():
             text("Gear", "N", (0.5, 0.5), (0, -40), (80, 50), font=34),
             obj("Needle", [rect((0.5, 0.5), (0, 0), (8, 110), pivot=(0.5, 0)), comp("Image", color=[1, 0.2, 0.1, 1], shape="Needle")]),
             obj("NitroBar", [rect((0.5, 0), (0, 10), (240, 14)), comp("Image", color=[0.2, 0.6, 1, 1])])]),
-        button("Accelerator", "GAS", (1, 0), (-120, 330), (150, 110), **held("BikeAccelForward", 1, 0), color=(0.1, 0.5, 0.15)),
-        button("Brake", "BRAKE", (1, 0), (-290, 330), (150, 110), **held("BikeAccelBack", -1, 0), color=(0.5, 0.1, 0.1)),
+        button("Accelerator", "GAS", (1, 0), (-120, 330), (150, 110), **held("BikeAccelForward", 1, 0), color=(0.1, 0.5, 0.15),
+               keys=["up", "w", "joystick right trigger"]),
+        button("Brake", "BRAKE", (1, 0), (-290, 330), (150, 110), **held("BikeAccelBack", -1, 0), color=(0.5, 0.1, 0.1),
+               keys=["down", "s", "joystick left trigger"]),
         obj("PlayerControls", [rect((0, 0), (200, 120), (380, 160))], children=[
-            button("Left", "<", (0, 0.5), (90, 0), (160, 140), **held("BikeSteer", -1, 0)),
-            button("Right", ">", (1, 0.5), (-90, 0), (160, 140), **held("BikeSteer", 1, 0))]),
-        button("HandBrake", "HB", (0, 0), (460, 90), (110, 90), **held("BikeHandBrake", "true", "false")),
-        button("Reset", "RESET", (0, 1), (90, -120), (140, 60), click=[bind(CAM, "BikeCamera", "RestBike")]),
-        button("CameraSwitch", "CAM", (0, 1), (90, -190), (140, 60), click=[bind(CAM, "BikeCamera", "CameraSwitch")]),
-        button("PoliceLights", "LIGHTS", (0, 1), (90, -260), (140, 60), click=[bind(CAM, "BikeCamera", "PoliceLightSwitch")]),
-        button("Pause", "II", (1, 1), (-60, -110), (80, 80), click=choice(0)),
+            button("Left", "<", (0, 0.5), (90, 0), (160, 140), **held("BikeSteer", -1, 0), keys=["left", "a"]),
+            button("Right", ">", (1, 0.5), (-90, 0), (160, 140), **held("BikeSteer", 1, 0), keys=["right", "d"])]),
+        button("HandBrake", "HB", (0, 0), (460, 90), (110, 90), **held("BikeHandBrake", "true", "false"),
+               keys=["space", "joystick button 0"]),
+        button("Reset", "RESET", (0, 1), (90, -120), (140, 60), click=[bind(CAM, "BikeCamera", "RestBike")],
+               click_keys=["r", "joystick button 2"]),
+        button("CameraSwitch", "CAM", (0, 1), (90, -190), (140, 60), click=[bind(CAM, "BikeCamera", "CameraSwitch")],
+               click_keys=["c", "joystick button 3"]),
+        button("PoliceLights", "LIGHTS", (0, 1), (90, -260), (140, 60), click=[bind(CAM, "BikeCamera", "PoliceLightSwitch")],
+               click_keys=["l"]),
+        button("Pause", "II", (1, 1), (-60, -110), (80, 80), click=choice(0), click_keys=["p", "joystick start"]),
     ]
     kids += [button(f"Nitro{b}", "NOS", (1, 0), (-120, 470), (150, 90), **held("BikeShift", "true", "false"),
-                    color=(0.1, 0.3, 0.7), active=False) for b in range(BIKES)]
+                    color=(0.1, 0.3, 0.7), active=False, keys=["left shift", "right shift", "joystick button 1"]) for b in range(BIKES)]
     kids += [obj(f"Tilt{b}", [rect((0.5, 0.5), (0, 0), (10, 10)), comp("tiltControl")], active=False) for b in range(BIKES)]
     kids += [obj("SwipeControl", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[0.6, 0.7], sizeDelta=[0, 0]),
                                   comp("Image", color=[1, 1, 1, 0.05]), comp("Swipe")], active=False),
@@ -567,7 +579,7 @@ def gameplay_scene():
         obj("FireParticles", children=world_objects["fire_objects"]),
         obj("Bikes", children=bikes),
         hud(),
-        obj(GM, [gm, roster]),
+        obj(GM, [gm, roster, comp("GamePlaySceneBackHandler")]),
     ]
     return {"objects": objects}
 
