@@ -106,3 +106,72 @@ TEST_F(PhysicsTest, OverlapSphereFindsCollidersTouchingOrInside) {
     EXPECT_EQ(found.size(), 2u);
     EXPECT_TRUE(Physics::OverlapSphere(Vec3(0, 0, 5), 1.0f).empty());
 }
+
+// Rays against large primitives land on the surface to a tenth of a millimetre whatever the size:
+// wheels ride on kilometre-sized boxes.
+TEST_F(PhysicsTest, RaycastIsExactOnLargeBoxesSpheresAndCapsules) {
+    struct Case {
+        const char* name;
+        Vec3 from;
+        float expected;  // distance straight down to the surface
+    };
+    std::vector<Case> cases;
+    for (const float size : {10.0f, 400.0f, 4000.0f}) {
+        const std::string name = "Box" + std::to_string(static_cast<int>(size));
+        GameObject& g = box(name, Vec3(0, -0.5f, 3 * size), Vec3(size, 1, size));
+        g.transform().setRotation(math::Euler(0, 30, 0));
+        const float h = size * 0.3f;
+        cases.push_back({g.name.c_str(), Vec3(h, 0.45f, 3 * size - h), 0.45f});
+        cases.push_back({g.name.c_str(), Vec3(-0.2f * size, 0.3f, 3 * size + 0.1f * size), 0.3f});
+    }
+    // The same 4 km deck as a child of a body (a compound).
+    GameObject& carrier = w.CreateGameObject("Carrier");
+    carrier.transform().setPosition(Vec3(0, 100, -20000));
+    box("Deck", Vec3(0, 99.5f, -20000), Vec3(4000, 1, 4000), 0, &carrier.transform());
+    auto& rb = carrier.AddComponent<Rigidbody>();
+    rb.isKinematic = true;
+    cases.push_back({"Deck", Vec3(1500, 100.45f, -21500), 0.45f});
+    sphere("Ball", Vec3(0, -2000, 40000), 2000);
+    cases.push_back({"Ball", Vec3(0, 0.45f, 40000), 0.45f});
+    const float surface = std::sqrt(2000.0 * 2000.0 - 300.0 * 300.0) - 2000.0;
+    cases.push_back({"Ball", Vec3(300, surface + 0.25f, 40000), 0.25f});
+    GameObject& pipe = w.CreateGameObject("Pipe");
+    pipe.transform().setPosition(Vec3(0, -1000, 60000));
+    auto& cap = pipe.AddComponent<CapsuleCollider>();
+    cap.radius = 1000;
+    cap.height = 6000;
+    cap.direction = 0;
+    cases.push_back({"Pipe", Vec3(1500, 0.45f, 60000), 0.45f});   // on the side
+    const float capTop = std::sqrt(1000.0 * 1000.0 - 500.0 * 500.0) - 1000.0;  // 500 m into the end cap
+    cases.push_back({"Pipe", Vec3(2500, capTop + 0.2f, 60000), 0.2f});
+    step();
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.from, Vec3(0, -1, 0), hit, 1.0f)) << c.name << " from " << c.from.x;
+        EXPECT_EQ(hit.collider->gameObject().name, c.name);
+        EXPECT_NEAR(hit.distance, c.expected, 1e-4f) << c.name << " from " << c.from.x;
+        EXPECT_GT(hit.normal.y, 0.85f) << c.name;
+    }
+    // Starting inside still reports nothing of that collider.
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vec3(0, -0.5f, 12000), Vec3(0, -1, 0), hit, 2.0f));
+    EXPECT_FALSE(Physics::Raycast(Vec3(0, -1500, 40000), Vec3(0, 1, 0), hit, 1000.0f));
+}
+
+TEST_F(PhysicsTest, QueriesSeeCollidersAddedOrSwitchedInTheSameFrame) {
+    step();
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));  // this frame has synced
+    GameObject& b = box("Late", Vec3(0, 0, 3), Vec3(1));
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)) << "created after this frame's first query";
+    EXPECT_EQ(hit.collider, b.GetComponent<BoxCollider>());
+    const auto near = Physics::OverlapSphere(Vec3(0, 0, 2.4f), 0.2f);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0], b.GetComponent<BoxCollider>());
+    b.GetComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)) << "switched off";
+    b.GetComponent<BoxCollider>()->setEnabled(true);
+    EXPECT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)) << "switched on again";
+    b.SetActive(false);
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)) << "object deactivated";
+}

@@ -265,3 +265,55 @@ TEST(PhysicsDeterminism, ScriptedTenThousandStepRunHashesTheSameTwice) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a, scriptedRun(9999));
 }
+
+TEST_F(PhysicsTest, BikeOnAFourKilometreBoxSitsAtItsTargetCompression) {
+    ground(0, 2000).transform().setRotation(math::Euler(0, 30, 0));
+    Vehicle b = bike(w, Vec3(1234.5f, 0, -1100));
+    step(200);
+    for (WheelCollider* wc : b.wheels) {
+        ASSERT_TRUE(wc->isGrounded());
+        EXPECT_NEAR(compression(*wc), 0.5f * kTravel, 0.002f);
+        WheelHit hit;
+        ASSERT_TRUE(wc->GetGroundHit(hit));
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
+    }
+}
+
+// Riding along flat ground does not compress the suspension, however the chassis is pitched:
+// at speed each wheel carries the same load and sits at the same compression as at standstill.
+TEST_F(PhysicsTest, PitchedBikeAtSpeedKeepsItsSuspensionLoad) {
+    GameObject& floor = w.CreateGameObject("Floor");
+    auto& mesh = floor.AddComponent<MeshCollider>();
+    mesh.vertices = {{-50, 0, -100}, {-50, 0, 900}, {50, 0, 900}, {50, 0, -100}};
+    mesh.triangles = {0, 1, 2, 0, 2, 3};
+    for (const float pitch : {-4.0f, 4.0f}) {
+        Vehicle b = bike(w, Vec3(pitch * 5, 0, 0));
+        b.rb->constraints = FreezeRotation;
+        b.go->transform().setRotation(math::Euler(pitch, 0, 0));
+        for (WheelCollider* wc : b.wheels) {
+            wc->forwardFriction.stiffness = 0;  // no tyre forces: only the suspension acts
+            wc->sidewaysFriction.stiffness = 0;
+        }
+        step(150);
+        std::vector<float> restCompression, restForce;
+        for (WheelCollider* wc : b.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(wc->GetGroundHit(hit)) << pitch;
+            restCompression.push_back(compression(*wc));
+            restForce.push_back(hit.force);
+        }
+        b.rb->setVelocity(Vec3(0, 0, 25));
+        for (int i = 0; i < 50; ++i) {
+            step();
+            for (std::size_t k = 0; k < b.wheels.size(); ++k) {
+                WheelHit hit;
+                ASSERT_TRUE(b.wheels[k]->GetGroundHit(hit)) << pitch << " step " << i;
+                EXPECT_NEAR(hit.force, restForce[k], 0.02f * restForce[k]) << pitch << " wheel " << k << " step " << i;
+            }
+        }
+        for (std::size_t k = 0; k < b.wheels.size(); ++k)
+            EXPECT_NEAR(compression(*b.wheels[k]), restCompression[k], 0.002f) << pitch << " wheel " << k;
+        EXPECT_NEAR(b.rb->velocity().y, 0.0f, 0.01f) << pitch;
+        b.go->SetActive(false);
+    }
+}

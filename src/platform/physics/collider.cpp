@@ -28,8 +28,21 @@ Rigidbody* Collider::attachedRigidbody() const {
     return GetComponentInParent<Rigidbody>();
 }
 
-void Collider::setTrigger(bool on) { isTrigger = on; }
-void Collider::refreshShape() { ++impl_->revision; }
+namespace {
+// Queries in the same frame must see the change.
+void notePending(const Collider::Impl& ci) {
+    if (ci.pw) ci.pw->markPending();
+}
+}  // namespace
+
+void Collider::setTrigger(bool on) {
+    isTrigger = on;
+    notePending(*impl_);
+}
+void Collider::refreshShape() {
+    ++impl_->revision;
+    notePending(*impl_);
+}
 
 void Collider::Awake() {
     if (dynamic_cast<BoxCollider*>(this)) impl_->type = ShapeType::Box;
@@ -41,8 +54,14 @@ void Collider::Awake() {
     world().service<PhysicsWorld>().add(*this);
 }
 // The next step places or removes the collider.
-void Collider::OnEnable() { impl_->live = true; }
-void Collider::OnDisable() { impl_->live = false; }
+void Collider::OnEnable() {
+    impl_->live = true;
+    notePending(*impl_);
+}
+void Collider::OnDisable() {
+    impl_->live = false;
+    notePending(*impl_);
+}
 void Collider::OnDestroy() {
     impl_->live = false;
     if (impl_->pw) impl_->pw->remove(*this);

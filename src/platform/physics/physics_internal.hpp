@@ -204,6 +204,8 @@ struct PhysicsWorld::State {
     std::uint64_t bodyEpoch = 1;  // bumps when bodies come, go, or change activity
     std::uint64_t lastSyncFrame = ~0ull;
     std::uint64_t lastSyncStep = ~0ull;
+    // Something that queries must see was added, switched or reshaped since the last sync.
+    bool pending = false;
 
     // Events.
     struct PairKey {

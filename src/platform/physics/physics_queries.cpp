@@ -96,6 +96,222 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// ---------------------------------------------------------------- exact rays against primitives
+//
+// Bullet casts rays against convex shapes with GJK, whose error grows with the shape's size
+// (centimetres on a few hundred metres of box, enough to drop a wheel through a 4 km floor).
+// Boxes, spheres and capsules are tested here in closed form instead, in the shape's own frame
+// and in double precision; meshes, terrains and hulls still go to Bullet.
+
+using DVec = glm::dvec3;
+
+DVec toD(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+// The segment from + t (to - from), t in [0, 1], in a shape's local frame.
+struct LocalSegment {
+    DVec o, d;
+};
+
+LocalSegment toLocal(const btTransform& shapeWorld, const btVector3& from, const btVector3& to) {
+    const btMatrix3x3& b = shapeWorld.getBasis();
+    const DVec origin = toD(shapeWorld.getOrigin());
+    const DVec f = toD(from) - origin, e = toD(to) - origin;
+    // Transposed basis: world -> local.
+    auto local = [&](const DVec& v) {
+        return DVec(b[0][0] * v.x + b[1][0] * v.y + b[2][0] * v.z, b[0][1] * v.x + b[1][1] * v.y + b[2][1] * v.z,
+                    b[0][2] * v.x + b[1][2] * v.y + b[2][2] * v.z);
+    };
+    const DVec lf = local(f);
+    return {lf, local(e) - lf};
+}
+
+// First entry of the segment into the shape: the fraction and the local outward normal. A segment
+// that starts inside (or on the surface) reports nothing, as engine rays do.
+bool segmentBox(const LocalSegment& s, const DVec& half, double& t, DVec& n) {
+    double enter = -1e300, leave = 1e300;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (s.d[i] == 0) {
+            if (std::fabs(s.o[i]) > half[i]) return false;
+            continue;
+        }
+        double t0 = (-half[i] - s.o[i]) / s.d[i], t1 = (half[i] - s.o[i]) / s.d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter > leave || enter <= 0 || enter > 1) return false;
+    t = enter;
+    n = DVec(0);
+    n[axis] = s.d[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+// Entry into a sphere of radius r about `c` (outside starts only).
+bool segmentSphere(const LocalSegment& s, const DVec& c, double r, double& t, DVec& n) {
+    const DVec o = s.o - c;
+    const double a = glm::dot(s.d, s.d);
+    const double cc = glm::dot(o, o) - r * r;
+    if (a <= 0 || cc <= 0) return false;
+    const double b = glm::dot(o, s.d);
+    if (b >= 0) return false;  // heading away
+    const double disc = b * b - a * cc;
+    if (disc < 0) return false;
+    // The nearer root, in the cancellation-free form.
+    const double q = -b + std::sqrt(disc);
+    const double root = cc / q;
+    if (root <= 0 || root > 1) return false;
+    t = root;
+    n = (o + s.d * root) / r;
+    return true;
+}
+
+// A capsule along local `axis`: cylinder of radius r between -hh and +hh, and two caps.
+bool segmentCapsule(const LocalSegment& s, int axis, double hh, double r, double& t, DVec& n) {
+    // Inside: closest point of the core segment within r.
+    {
+        DVec core(0);
+        core[axis] = std::clamp(s.o[axis], -hh, hh);
+        if (glm::length(s.o - core) <= r) return false;
+    }
+    bool found = false;
+    double best = 2;
+    DVec bestN(0);
+    // The cylinder's side.
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const double a = s.d[u] * s.d[u] + s.d[v] * s.d[v];
+    if (a > 0) {
+        const double b = s.o[u] * s.d[u] + s.o[v] * s.d[v];
+        const double cc = s.o[u] * s.o[u] + s.o[v] * s.o[v] - r * r;
+        const double disc = b * b - a * cc;
+        if (cc > 0 && b < 0 && disc >= 0) {
+            const double root = cc / (-b + std::sqrt(disc));
+            const double along = s.o[axis] + s.d[axis] * root;
+            if (root > 0 && root <= 1 && along >= -hh && along <= hh) {
+                best = root;
+                bestN = DVec(0);
+                bestN[u] = (s.o[u] + s.d[u] * root) / r;
+                bestN[v] = (s.o[v] + s.d[v] * root) / r;
+                found = true;
+            }
+        }
+    }
+    // The caps.
+    for (const double end : {-hh, hh}) {
+        DVec c(0);
+        c[axis] = end;
+        double tc;
+        DVec nc;
+        if (segmentSphere(s, c, r, tc, nc) && tc < best) {
+            best = tc;
+            bestN = nc;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    t = best;
+    n = bestN;
+    return true;
+}
+
+// Tests one primitive; false when the shape is not one we handle here.
+bool primitiveRay(const btCollisionShape* shape, const btTransform& shapeWorld, const btVector3& from,
+                  const btVector3& to, bool& hit, double& t, btVector3& worldNormal) {
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
+    const LocalSegment s = toLocal(shapeWorld, from, to);
+    DVec n(0);
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        hit = segmentBox(s, toD(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()), t, n);
+    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
+        hit = segmentSphere(s, DVec(0), static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
+    } else {
+        auto* cap = static_cast<const btCapsuleShape*>(shape);
+        hit = segmentCapsule(s, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n);
+    }
+    if (hit) worldNormal = shapeWorld.getBasis() * btVector3(float(n.x), float(n.y), float(n.z));
+    return true;
+}
+
+// Forwards Bullet's hits on one compound child to the query's callback, naming the child.
+struct ChildRayCallback : btCollisionWorld::RayResultCallback {
+    btCollisionWorld::RayResultCallback& parent;
+    const btCollisionObject* object;
+    int child;
+    ChildRayCallback(btCollisionWorld::RayResultCallback& p, const btCollisionObject* o, int c)
+        : parent(p), object(o), child(c) {
+        m_closestHitFraction = p.m_closestHitFraction;
+        m_flags = p.m_flags;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult fwd(object, &info, r.m_hitNormalLocal, r.m_hitFraction);
+        m_closestHitFraction = parent.addSingleResult(fwd, normalInWorldSpace);
+        return m_closestHitFraction;
+    }
+};
+
+// The broadphase walk of btCollisionWorld::rayTest, with primitives tested exactly.
+struct ExactRay : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform fromT, toT;
+    btCollisionWorld::RayResultCallback& cb;
+
+    ExactRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {
+        fromT.setIdentity();
+        fromT.setOrigin(f);
+        toT.setIdentity();
+        toT.setOrigin(t);
+        const btVector3 dir = (t - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dir.dot(t - f);
+    }
+
+    void report(const btCollisionObject* o, int child, double t, const btVector3& n) {
+        if (t >= cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, n, static_cast<btScalar>(t));
+        cb.addSingleResult(r, true);
+    }
+
+    void one(btCollisionObject* o, const btCollisionShape* shape, const btTransform& at, int child) {
+        bool hit = false;
+        double t = 0;
+        btVector3 n;
+        if (primitiveRay(shape, at, from, to, hit, t, n)) {
+            if (hit) report(o, child, t, n);
+            return;
+        }
+        if (child < 0) {
+            btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, cb);
+            return;
+        }
+        ChildRayCallback childCb(cb, o, child);
+        btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, childCb);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                one(o, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i), i);
+        } else {
+            one(o, shape, o->getWorldTransform(), -1);
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -114,7 +330,8 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     const Vec3 dir = direction / len;
     const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
     RayCallback cb(layerMask, hitTriggers, ignoreBody);
-    state_->world->rayTest(from, to, cb);
+    ExactRay walk(from, to, cb);
+    state_->world->getBroadphase()->rayTest(from, to, walk);
     if (!cb.hit) return false;
     Collider& c = *cb.hit->self;
     hit.distance = cb.m_closestHitFraction * dist;
@@ -143,11 +360,12 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
 }
 
 // Queries inside a frame see what the last sync saw; the first query after a step or a frame
-// change syncs again, so objects placed since (a scene just loaded, a teleport) are found.
+// change syncs again, so objects placed since (a scene just loaded, a teleport) are found, and so
+// does any query after a collider or body was added, switched or reshaped.
 void PhysicsWorld::syncIfStale() {
     State& s = *state_;
     const TimeState& t = world_.time();
-    if (s.lastSyncFrame == t.frameCount && s.lastSyncStep == steps_) return;
+    if (s.lastSyncFrame == t.frameCount && s.lastSyncStep == steps_ && !s.pending) return;
     s.lastSyncFrame = t.frameCount;
     s.lastSyncStep = steps_;
     syncScene();

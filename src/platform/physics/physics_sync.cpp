@@ -397,6 +397,7 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
 
 void PhysicsWorld::syncScene() {
     State& s = *state_;
+    s.pending = false;
 
     // Bodies: which are live this step.
     s.anySleeping = false;

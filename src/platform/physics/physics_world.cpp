@@ -122,7 +122,10 @@ void PhysicsWorld::add(Collider& c) {
     ci.pw = this;
     ci.id = state_->nextId++;
     state_->colliders.push_back(&ci);
+    state_->pending = true;
 }
+
+void PhysicsWorld::markPending() { state_->pending = true; }
 
 void phys::stripCompound(PhysicsWorld::State& s, Rigidbody::Impl& b) {
     if (b.inWorld) {
@@ -156,6 +159,7 @@ void PhysicsWorld::remove(Collider& c) {
     ci.pw = nullptr;
     s.colliders.erase(std::remove(s.colliders.begin(), s.colliders.end(), &ci), s.colliders.end());
     ++s.bodyEpoch;
+    s.pending = true;
 }
 
 void PhysicsWorld::add(Rigidbody& b) {
@@ -165,6 +169,7 @@ void PhysicsWorld::add(Rigidbody& b) {
     bi.id = state_->nextId++;
     state_->bodies.push_back(&bi);
     ++state_->bodyEpoch;
+    state_->pending = true;
 }
 
 void PhysicsWorld::remove(Rigidbody& b) {
@@ -184,6 +189,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
     bi.pw = nullptr;
     s.bodies.erase(std::remove(s.bodies.begin(), s.bodies.end(), &bi), s.bodies.end());
     ++s.bodyEpoch;
+    s.pending = true;
 }
 
 void PhysicsWorld::add(WheelCollider& w) {

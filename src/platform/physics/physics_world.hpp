@@ -52,6 +52,9 @@ public:
     void syncScene();
     // syncScene() unless nothing could have changed since the last one (same frame, same step).
     void syncIfStale();
+    // A collider or body came, went, was switched on or off or reshaped: the next query syncs
+    // even within the same frame.
+    void markPending();
 
     [[nodiscard]] World& world() const { return world_; }
     [[nodiscard]] std::uint64_t stepCount() const { return steps_; }

@@ -232,14 +232,21 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
         if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &b)) c.ground = nullptr;
         const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
 
-        // Suspension. The damper works on the motion the spring sees: this step's gravity is
-        // balanced by the m_s (w.g) term, so it is taken out of the chassis velocity here.
+        // Suspension. The damper works on the compression speed: how fast the chassis point at
+        // the contact closes on the ground, i.e. its velocity relative to the ground along the
+        // ground normal, carried onto the travel direction. Motion along the ground does not
+        // change the compression, so it must not load the damper, however the chassis is
+        // pitched (a plain projection on the travel axis would read v sin(pitch) at speed).
+        // This step's gravity is balanced by the m_s (w.g) term, so it is taken out here.
         const float ms = std::max(wi->sprungMass, 1e-3f);
         const Vec3 down = -up;
         const float j = wi->compression - w.suspensionSpring.targetPosition * d;
         Vec3 vPoint = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
         if (b.self->useGravity) vPoint -= g * dt;
-        const float jdot = glm::dot(vPoint, down);
+        // A travel axis almost along the ground would blow the ratio up; the ray rarely finds
+        // ground there, and 0.2 (78 degrees) keeps the damper bounded.
+        const float travelOnNormal = std::max(-glm::dot(hit.normal, down), 0.2f);
+        const float jdot = -glm::dot(vPoint, hit.normal) / travelOnNormal;
         const float k = std::max(w.suspensionSpring.spring, 0.0f);
         const float damper = std::max(w.suspensionSpring.damper, 0.0f);
         const float springDamper = (k * j + damper * jdot) / (1 + damper * dt / ms + k * dt * dt / ms);
