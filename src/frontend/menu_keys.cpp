@@ -72,11 +72,12 @@ void MenuKeys::move(float dx, float dy) {
 }
 
 void MenuKeys::Update() {
-    if (Input::GetKeyDown("up")) move(0, 1);
-    if (Input::GetKeyDown("down")) move(0, -1);
-    if (Input::GetKeyDown("left")) move(-1, 0);
-    if (Input::GetKeyDown("right")) move(1, 0);
-    if (Input::GetKeyDown("return") || Input::GetKeyDown("keypad enter") || Input::GetKeyDown("space")) {
+    auto down = [](const char* key, const char* pad) { return Input::GetKeyDown(key) || Input::GetKeyDown(pad); };
+    if (down("up", "joystick dpad up")) move(0, 1);
+    if (down("down", "joystick dpad down")) move(0, -1);
+    if (down("left", "joystick dpad left")) move(-1, 0);
+    if (down("right", "joystick dpad right")) move(1, 0);
+    if (down("return", "joystick button 0") || down("keypad enter", "space")) {
         Button* b = focused_.get();
         const std::vector<Button*> all = candidates();
         if (std::find(all.begin(), all.end(), b) != all.end()) b->click();

@@ -1,7 +1,7 @@
 #pragma once
-// Menus by keyboard and gamepad: the arrow keys move a focus ring between the buttons that can be
-// pressed, Enter or Space clicks the focused one. While one of `modals` is open, only its buttons
-// take the focus, as only they can be reached by a finger.
+// Menus by keyboard and gamepad: the arrow keys (or the d-pad) move a focus ring between the buttons
+// that can be pressed; Enter, Space (or A) clicks the focused one. While one of `modals` is open,
+// only its buttons take the focus, as only they can be reached by a finger.
 #include <vector>
 
 #include "platform/core/component.hpp"

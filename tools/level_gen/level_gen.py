@@ -299,15 +299,15 @@ def hud():
         button("HandBrake", "HB", (0, 0), (460, 90), (110, 90), **held("BikeHandBrake", "true", "false"),
                keys=["space", "joystick button 0"]),
         button("Reset", "RESET", (0, 1), (90, -120), (140, 60), click=[bind(CAM, "BikeCamera", "RestBike")],
-               click_keys=["r", "joystick button 2"]),
+               click_keys=["r", "joystick button 4"]),
         button("CameraSwitch", "CAM", (0, 1), (90, -190), (140, 60), click=[bind(CAM, "BikeCamera", "CameraSwitch")],
                click_keys=["c", "joystick button 3"]),
         button("PoliceLights", "LIGHTS", (0, 1), (90, -260), (140, 60), click=[bind(CAM, "BikeCamera", "PoliceLightSwitch")],
-               click_keys=["l"]),
-        button("Pause", "II", (1, 1), (-60, -110), (80, 80), click=choice(0), click_keys=["p", "joystick start"]),
+               click_keys=["l", "joystick button 5"]),
+        button("Pause", "II", (1, 1), (-60, -110), (80, 80), click=choice(0), click_keys=["p", "joystick button 7"]),
     ]
     kids += [button(f"Nitro{b}", "NOS", (1, 0), (-120, 470), (150, 90), **held("BikeShift", "true", "false"),
-                    color=(0.1, 0.3, 0.7), active=False, keys=["left shift", "right shift", "joystick button 1"]) for b in range(BIKES)]
+                    color=(0.1, 0.3, 0.7), active=False, keys=["left shift", "right shift", "joystick button 2"]) for b in range(BIKES)]
     kids += [obj(f"Tilt{b}", [rect((0.5, 0.5), (0, 0), (10, 10)), comp("tiltControl")], active=False) for b in range(BIKES)]
     kids += [obj("SwipeControl", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[0.6, 0.7], sizeDelta=[0, 0]),
                                   comp("Image", color=[1, 1, 1, 0.05]), comp("Swipe")], active=False),
