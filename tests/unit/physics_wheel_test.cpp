@@ -317,3 +317,38 @@ TEST_F(PhysicsTest, PitchedBikeAtSpeedKeepsItsSuspensionLoad) {
         b.go->SetActive(false);
     }
 }
+
+// A wheel centre pushed below the ground (a hard landing, a shove into a slope) still meets it,
+// at full compression, and the suspension lifts the bike back to its rest height: on a box, whose
+// inside the ray starts in, and on a one-sided mesh, whose face the ray starts behind.
+TEST_F(PhysicsTest, WheelCentreBelowTheGroundKeepsContactAndRecovers) {
+    ground(0, 20);
+    GameObject& floor = w.CreateGameObject("Floor");
+    floor.transform().setPosition(Vec3(100, 0, 0));
+    auto& mesh = floor.AddComponent<MeshCollider>();
+    mesh.vertices = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}};
+    mesh.triangles = {0, 1, 2, 0, 2, 3};
+    for (const float x : {0.0f, 100.0f}) {
+        Vehicle b = bike(w, Vec3(x, 0, 0));
+        b.rb->constraints = FreezeRotation;
+        // Wheel centres (tops of travel) 5 cm under the surface, the chassis clear of it.
+        for (WheelCollider* wc : b.wheels) wc->transform().localPosition.y = -0.3f;
+        b.go->transform().setPosition(Vec3(x, 0.25f, 0));
+        b.rb->useGravity = false;
+        step();
+        for (WheelCollider* wc : b.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(wc->GetGroundHit(hit)) << x;
+            EXPECT_GT(hit.force, 0.0f) << x;
+            EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f) << x;
+            EXPECT_NEAR(compression(*wc), kTravel, 1e-4f) << x;
+        }
+        b.rb->useGravity = true;
+        step(250);
+        for (WheelCollider* wc : b.wheels) {
+            EXPECT_TRUE(wc->isGrounded()) << x;
+            EXPECT_NEAR(compression(*wc), 0.5f * kTravel, 0.005f) << x;
+        }
+        b.go->SetActive(false);
+    }
+}

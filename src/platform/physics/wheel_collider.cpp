@@ -178,6 +178,24 @@ void applyTyre(btRigidBody& body, Contact& c, const Vec3& impulse) {
         c.ground->body->applyImpulse(toBt(-impulse), c.contact - c.ground->body->getCenterOfMassPosition());
 }
 
+// The wheel centre has gone below the ground (a hard landing, a push into a slope): the ray from
+// it starts inside the ground or behind its face and finds nothing. Looking down onto the centre
+// from one radius above finds the surface; when it is floor-like and nothing lies between it and
+// the centre (as the underside of a thin deck overhead would), it is the ground, met at full
+// compression. Only asked when the usual ray misses, so ordinary contacts are untouched.
+bool sunkBelowGround(PhysicsWorld& pw, const Vec3& top, const Vec3& up, float r, int mask, const Rigidbody::Impl& b,
+                     RaycastHit& hit) {
+    RaycastHit above;
+    if (!pw.raycastNoSync(top + up * r, -up, above, r, mask, &b)) return false;
+    if (glm::dot(above.normal, up) < 0.5f) return false;
+    const float gap = r - above.distance;
+    RaycastHit between;
+    if (gap > 1e-4f && pw.raycastNoSync(top, up, between, gap, mask, &b)) return false;
+    hit = above;
+    hit.distance = 0;
+    return true;
+}
+
 }  // namespace
 
 void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
@@ -210,7 +228,8 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
 
         RaycastHit hit;
         const int mask = pw.collisionMaskOf(w.gameObject().layer);
-        wi->grounded = pw.raycastNoSync(top, -up, hit, d + r, mask, &b) && hit.distance <= d + r;
+        wi->grounded = (pw.raycastNoSync(top, -up, hit, d + r, mask, &b) && hit.distance <= d + r) ||
+                       sunkBelowGround(pw, top, up, r, mask, b, hit);
         if (!wi->grounded) {
             wi->extension = d;
             wi->compression = 0;
