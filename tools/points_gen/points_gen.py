@@ -423,6 +423,32 @@ def game_play_fields(b):
         explosionParticles=ref("Race/Explosion"))
 
 
+def bike_collider(b):
+    """The rider's place on the bike. It stands well above the wheels, so it meets the ground only when
+    the bike lies on its side (wider than a wheel is tall), and that fails the level. The patient
+    pick-up knows the bike by this name."""
+    return obj("BikeCollider", [comp("BoxCollider", center=vec(0, 1.45, -0.05), size=vec(1.0, 0.6, 0.7)),
+                                comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))])
+
+
+def pillion():
+    """The rescued patient, seated behind the rider once picked up."""
+    return obj("Pillion", [comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95))], active=False,
+               position=vec(0, 1.35, -0.45), scale=vec(0.45, 0.5, 0.45))
+
+
+def patient():
+    """The patient at the crash site, shown when the bike arrives. A scene camera watches the pick-up
+    until the bike rides on into the patient; then the riding camera is back and the patient sits on
+    the bike. One pick-up per bike, since each bike carries its own seat; all share the place."""
+    pick_ups = [obj("PickUp%d" % b, [
+        comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95)),
+        comp("BoxCollider", isTrigger=True, center=vec(-4, 0, 4), size=vec(14, 4, 3)),
+        comp("OnPatientActive", PatientInSittingPos=ref("Bikes/Bike%d/Pillion" % b), MyCamera=ref("PatientCam"),
+             MainCam=ref("BikeRig/Main Camera"))]) for b in range(BIKES)]
+    return obj("Patient", [comp("Animator")], pick_ups, active=False, position=vec(RESCUE_X + 4, 0.9, 252))
+
+
 def bikes(free):
     out = []
     for b in range(BIKES):
@@ -435,7 +461,7 @@ def bikes(free):
             o["children"] = [obj("GuideArrow", [], [
                 obj("Pointer", [], [obj("Head", [comp("MeshRenderer", builtin="cone", color=vec(1.0, 0.75, 0.1))],
                                         rotation=vec(90, 0, 0), scale=vec(0.35, 0.6, 0.35))])],
-                position=vec(0, 2.4, 0))]
+                position=vec(0, 2.4, 0)), bike_collider(b), pillion()]
         out.append(o)
     return obj("Bikes", [], out)
 
@@ -476,8 +502,9 @@ def level_scene(free):
                 position=vec(FUEL_X + 12, 4, 194), rotation=vec(15, -55, 0)),
             body("OilTank", (FUEL_X + 2.5, 0.5, 8), (0.8, 1, 0.8), (0.8, 0.1, 0.1), mesh="cylinder", collider=False,
                  active=False),
-            obj("Patient", [comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95)), comp("Animator")],
-                active=False, position=vec(RESCUE_X + 4, 0.9, 252)),
+            patient(),
+            obj("PatientCam", [comp("Camera", fieldOfView=50), comp("AudioListener")], active=False,
+                position=vec(RESCUE_X + 12, 3, 246), rotation=vec(12, -60, 0)),
         ]
     objects.append(bikes(free))
     manager = [comp("InitiallizingObjectsOnGamePlay",

@@ -1,0 +1,17 @@
+#pragma once
+// The ground watcher of the points level: a collider on the bike that only reaches the ground when
+// the bike lies on its side. Touching the solid "Terrain" fails the level, every time it happens.
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
+
+namespace rl {
+
+class GamePlay;
+
+class CheckPlayerOnGround : public Component {
+public:
+    Ref<GamePlay> gmply;  // the level manager on the same bike
+    void OnCollisionEnter(const Collision& c) override;
+};
+
+} // namespace rl
