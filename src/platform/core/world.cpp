@@ -90,6 +90,7 @@ World::~World() {
     for (auto& go : objects_) go->markDead();
     for (Component* c : components_) c->markDead();
     components_.clear();
+    for (auto& list : updaters_) list.clear();
     objects_.clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -148,7 +149,12 @@ void World::bringToLife(const std::vector<GameObject*>& roots) {
     activationChanged(on, off);
 }
 
-void World::registerComponent(Component& c) { components_.push_back(&c); }
+void World::registerComponent(Component& c) {
+    components_.push_back(&c);
+    const std::uint8_t mask = c.type_ ? c.type_->updateMask : std::uint8_t{7};
+    for (int k = 0; k < 3; ++k)
+        if (mask & (1 << k)) updaters_[k].push_back(&c);
+}
 
 bool World::findable(const Component* c) {
     return !c->destroyed_ && c->owner_->live_ && c->owner_->activeInHierarchy_;
@@ -299,9 +305,11 @@ void World::runStarts() {
 }
 
 void World::callUpdate(int which) {
-    const size_t n = components_.size();
+    // By index and up to the count at the start: components added meanwhile wait for the next pass.
+    const std::vector<Component*>& list = updaters_[which];
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         switch (which) {
         case 0: c->FixedUpdate(); break;
@@ -549,6 +557,7 @@ void World::collectGarbage() {
     });
     std::erase_if(timedCalls_, [](const TimedCall& t) { return t.dead || !t.ownerRef; });
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
+    for (auto& list : updaters_) std::erase_if(list, [](Component* c) { return !c->alive(); });
     std::erase_if(pendingStart_, [](Component* c) { return !c->alive(); });
     for (auto& go : objects_) {
         if (!go->alive()) continue;

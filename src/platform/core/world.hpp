@@ -191,6 +191,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;  // destroyed last
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> updaters_[3];  // FixedUpdate, Update, LateUpdate: who has one
     std::vector<Component*> pendingStart_;
     std::vector<RoutineEntry> routines_;
     std::vector<TimedCall> timedCalls_;

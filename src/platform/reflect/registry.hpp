@@ -13,6 +13,7 @@
 // Supported member kinds: int, float, bool, std::string, Vec2, Vec3, Quat, Color, enums (stored as
 // int), Ref<GameObject>, Ref<Component subtype>, Ref<Asset subtype>, registered record structs, and
 // std::vector of any of these.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,9 @@ struct TypeInfo {
 
     [[nodiscard]] bool isComponent() const { return static_cast<bool>(createComponent) || componentBase; }
     bool componentBase = false;  // an abstract component base (no factory)
+    // Which of FixedUpdate (1), Update (2) and LateUpdate (4) the type overrides; the frame loop
+    // only visits components that have something to do there.
+    std::uint8_t updateMask = 7;
     [[nodiscard]] const TypeInfo* base() const;
     [[nodiscard]] bool isA(const TypeInfo& other) const;
     [[nodiscard]] const FieldInfo* field(std::string_view n) const;    // own or inherited
@@ -325,6 +329,12 @@ template <class T> struct Registrar {
             else
                 info.componentBase = true;
             info.fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+            // A callback T neither declares nor inherits from a class of its own has the type of
+            // Component's empty one.
+            using Hook = void (Component::*)();
+            info.updateMask = static_cast<std::uint8_t>((std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : 1) |
+                                                        (std::is_same_v<decltype(&T::Update), Hook> ? 0 : 2) |
+                                                        (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0 : 4));
         }
         TypeBuilder<T> b(info);
         if (reflect) reflect(b);

@@ -31,7 +31,10 @@ void ButtonShortcut::poll() {
     }
 }
 
-void ButtonShortcut::Awake() { ui::ensureEvents(world()); }
+void ButtonShortcut::Awake() {
+    ui::ensureEvents(world());
+    world().service<ui::UiEventSystem>().addShortcut(*this);
+}
 
 void ButtonShortcut::OnDisable() { held_ = false; }
 

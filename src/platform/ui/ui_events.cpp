@@ -91,8 +91,14 @@ void UiEventSystem::pointer(World& world) {
     if (over) over->setHovered(over->usable());
 }
 
+void UiEventSystem::addShortcut(ButtonShortcut& s) { shortcuts_.emplace_back(&s); }
+
 void UiEventSystem::shortcuts(World& world) {
-    for (ButtonShortcut* s : world.FindObjectsOfType<ButtonShortcut>()) s->poll();
+    // Destroyed shortcuts read as null and are dropped; inactive ones wait, as a scene search
+    // would have skipped them.
+    std::erase_if(shortcuts_, [](const Ref<ButtonShortcut>& s) { return !s; });
+    for (std::size_t i = 0; i < shortcuts_.size(); ++i)
+        if (ButtonShortcut* s = shortcuts_[i].get(); s->gameObject().activeInHierarchy()) s->poll();
 }
 
 } // namespace rl::ui

@@ -7,8 +7,11 @@
 #include "platform/core/object.hpp"
 #include "platform/core/world.hpp"
 
+#include <vector>
+
 namespace rl {
 class Button;
+class ButtonShortcut;
 class GameObject;
 }
 
@@ -20,6 +23,8 @@ public:
     void frameStart(World& world) override;
     // The button the pointer is holding down, if any.
     [[nodiscard]] Button* pressedButton() const { return pressed_.get(); }
+    // Shortcuts announce themselves when they wake, so a frame never searches the scene for them.
+    void addShortcut(ButtonShortcut& s);
 
 private:
     void pointer(World& world);
@@ -28,6 +33,7 @@ private:
     Ref<Button> hovered_;
     Ref<GameObject> pressedTarget_;
     bool touching_ = false;  // a touch began and has not ended yet
+    std::vector<Ref<ButtonShortcut>> shortcuts_;
 };
 
 // Makes sure `world` dispatches UI events (idempotent).
