@@ -1,6 +1,6 @@
 #pragma once
-// The ground watcher of the points level: a collider on the bike that only reaches the ground when
-// the bike lies on its side. Touching the solid "Terrain" fails the level, every time it happens.
+// The ground watcher of the points level: a collider at the rider's place that only reaches the
+// ground when the bike has gone over. Touching the solid "Terrain" fails the level, every time.
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
 

@@ -425,8 +425,9 @@ def game_play_fields(b):
 
 def bike_collider(b):
     """The rider's place on the bike. It stands well above the wheels, so it meets the ground only when
-    the bike lies on its side (wider than a wheel is tall), and that fails the level. The patient
-    pick-up knows the bike by this name."""
+    the bike has gone over (on its back after a roll, over the bars or the tail, or on its side: it is
+    wider than a wheel is tall), and that fails the level. The patient pick-up knows the bike by this
+    name."""
     return obj("BikeCollider", [comp("BoxCollider", center=vec(0, 1.45, -0.05), size=vec(1.0, 0.6, 0.7)),
                                 comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))])
 
