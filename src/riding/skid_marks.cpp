@@ -59,9 +59,12 @@ void SkidMarks::LateUpdate() {
 
     const Piece piece{lastLeft_, lastRight_, left, right};
     const std::size_t cap = static_cast<std::size_t>(maxMarks > 0 ? maxMarks : 1);
+    std::size_t slot = 0;
     if (pieces_.size() < cap) {
+        slot = pieces_.size();
         pieces_.push_back(piece);
     } else {
+        slot = next_;
         pieces_[next_] = piece;
         next_ = (next_ + 1) % cap;
     }
@@ -69,7 +72,7 @@ void SkidMarks::LateUpdate() {
     lastPoint_ = p;
     lastLeft_ = left;
     lastRight_ = right;
-    rebuildMesh();
+    writePiece(slot);
 }
 
 void SkidMarks::OnDisable() { haveLast_ = false; }
@@ -78,7 +81,9 @@ void SkidMarks::OnDestroy() {
     if (strip_) world().Destroy(strip_.get());
 }
 
-void SkidMarks::rebuildMesh() {
+// Only the piece that changed is written: a long strip would otherwise be rebuilt whole for every
+// new mark.
+void SkidMarks::writePiece(std::size_t slot) {
     if (!mesh_) {
         mesh_ = std::make_unique<Mesh>();
         mesh_->name = gameObject().name + " skid marks";
@@ -91,22 +96,23 @@ void SkidMarks::rebuildMesh() {
         strip_ = &g;
     }
     Mesh& m = *mesh_;
-    m.vertices.clear();
-    m.normals.clear();
-    m.uvs.clear();
-    m.colors.clear();
-    m.triangles.clear();
-    for (const Piece& q : pieces_) {
-        const int base = static_cast<int>(m.vertices.size());
-        for (const Vec3& v : {q.a0, q.a1, q.b0, q.b1}) {
-            m.vertices.push_back(v);
-            m.normals.push_back(Vec3(0, 1, 0));
-            m.colors.push_back(color);
-        }
-        m.uvs.insert(m.uvs.end(), {Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Vec2(1, 1)});
+    const std::size_t first = slot * 4;
+    if (m.vertices.size() < first + 4) {
+        m.vertices.resize(first + 4);
+        m.normals.resize(first + 4, Vec3(0, 1, 0));
+        m.colors.resize(first + 4, color);
+        m.uvs.resize(first + 4);
+        const int base = static_cast<int>(first);
         // Both windings, so the strip shows whichever way the renderer culls.
         m.triangles.insert(m.triangles.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3,
                                                base, base + 1, base + 2, base + 1, base + 3, base + 2});
+    }
+    const Piece& q = pieces_[slot];
+    const Vec3 corners[4] = {q.a0, q.a1, q.b0, q.b1};
+    const Vec2 uv[4] = {Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Vec2(1, 1)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        m.vertices[first + k] = corners[k];
+        m.uvs[first + k] = uv[k];
     }
     ++m.revision;
 }

@@ -46,7 +46,7 @@ private:
         Vec3 a0, a1, b0, b1;  // the strip's corners: previous edge, this edge
     };
     void fitToWheels();
-    void rebuildMesh();
+    void writePiece(std::size_t slot);
 
     Ref<WheelCollider> wheel_;
     Ref<GameObject> strip_;  // the world-space object that draws the marks
