@@ -490,12 +490,10 @@ def render(build):
     return json.dumps(build(), indent=1) + "\n"
 
 
-def main(argv):
-    check = "--check" in argv
+def write_outputs(files, check, tool):
+    """Writes each path's content from its builder, or with `check` lists the stale ones; 1 when stale."""
     stale = []
-    os.makedirs(OUT, exist_ok=True)
-    for name, build in SCENES.items():
-        path = os.path.join(OUT, name)
+    for path, build in files.items():
         want = render(build)
         have = open(path).read() if os.path.exists(path) else None
         if have == want:
@@ -503,12 +501,17 @@ def main(argv):
         if check:
             stale.append(path)
         else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(want)
     if stale:
-        print("menu_gen: out of date (run tools/menu_gen/menu_gen.py):\n  " + "\n  ".join(stale))
+        print("%s: out of date (run tools/%s/%s.py):\n  " % (tool, tool, tool) + "\n  ".join(stale))
         return 1
     return 0
+
+
+def main(argv):
+    return write_outputs({os.path.join(OUT, name): build for name, build in SCENES.items()}, "--check" in argv, "menu_gen")
 
 
 if __name__ == "__main__":

@@ -556,28 +556,8 @@ def outputs():
     return files
 
 
-def render(build):
-    return json.dumps(build(), indent=1) + "\n"
-
-
 def main(argv):
-    check = "--check" in argv
-    stale = []
-    os.makedirs(OUT, exist_ok=True)
-    for path, build in outputs().items():
-        want = render(build)
-        have = open(path).read() if os.path.exists(path) else None
-        if have == want:
-            continue
-        if check:
-            stale.append(path)
-        else:
-            with open(path, "w") as f:
-                f.write(want)
-    if stale:
-        print("points_gen: out of date (run tools/points_gen/points_gen.py):\n  " + "\n  ".join(stale))
-        return 1
-    return 0
+    return mg.write_outputs(outputs(), "--check" in argv, "points_gen")
 
 
 if __name__ == "__main__":
