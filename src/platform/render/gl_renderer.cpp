@@ -103,7 +103,7 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
 } // namespace
 
 struct GlRenderer::Impl {
-    Program mesh, sky, sprite;
+    Program mesh, meshPlain, sky, sprite;  // meshPlain: meshes without a texture
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint instanceVbo = 0;
@@ -256,7 +256,7 @@ GlRenderer::~GlRenderer() {
     if (impl_->instanceVbo) gl::DeleteBuffers(1, &impl_->instanceVbo);
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
-    for (Program* p : {&impl_->mesh, &impl_->sky, &impl_->sprite})
+    for (Program* p : {&impl_->mesh, &impl_->meshPlain, &impl_->sky, &impl_->sprite})
         if (p->id) gl::DeleteProgram(p->id);
 }
 
@@ -267,7 +267,7 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
         return false;
     }
     Impl& d = *impl_;
-    if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
+    if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.meshPlain, kMeshVs, kMeshPlainFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
         !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
     gl::GenBuffers(1, &d.instanceVbo);
@@ -360,16 +360,6 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);
-    Program& mp = d.mesh;
-    gl::UseProgram(mp.id);
-    gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform3f(mp.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    gl::Uniform3f(mp.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-    gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
-    gl::Uniform3f(mp.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-    gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
-    gl::Uniform1i(mp.loc("uTex"), 0);
     int nLights = std::min(static_cast<int>(points.size()), kMaxPointLights);
     float lightPos[kMaxPointLights * 4] = {}, lightCol[kMaxPointLights * 4] = {};
     for (int i = 0; i < nLights; ++i) {
@@ -380,9 +370,21 @@ void GlRenderer::draw(World& world, int width, int height) {
         lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
         lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity, lc[2] = l->color.b * l->intensity;
     }
-    gl::Uniform1i(mp.loc("uLightCount"), nLights);
-    gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
-    gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
+    for (Program* prog : {&d.mesh, &d.meshPlain}) {
+        Program& mp = *prog;
+        gl::UseProgram(mp.id);
+        gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl::Uniform3f(mp.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        gl::Uniform3f(mp.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+        gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+        gl::Uniform3f(mp.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+        gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+        gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+        if (prog == &d.mesh) gl::Uniform1i(mp.loc("uTex"), 0);
+        gl::Uniform1i(mp.loc("uLightCount"), nLights);
+        gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
+        gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     d.stats.lightsUsed = nLights;
 
@@ -393,6 +395,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         std::size_t instance;
         bool transparent;
         bool backdrop;  // ground, terrain, roads: large things the others stand on
+        bool textured;
         float depth;
     };
     std::vector<Item> items;
@@ -449,7 +452,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         }
         d.instances.push_back(in);
         const bool backdrop = radius > 40 || dist < radius;
-        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, dist - radius});
+        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, dist - radius});
     }
     // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth
     // test saves shading, and the backdrop after the things standing on it for the same reason;
@@ -458,6 +461,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.backdrop != b.backdrop) return !a.backdrop;
+        if (a.textured != b.textured) return a.textured;  // one program switch per group
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
@@ -473,6 +477,7 @@ void GlRenderer::draw(World& world, int width, int height) {
     if (!ordered.empty())
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)), ordered.data());
     auto drawItems = [&](bool transparent) {
+        GLuint program = 0;
         for (std::size_t i = 0; i < items.size();) {
             const Item& first = items[i];
             std::size_t end = i + 1;
@@ -484,9 +489,11 @@ void GlRenderer::draw(World& world, int width, int height) {
                 while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                        items[end].tex == first.tex)
                     ++end;
+            const GLuint want = first.tex ? d.mesh.id : d.meshPlain.id;
+            if (want != program) gl::UseProgram(program = want);
             gl::BindVertexArray(first.gpu->vao);  // meshes without colours carry white ones
             setInstanceLayout(i * sizeof(Instance));
-            gl::BindTexture(GL_TEXTURE_2D, d.texture(first.tex ? *first.tex : *d.white));
+            if (first.tex) gl::BindTexture(GL_TEXTURE_2D, d.texture(*first.tex));
             gl::DrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr,
                                       static_cast<GLsizei>(end - i));
             d.stats.meshesDrawn += static_cast<int>(end - i);
@@ -518,7 +525,6 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::Enable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl::UseProgram(mp.id);
     drawItems(true);
 
     // Billboards: particles, then the glow of lights (brake lights shine with their intensity).

@@ -76,6 +76,20 @@ void main() {
 }
 )";
 
+// The same without a texture: most meshes have none, and a texture fetch is the dearest thing a
+// software rasteriser does per pixel (sampling a white texel gave the same colour).
+const char* const kMeshPlainFs = R"(#version 330 core
+in vec4 vColor;
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(mix(vColor.rgb * vLight + vAdd, uFogColor, vFog), vColor.a);
+}
+)";
+
 // The sky: the view ray is linear across the screen, so it is interpolated from the corners and
 // the pixels only shade a gradient and the sun (cheap, as software rasterising wants).
 const char* const kSkyVs = R"(#version 330 core
