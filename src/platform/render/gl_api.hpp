@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL 3.3 core entry points the renderer uses, loaded at run time from the window's context
-// (internal to the render backend: include only from its .cpp files).
+// (internal to the render and UI backends: include only from their .cpp files).
 #include <GL/glcorearb.h>
 
 namespace rl::gl {
@@ -37,7 +37,9 @@ namespace rl::gl {
     X(PFNGLUNIFORM1IPROC, Uniform1i) X(PFNGLUNIFORM1FPROC, Uniform1f)                            \
     X(PFNGLUNIFORM2FPROC, Uniform2f) X(PFNGLUNIFORM3FPROC, Uniform3f)                            \
     X(PFNGLUNIFORM4FPROC, Uniform4f) X(PFNGLUNIFORM4FVPROC, Uniform4fv)                          \
-    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)
+    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation) X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)    \
+    X(PFNGLSCISSORPROC, Scissor) X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)
 
 #define RL_GL_DECLARE(type, name) extern type name;
 RL_GL_FUNCTIONS(RL_GL_DECLARE)

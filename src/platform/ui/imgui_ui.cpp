@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
+#include "platform/render/gl_api.hpp"
+#include "platform/render/gl_shaders.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/widgets.hpp"
@@ -23,6 +27,39 @@ constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 // Baked sizes in pixels; text is drawn from the nearest size at or above what it needs, so it stays
 // sharp from small labels up to big titles.
 constexpr float kFontSizes[] = {18, 30, 44, 64};
+
+// Shapes of one colour are drawn under this texture id, by a program that samples no texture:
+// software rasterising pays most per pixel for a texture fetch, and the shapes would only fetch
+// the atlas's white texel.
+const ImTextureID kSolid = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(-1));
+
+const char* const kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* const kUiTexturedFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+
+const char* const kUiSolidFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
 
 ImU32 toU32(const Color& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
@@ -97,6 +134,109 @@ struct ImGuiUi::Impl {
     ImDrawList* dl = nullptr;
     float height = 0;
     UiStats stats;
+    render::Program textured, solid;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+
+    bool initGl(std::string& error) {
+        if (!gl::UseProgram) {
+            error = "the UI needs the renderer's OpenGL entry points loaded first";
+            return false;
+        }
+        if (!render::link(textured, kUiVs, kUiTexturedFs, error) || !render::link(solid, kUiVs, kUiSolidFs, error))
+            return false;
+        gl::GenVertexArrays(1, &vao);
+        gl::GenBuffers(1, &vbo);
+        gl::GenBuffers(1, &ibo);
+        gl::BindVertexArray(vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+        gl::BindVertexArray(0);
+        return true;
+    }
+
+    void releaseGl() {
+        if (!gl::DeleteProgram) return;
+        for (render::Program* p : {&textured, &solid})
+            if (p->id) gl::DeleteProgram(p->id);
+        if (vbo) gl::DeleteBuffers(1, &vbo);
+        if (ibo) gl::DeleteBuffers(1, &ibo);
+        if (vao) gl::DeleteVertexArrays(1, &vao);
+    }
+
+    void setupState(const ImDrawData& dd, int fbW, int fbH) {
+        gl::Enable(GL_BLEND);
+        gl::BlendEquation(GL_FUNC_ADD);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl::Disable(GL_CULL_FACE);
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Disable(GL_STENCIL_TEST);
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Viewport(0, 0, fbW, fbH);
+        const float l = dd.DisplayPos.x, r = l + dd.DisplaySize.x, t = dd.DisplayPos.y, b = t + dd.DisplaySize.y;
+        const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+        for (render::Program* p : {&textured, &solid}) {
+            gl::UseProgram(p->id);
+            gl::UniformMatrix4fv(p->loc("uProj"), 1, GL_FALSE, proj);
+        }
+        gl::Uniform1i(textured.loc("uTex"), 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindVertexArray(vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
+    }
+
+    // ImGui's draw lists drawn with the two programs above: one-colour shapes without a texture.
+    void renderDrawData(const ImDrawData& dd) {
+        const int fbW = static_cast<int>(dd.DisplaySize.x * dd.FramebufferScale.x);
+        const int fbH = static_cast<int>(dd.DisplaySize.y * dd.FramebufferScale.y);
+        if (fbW <= 0 || fbH <= 0 || dd.CmdListsCount == 0) return;
+        setupState(dd, fbW, fbH);
+        GLuint program = 0;
+        const ImVec2 off = dd.DisplayPos, scale = dd.FramebufferScale;
+        const GLenum idxType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        for (int i = 0; i < dd.CmdListsCount; ++i) {
+            const ImDrawList* list = dd.CmdLists[i];
+            // Fresh storage every time: the rasteriser may still read the last list's.
+            gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                           list->VtxBuffer.Data, GL_STREAM_DRAW);
+            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                           list->IdxBuffer.Data, GL_STREAM_DRAW);
+            for (const ImDrawCmd& cmd : list->CmdBuffer) {
+                if (cmd.UserCallback != nullptr) {
+                    if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+                        setupState(dd, fbW, fbH);
+                        program = 0;
+                    } else {
+                        cmd.UserCallback(list, &cmd);
+                    }
+                    continue;
+                }
+                const float x0 = (cmd.ClipRect.x - off.x) * scale.x, y0 = (cmd.ClipRect.y - off.y) * scale.y;
+                const float x1 = (cmd.ClipRect.z - off.x) * scale.x, y1 = (cmd.ClipRect.w - off.y) * scale.y;
+                if (x1 <= x0 || y1 <= y0 || cmd.ElemCount == 0) continue;
+                gl::Scissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(fbH) - y1),
+                            static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+                const bool isSolid = cmd.TextureId == kSolid;
+                const GLuint want = isSolid ? solid.id : textured.id;
+                if (want != program) gl::UseProgram(program = want);
+                if (!isSolid)
+                    gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.TextureId)));
+                gl::DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), idxType,
+                                           reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
+                                           static_cast<GLint>(cmd.VtxOffset));
+            }
+        }
+        gl::Disable(GL_SCISSOR_TEST);  // the next frame's clear must reach the whole window
+        gl::Disable(GL_BLEND);
+        gl::BindVertexArray(0);
+        gl::UseProgram(0);
+    }
 
     ImVec2 screen(const UiNode& n, Vec2 unit) const {
         Vec2 c = n.toCanvas.apply(Vec2(n.box.x, n.box.y) + unit * Vec2(n.box.z, n.box.w));
@@ -137,7 +277,9 @@ struct ImGuiUi::Impl {
         if (s.size() > 3 && std::abs(s.front().x - s.back().x) < 0.01f && std::abs(s.front().y - s.back().y) < 0.01f)
             s.pop_back();
         if (s.size() < 3) return;
+        dl->PushTextureID(kSolid);
         dl->AddConvexPolyFilled(s.data(), static_cast<int>(s.size()), col);
+        dl->PopTextureID();
     }
 
     void shapeFill(const UiNode& n, std::vector<Vec2> pts, FillMethod fill, float amount, const Texture* tex,
@@ -150,7 +292,7 @@ struct ImGuiUi::Impl {
             pts = pie(amount, round);
             ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textureName(tex)))
                                  : ImGui::GetIO().Fonts->TexID;
-            fan(n, pts, id, col, tex == nullptr);
+            fan(n, pts, tex ? id : kSolid, col, tex == nullptr);
             return;
         }
         if (tex != nullptr)
@@ -197,8 +339,10 @@ struct ImGuiUi::Impl {
             }
             bool closed = fill != FillMethod::Radial360;
             if (closed) line.pop_back();
+            dl->PushTextureID(kSolid);
             dl->AddPolyline(line.data(), static_cast<int>(line.size()), col, closed ? ImDrawFlags_Closed : 0,
                             std::min(w, h) * 0.12f * n.scale);
+            dl->PopTextureID();
             break;
         }
         }
@@ -299,6 +443,7 @@ const UiStats& ImGuiUi::stats() const { return impl_->stats; }
 ImGuiUi::~ImGuiUi() {
     if (!impl_->ctx) return;
     ImGui::SetCurrentContext(impl_->ctx);
+    impl_->releaseGl();
     if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(impl_->ctx);
 }
@@ -347,6 +492,7 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
         return false;
     }
     d.backend = true;
+    if (!d.initGl(error)) return false;
     // Upload the font atlas now and drop ImGui's own copies of its pixels: they are not needed again.
     ImGui_ImplOpenGL3_CreateDeviceObjects();
     log::info("ui: font atlas " + std::to_string(io.Fonts->TexWidth) + "x" + std::to_string(io.Fonts->TexHeight));
@@ -403,7 +549,7 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     ImDrawData* data = ImGui::GetDrawData();
     d.stats.vertices = data->TotalVtxCount;
     for (int i = 0; i < data->CmdListsCount; ++i) d.stats.commands += data->CmdLists[i]->CmdBuffer.Size;
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    d.renderDrawData(*data);
 }
 
 } // namespace rl::ui
