@@ -219,8 +219,8 @@ std::unique_ptr<AudioDevice::Impl> withContext(std::unique_ptr<AudioDevice::Impl
     impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context) return nullptr;
     impl->makeCurrent();
-    const ALCchar* spec = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
-    if (impl->name.empty()) impl->name = spec ? spec : "";
+    const ALCchar* specifier = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
+    if (impl->name.empty()) impl->name = specifier ? specifier : "";
     return impl;
 }
 
