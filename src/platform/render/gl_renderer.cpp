@@ -267,7 +267,9 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
         return false;
     }
     Impl& d = *impl_;
-    if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.meshPlain, kMeshVs, kMeshPlainFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
+    std::string plainVs = kMeshVs;
+    plainVs.insert(plainVs.find('\n') + 1, "#define UNTEXTURED\n");
+    if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.meshPlain, plainVs.c_str(), kMeshPlainFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
         !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
     gl::GenBuffers(1, &d.instanceVbo);

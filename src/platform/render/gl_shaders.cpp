@@ -29,6 +29,9 @@ uniform vec2 uFog;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
+#ifdef UNTEXTURED
+uniform vec3 uFogColor;
+#endif
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLight;
@@ -57,6 +60,10 @@ void main() {
     vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     vUv = aUv;
     vColor = aColor * iColor;
+#ifdef UNTEXTURED
+    // With no texture the whole colour is known here: the pixels only interpolate it.
+    vColor = vec4(mix(vColor.rgb * vLight + vAdd, uFogColor, vFog), vColor.a);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -76,18 +83,13 @@ void main() {
 }
 )";
 
-// The same without a texture: most meshes have none, and a texture fetch is the dearest thing a
-// software rasteriser does per pixel (sampling a white texel gave the same colour).
+// Meshes without a texture (most of them): the vertex shader, given UNTEXTURED, works out the
+// finished colour, so a pixel costs no texture fetch (the dearest thing a software rasteriser
+// does per pixel) and one interpolated colour instead of five values.
 const char* const kMeshPlainFs = R"(#version 330 core
 in vec4 vColor;
-in vec3 vLight;
-in vec3 vAdd;
-in float vFog;
-uniform vec3 uFogColor;
 out vec4 fragColor;
-void main() {
-    fragColor = vec4(mix(vColor.rgb * vLight + vAdd, uFogColor, vFog), vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 // The sky: the view ray is linear across the screen, so it is interpolated from the corners and
