@@ -15,7 +15,9 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LEVEL_SLOTS = 20          # the level list has room for every level; unbuilt ones are empty
 BIKES = 4                 # the roster: the first four bike templates
-RIDER_SKINS = ["white", "checker", "asphalt", "sand", "dirt"]
+# The rider shop's skins (textures written by tools/menu_gen), swapped onto the rider template's
+# suit and helmet materials when the level starts.
+RIDER_SKINS = 5
 ROAD_WIDTH = 12.0
 LEVEL_SPACING = 3000.0    # each level is its own place, far from the others
 
@@ -527,8 +529,10 @@ def gameplay_scene():
               instantiateBikePosition=[ref(f"StartPoses/Start{i}") for i in range(len(LEVELS))],
               noseButtons=[ref(f"Canvas/Nitro{b}") for b in range(BIKES)],
               tiltControls=[ref(f"Canvas/Tilt{b}") for b in range(BIKES)],
-              riderBodyMaterials=[asset(s) for s in RIDER_SKINS],
-              riderHelmetMaterials=[asset(s) for s in RIDER_SKINS],
+              riderBodyMaterials=[asset(f"rider_suit_{i}") for i in range(RIDER_SKINS)],
+              riderHelmetMaterials=[asset(f"rider_helmet_{i}") for i in range(RIDER_SKINS)],
+              PlayerBodyMaterial=asset("rider_suit_0"),
+              PlayerHelmetMaterial=asset("rider_helmet_0"),
               LoadingScreen=ref("Canvas/LoadingScreen"),
               levelCompletePanel=ref("Canvas/LevelCompletePanel"),
               levelFailedPanel=ref("Canvas/LevelFailedPanel"),

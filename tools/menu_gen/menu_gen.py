@@ -5,11 +5,14 @@ The screens share one look (panels, buttons, titles, the coin balance), so they 
 a few helpers instead of by hand.
 
     tools/menu_gen/menu_gen.py            write content/scenes/money/*.json (FreeMode reads the test track)
+                                          and the rider skin textures content/textures/rider_*.png
     tools/menu_gen/menu_gen.py --check    exit 1 when a committed file differs from what would be written
 """
 import json
 import os
+import struct
 import sys
+import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "content", "scenes", "money")
@@ -316,8 +319,7 @@ def carousel_screen(kind):
     prices = [0, 10000, 20000, 50000] if bike else [0, 10000, 15000, 20000]
     looks = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
              ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True)]
-    suits = [([0.2, 0.3, 0.7, 1], [0.95, 0.95, 0.95, 1]), ([0.75, 0.55, 0.25, 1], [0.85, 0.4, 0.1, 1]),
-             ([0.1, 0.1, 0.12, 1], [0.4, 0.05, 0.5, 1]), ([0.85, 0.1, 0.1, 1], [0.95, 0.8, 0.1, 1])]
+    suits = [(list(RIDER_SUITS[i]) + [1], list(RIDER_HELMETS[i]) + [1]) for i in range(4)]
     models = []
     for i in range(4):
         if bike:
@@ -486,6 +488,43 @@ SCENES = {
 }
 
 
+# Rider skins: the suit and helmet colours of the rider shop's four riders (and a spare), as small
+# textures the level swaps onto the rider's materials when it starts.
+RIDER_SUITS = [(0.2, 0.3, 0.7), (0.75, 0.55, 0.25), (0.1, 0.1, 0.12), (0.85, 0.1, 0.1), (0.1, 0.3, 0.15)]
+RIDER_HELMETS = [(0.95, 0.95, 0.95), (0.85, 0.4, 0.1), (0.4, 0.05, 0.5), (0.95, 0.8, 0.1), (0.9, 0.9, 0.9)]
+
+
+def png(width, height, pixel):
+    """A truecolour PNG; `pixel(x, y)` gives (r, g, b) in 0..1."""
+    def byte(v):
+        return max(0, min(255, int(round(v * 255))))
+    rows = b"".join(b"\0" + bytes(byte(c) for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def suit_texture(colour):
+    # A lighter racing stripe down the middle of the suit.
+    light = tuple(min(1.0, c * 1.35 + 0.12) for c in colour)
+    return lambda: png(16, 16, lambda x, y: light if 6 <= x <= 9 else colour)
+
+
+def helmet_texture(colour):
+    return lambda: png(8, 8, lambda x, y: colour)
+
+
+def skin_textures():
+    files = {}
+    for i, c in enumerate(RIDER_SUITS):
+        files[os.path.join(ROOT, "content", "textures", "rider_suit_%d.png" % i)] = suit_texture(c)
+    for i, c in enumerate(RIDER_HELMETS):
+        files[os.path.join(ROOT, "content", "textures", "rider_helmet_%d.png" % i)] = helmet_texture(c)
+    return files
+
+
 def render(build):
     return json.dumps(build(), indent=1) + "\n"
 
@@ -494,15 +533,16 @@ def write_outputs(files, check, tool):
     """Writes each path's content from its builder, or with `check` lists the stale ones; 1 when stale."""
     stale = []
     for path, build in files.items():
-        want = render(build)
-        have = open(path).read() if os.path.exists(path) else None
+        binary = path.endswith(".png")
+        want = build() if binary else render(build).encode()
+        have = open(path, "rb").read() if os.path.exists(path) else None
         if have == want:
             continue
         if check:
             stale.append(path)
         else:
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
+            with open(path, "wb") as f:
                 f.write(want)
     if stale:
         print("%s: out of date (run tools/%s/%s.py):\n  " % (tool, tool, tool) + "\n  ".join(stale))
@@ -511,7 +551,9 @@ def write_outputs(files, check, tool):
 
 
 def main(argv):
-    return write_outputs({os.path.join(OUT, name): build for name, build in SCENES.items()}, "--check" in argv, "menu_gen")
+    files = {os.path.join(OUT, name): build for name, build in SCENES.items()}
+    files.update(skin_textures())
+    return write_outputs(files, "--check" in argv, "menu_gen")
 
 
 if __name__ == "__main__":
