@@ -54,9 +54,9 @@ void main() {
         light += uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
     }
     float smoothness = iEmission.w;
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
+    float glint = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
     vLight = light;
-    vAdd = iEmission.rgb + uSunColor * spec * step(0.0, nl);
+    vAdd = iEmission.rgb + uSunColor * glint * step(0.0, nl);
     vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     vUv = aUv;
     vColor = aColor * iColor;
