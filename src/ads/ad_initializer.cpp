@@ -270,17 +270,13 @@ void AdInitializer::HandleShowResult(corva::ShowResult result) {
 
 // ---------------------------------------------------------------- banners
 
+// Both banner operations first take down the banner in use; showing then asks for a new one.
 void AdInitializer::ShowBannerView() {
     if (!online()) {
         log::info(kNoNetwork);
         return;
     }
-    try {
-        if (!bannerView_TopLeft) throw sdk::AdError("no banner yet");
-        bannerView_TopLeft->Destroy();
-    } catch (const std::exception& e) {
-        logError("Exception Hiding Banner", e.what());
-    }
+    destroyBanner();
     ShowBannerViewTopRightCorner();
 }
 
@@ -289,6 +285,10 @@ void AdInitializer::HideBannerView() {
         log::info(kNoNetwork);
         return;
     }
+    destroyBanner();
+}
+
+void AdInitializer::destroyBanner() {
     try {
         if (!bannerView_TopLeft) throw sdk::AdError("no banner yet");
         bannerView_TopLeft->Destroy();

@@ -110,6 +110,7 @@ public:
     [[nodiscard]] static bool isInitialized() { return initialized; }
 
 private:
+    static void destroyBanner();
     friend struct AdInitializerReflection;
     void InitializeIds();
     Routine LoadBannerWhenReady();
