@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,7 @@ double cpuMicros() {
 void BM_Level0Autopilot(benchmark::State& state) {
     rl::log::setConsole(false);
     std::vector<double> frameCosts;
+    std::array<double, static_cast<std::size_t>(rl::FramePhase::Count)> phaseSums{};
     double simulated = 0, wall = 0;
     bool complete = true;
     int run = 0;
@@ -72,6 +74,7 @@ void BM_Level0Autopilot(benchmark::State& state) {
                 const double c0 = cpuMicros();
                 world.runFrame(1.0 / 60.0);
                 frameCosts.push_back(cpuMicros() - c0);
+                for (std::size_t i = 0; i < phaseSums.size(); ++i) phaseSums[i] += world.profile().micros[i];
             }
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
             simulated += world.time().time - t0;
@@ -89,6 +92,10 @@ void BM_Level0Autopilot(benchmark::State& state) {
     state.counters["frame_us_p99"] = at(0.99);
     state.counters["frames"] = static_cast<double>(frameCosts.size()) / static_cast<double>(state.iterations());
     state.counters["complete"] = complete ? 1 : 0;
+    // Where a frame's time goes, on average (wall microseconds per frame and phase).
+    for (std::size_t i = 0; i < phaseSums.size(); ++i)
+        state.counters[std::string("us_") + rl::FrameProfile::phaseName(static_cast<rl::FramePhase>(i))] =
+            phaseSums[i] / static_cast<double>(frameCosts.size());
 }
 BENCHMARK(BM_Level0Autopilot)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -70,7 +70,7 @@ struct Level {
             WheelCollider* ws[2];
             for (int i = 0; i < 2; ++i) {
                 GameObject& h = world.CreateGameObject("Wheel", &b.transform());
-                h.transform().localPosition = Vec3(0, 0, i == 0 ? 0.7f : -0.7f);
+                h.transform().setLocalPosition(Vec3(0, 0, i == 0 ? 0.7f : -0.7f));
                 auto& wc = h.AddComponent<WheelCollider>();
                 wc.radius = 0.3f;
                 wc.mass = 1000;

@@ -49,12 +49,12 @@ void buildScene(World& w) {
                        assets::load<Texture>("metal", err)};
     GameObject& cam = w.CreateGameObject("Main Camera");
     cam.tag = "MainCamera";
-    cam.transform().localPosition = Vec3(0, 12, -30);
-    cam.transform().localRotation = math::Euler(20, 0, 0);
+    cam.transform().setLocalPosition(Vec3(0, 12, -30));
+    cam.transform().setLocalRotation(math::Euler(20, 0, 0));
     cam.AddComponent<Camera>().farClipPlane = 400;
     w.CreateGameObject("Environment").AddComponent<Environment>();
     GameObject& ground = w.CreateGameObject("Ground");
-    ground.transform().localScale = Vec3(20, 1, 20);
+    ground.transform().setLocalScale(Vec3(20, 1, 20));
     auto& gr = ground.AddComponent<MeshRenderer>();
     gr.builtin = BuiltinMesh::Plane;
     gr.texture = assets::load<Texture>("grass", err);
@@ -62,8 +62,8 @@ void buildScene(World& w) {
                                  BuiltinMesh::Capsule};
     for (int i = 0; i < 2000; ++i) {
         GameObject& go = w.CreateGameObject("m" + std::to_string(i));
-        go.transform().localPosition = Vec3(static_cast<float>(i % 50 - 25) * 3.0f, 0.5f, static_cast<float>(i / 50) * 3.0f);
-        go.transform().localRotation = math::Euler(0, static_cast<float>(i * 37 % 360), 0);
+        go.transform().setLocalPosition(Vec3(static_cast<float>(i % 50 - 25) * 3.0f, 0.5f, static_cast<float>(i / 50) * 3.0f));
+        go.transform().setLocalRotation(math::Euler(0, static_cast<float>(i * 37 % 360), 0));
         auto& r = go.AddComponent<MeshRenderer>();
         r.builtin = kinds[i % 5];
         r.color = Color{0.3f + 0.7f * static_cast<float>(i % 7) / 7.0f, 0.5f, 0.8f - 0.1f * static_cast<float>(i % 5), 1};
@@ -71,8 +71,8 @@ void buildScene(World& w) {
     }
     for (int i = 0; i < 4; ++i) {
         GameObject& go = w.CreateGameObject("dust" + std::to_string(i));
-        go.transform().localPosition = Vec3(static_cast<float>(i * 6 - 9), 0.3f, 5);
-        go.transform().localRotation = math::Euler(-90, 0, 0);
+        go.transform().setLocalPosition(Vec3(static_cast<float>(i * 6 - 9), 0.3f, 5));
+        go.transform().setLocalRotation(math::Euler(-90, 0, 0));
         auto& ps = go.AddComponent<ParticleSystem>();
         ps.emissionRate = 60;
         ps.startLifetime = 2;
@@ -81,7 +81,7 @@ void buildScene(World& w) {
     }
     for (int i = 0; i < 8; ++i) {
         GameObject& go = w.CreateGameObject("lamp" + std::to_string(i));
-        go.transform().localPosition = Vec3(static_cast<float>(i * 4 - 14), 1, 2);
+        go.transform().setLocalPosition(Vec3(static_cast<float>(i * 4 - 14), 1, 2));
         auto& l = go.AddComponent<Light>();
         l.color = Color{1, 0.1f, 0.05f, 1};
         l.intensity = 8;
@@ -115,7 +115,7 @@ void buildScene(World& w) {
             img.fillMethod = FillMethod::Radial360;
             img.fillAmount = 0.7f;
         }
-        if (i % 6 == 3) r.transform().localRotation = math::Euler(0, 0, -45);
+        if (i % 6 == 3) r.transform().setLocalRotation(math::Euler(0, 0, -45));
         if (i % 10 == 9) img.texture = tex[2];
     }
     for (int i = 0; i < 20; ++i) {

@@ -24,8 +24,8 @@ void BikeAnimation::Awake() {
     }
     if (GameObject* p = player.get()) {
         animator = p->GetComponent<Animator>();
-        myPosition = p->transform().localPosition;
-        myRotation = p->transform().localRotation;
+        myPosition = p->transform().localPosition();
+        myRotation = p->transform().localRotation();
     }
     DisableRagdoll(true);
     if (Animator* a = animator.get()) a->addIKPass(*this, [this](int layer) { OnAnimatorIK(layer); });
@@ -83,8 +83,8 @@ void BikeAnimation::Update() {
         DisableRagdoll(false);
         if (GameObject* p = player.get()) {
             if (GameObject* seat = bike->bikeSetting.MainBody.get()) p->transform().SetParent(&seat->transform(), false);
-            p->transform().localPosition = myPosition;
-            p->transform().localRotation = myRotation;
+            p->transform().setLocalPosition(myPosition);
+            p->transform().setLocalRotation(myRotation);
         }
         if (bike->crash) {
             if (Rigidbody* rb = bikeRigidbody.get()) {

@@ -222,8 +222,8 @@ void BikeCamera::ShowBikeUI() {
     }
     thisAngle = needleAngleFor(b->motorRPM);
     if (Image* needle = BikeUI.tachometerNeedle.get())
-        needle->transform().localRotation = math::Euler(0, 0, -thisAngle);
-    if (Image* bar = BikeUI.barShiftGUI.get()) bar->transform().localScale = Vec3(b->powerShift / 100, 1, 1);
+        needle->transform().setLocalRotation(math::Euler(0, 0, -thisAngle));
+    if (Image* bar = BikeUI.barShiftGUI.get()) bar->transform().setLocalScale(Vec3(b->powerShift / 100, 1, 1));
 }
 
 static const Registrar<BikeUIClass> regUI("BikeUIClass", [](TypeBuilder<BikeUIClass>& t) {

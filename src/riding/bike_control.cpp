@@ -67,20 +67,20 @@ WheelComponent BikeControl::SetWheelComponent(const Ref<GameObject>& wheel, cons
     GameObject& holder = world().CreateGameObject(wheel->name + "WheelCollider", &transform());
     holder.transform().setPosition(wheel->transform().position());
     holder.transform().setRotation(transform().rotation());
-    w.pos_y = holder.transform().localPosition.y;
+    w.pos_y = holder.transform().localPosition().y;
     w.collider = &holder.AddComponent<WheelCollider>();
     w.wheel = wheel;
     w.axle = axle;
     w.drive = drive;
     w.maxSteer = maxSteer;
-    w.startPos = axle ? axle->transform().localPosition : Vec3(0);
+    w.startPos = axle ? axle->transform().localPosition() : Vec3(0);
     return w;
 }
 
 void BikeControl::Awake() {
     if (bikeSetting.automaticGear) NeutralGear = false;
     myRigidbody = GetComponent<Rigidbody>();
-    if (Transform* s = tf(bikeSetting.bikeSteer)) SteerRotation = s->localRotation;
+    if (Transform* s = tf(bikeSetting.bikeSteer)) SteerRotation = s->localRotation();
 
     const ConnectWheel& cw = bikeWheels.wheels;
     wheels.clear();
@@ -89,7 +89,7 @@ void BikeControl::Awake() {
 
     for (WheelComponent& w : wheels) {
         Transform& holder = w.collider->transform();
-        holder.localPosition = Vec3(0, holder.localPosition.y - ColliderDrop, holder.localPosition.z);
+        holder.setLocalPosition(Vec3(0, holder.localPosition().y - ColliderDrop, holder.localPosition().z));
 
         WheelCollider& c = *w.collider;
         c.suspensionDistance = bikeWheels.setting.Distance;
@@ -181,7 +181,7 @@ void BikeControl::Update() {
 
     if (Transform* h = tf(s.bikeSteer)) {
         const float angle = (!wheels.empty() && wheels[0].collider) ? wheels[0].collider->steerAngle : 0;
-        h->localRotation = SteerRotation * math::Euler(0, angle, 0);
+        h->setLocalRotation(SteerRotation * math::Euler(0, angle, 0));
     }
 
     updateBodyPose(dt);
@@ -211,7 +211,7 @@ void BikeControl::logTuning() {
 void BikeControl::updateBodyPose(float dt) {
     Transform* body = tf(bikeSetting.MainBody);
     if (crash) {
-        if (body) body->localRotation = math::Identity();
+        if (body) body->setLocalRotation(math::Identity());
         Wheelie = 0;
         return;
     }
@@ -228,7 +228,7 @@ void BikeControl::updateBodyPose(float dt) {
     deltaRotation1 = math::Euler(-Wheelie, 0, flipRotate - r + MotorRotation);
     deltaRotation2 = math::Euler(0, 0, flipRotate - r);
     if (myRigidbody) myRigidbody->MoveRotation(myRigidbody->rotation() * deltaRotation2);
-    if (body) body->localRotation = deltaRotation1;
+    if (body) body->setLocalRotation(deltaRotation1);
 }
 
 // ---------------------------------------------------------------- physics step
@@ -347,7 +347,7 @@ void BikeControl::driveWheel(WheelComponent& w, float& rpmSum, int& rpmCount) {
     runNitro(dt);
 
     w.rotation = math::Repeat(w.rotation + dt * c.rpm() * 360.0f / 60.0f, 360.0f);
-    if (w.wheel) w.wheel->transform().localRotation = math::Euler(w.rotation, 0, 0);
+    if (w.wheel) w.wheel->transform().setLocalRotation(math::Euler(w.rotation, 0, 0));
 
     groundContact(w, w.drive ? 1 : 0, dt);
 }

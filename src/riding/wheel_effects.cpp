@@ -60,7 +60,7 @@ void BikeControl::groundContact(WheelComponent& w, int index, float dt) {
     WheelHit hit;
     const bool hasHit = c.GetGroundHit(hit);
     Transform* axle = w.axle ? &w.axle->transform() : nullptr;
-    const Vec3 lp = axle ? axle->localPosition : Vec3(0);
+    const Vec3 lp = axle ? axle->localPosition() : Vec3(0);
     const float travel = bikeWheels.setting.Distance;
     SkidMarks* marks = c.gameObject().GetComponent<SkidMarks>();
     Ref<GameObject>* slot = index < static_cast<int>(Particle.size()) ? &Particle[index] : nullptr;
@@ -127,7 +127,7 @@ void BikeControl::groundContact(WheelComponent& w, int index, float dt) {
         grounded = true;
         if (marks) marks->setEnabled(true);
     }
-    if (axle) axle->localPosition = Vec3(lp.x, y, lp.z);
+    if (axle) axle->setLocalPosition(Vec3(lp.x, y, lp.z));
 }
 
 void BikeControl::engineSoundMix() {

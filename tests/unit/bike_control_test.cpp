@@ -459,7 +459,7 @@ TEST_F(BikeRules, WheelieRisesUnderNitroToItsLimitAndSettles) {
     b.crash = true;
     b.Update();
     EXPECT_EQ(b.Wheelie, 0) << "no wheelie while crashed";
-    EXPECT_TRUE(math::Equal(b.bikeSetting.MainBody->transform().localRotation, math::Identity()));
+    EXPECT_TRUE(math::Equal(b.bikeSetting.MainBody->transform().localRotation(), math::Identity()));
 }
 
 TEST_F(BikeRules, RolledOverBikeLiesOnItsBackAndUprightBikeStandsUp) {

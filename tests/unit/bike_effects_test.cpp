@@ -148,13 +148,13 @@ TEST_F(BikeEffects, AxlesFollowTheGroundWithinTheirTravel) {
     BikeControl& b = *r.bike;
     seconds(1);
     for (const WheelComponent& wc : b.wheels) {
-        const float y = wc.axle->transform().localPosition.y;
+        const float y = wc.axle->transform().localPosition().y;
         EXPECT_GE(y, wc.startPos.y - 0.36f - 1e-4f);
         EXPECT_LE(y, wc.startPos.y + 0.36f + 1e-4f);
         // The wheel model's bottom touches the ground.
         EXPECT_NEAR(wc.wheel->transform().position().y - 0.31f, 0, 0.03f);
-        EXPECT_EQ(wc.axle->transform().localPosition.x, wc.startPos.x);
-        EXPECT_EQ(wc.axle->transform().localPosition.z, wc.startPos.z);
+        EXPECT_EQ(wc.axle->transform().localPosition().x, wc.startPos.x);
+        EXPECT_EQ(wc.axle->transform().localPosition().z, wc.startPos.z);
     }
     EXPECT_TRUE(b.grounded);
     EXPECT_EQ(r.body->angularDrag, 10);
@@ -168,7 +168,7 @@ TEST_F(BikeEffects, FlyingBikeGetsExtraWeightAndExtendedAxles) {
     EXPECT_EQ(r.body->centerOfMass(), Vec3(0, 0.2f, 0));
     EXPECT_EQ(r.body->angularDrag, 1);
     for (const WheelComponent& wc : b.wheels)
-        EXPECT_NEAR(wc.axle->transform().localPosition.y, wc.startPos.y - 0.36f, 1e-5f) << "fully extended";
+        EXPECT_NEAR(wc.axle->transform().localPosition().y, wc.startPos.y - 0.36f, 1e-5f) << "fully extended";
     // Two wheels in the air: 2 x 10000 N on 1000 kg on top of gravity.
     const float vy0 = r.body->velocity().y;
     step();
@@ -190,7 +190,7 @@ TEST_F(BikeEffects, FrontWheelInAWheelieCountsAsFlying) {
     b.setEnabled(false);  // keep the wheelie where it is; step the physics by hand
     b.FixedUpdate();
     EXPECT_TRUE(b.wheels[0].collider->isGrounded());
-    EXPECT_NEAR(b.wheels[0].axle->transform().localPosition.y, b.wheels[0].startPos.y - 0.36f, 1e-5f);
+    EXPECT_NEAR(b.wheels[0].axle->transform().localPosition().y, b.wheels[0].startPos.y - 0.36f, 1e-5f);
     EXPECT_FALSE(emitter(b, 0)->emissionEnabled);
     EXPECT_TRUE(b.grounded) << "the rear wheel, processed last, is on the ground";
     EXPECT_EQ(r.body->angularDrag, 10) << "one wheel down: no extra weight";

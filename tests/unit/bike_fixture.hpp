@@ -86,17 +86,17 @@ protected:
         // root sits at wheel-centre height, so the riding centre of mass is near the ground.
         const float wy = 0.17f + 0.5f * 0.36f + 0.31f;
         GameObject& root = w.CreateDormant("CodeBike");
-        root.transform().localPosition = at + Vec3(0, wy, 0);
+        root.transform().setLocalPosition(at + Vec3(0, wy, 0));
         Rigidbody& rb = root.AddComponent<Rigidbody>();
         rb.mass = 1000;
         BoxCollider& chassis = root.AddComponent<BoxCollider>();
         chassis.center = Vec3(0, -0.05f, 0);  // below the wheel rays' origins, so landings cannot bury them
         chassis.size = Vec3(0.4f, 0.5f, 1.2f);
         GameObject& body = w.CreateDormant("Body", &root.transform());
-        body.transform().localPosition = Vec3(0, -wy, -0.7f);
+        body.transform().setLocalPosition(Vec3(0, -wy, -0.7f));
         auto part = [&](const char* n, Transform* parent, Vec3 p) -> GameObject& {
             GameObject& g = w.CreateDormant(n, parent);
-            g.transform().localPosition = p;
+            g.transform().setLocalPosition(p);
             return g;
         };
         GameObject& axleF = part("AxleFront", &body.transform(), Vec3(0, wy, 1.4f));

@@ -51,8 +51,8 @@ TEST_F(CameraFollow, FixedViewpointAndBack) {
     ground();
     Rig r = codeBike();
     GameObject& view = w.CreateGameObject("Side", &r.root->transform());
-    view.transform().localPosition = Vec3(4, 1.3f, 0);
-    view.transform().localRotation = math::Euler(6, -90, 0);
+    view.transform().setLocalPosition(Vec3(4, 1.3f, 0));
+    view.transform().setLocalRotation(math::Euler(6, -90, 0));
     r.bike->bikeSetting.cameraSwitchView = {Ref<GameObject>(&view)};
     BikeCamera& cam = rig(*r.root);
     seconds(0.5f);

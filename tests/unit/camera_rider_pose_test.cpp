@@ -23,30 +23,30 @@ TEST_F(RiderPose, HeldPoseComesBackWhenTheAnimatorIsEnabledAgain) {
     GameObject& rider = w.CreateDormant("Rider");
     GameObject& torso = w.CreateDormant("Torso", &rider.transform());
     GameObject& head = w.CreateDormant("Head", &torso.transform());
-    torso.transform().localPosition = {0, 0.4f, 0};
-    head.transform().localPosition = {0, 0.5f, 0.1f};
+    torso.transform().setLocalPosition({0, 0.4f, 0});
+    head.transform().setLocalPosition({0, 0.5f, 0.1f});
     Animator& a = rider.AddComponent<Animator>();
     w.bringToLife({&rider});
     frame();
 
     a.setEnabled(false);  // thrown off: the parts tumble
-    torso.transform().localPosition = {3, -1, 2};
-    torso.transform().localRotation = math::Euler(90, 10, 0);
-    head.transform().localPosition = {0, 0, 0};
+    torso.transform().setLocalPosition({3, -1, 2});
+    torso.transform().setLocalRotation(math::Euler(90, 10, 0));
+    head.transform().setLocalPosition({0, 0, 0});
     frame();
-    EXPECT_EQ(torso.transform().localPosition, Vec3(3, -1, 2));  // no pass while disabled
+    EXPECT_EQ(torso.transform().localPosition(), Vec3(3, -1, 2));  // no pass while disabled
 
     a.setEnabled(true);
     frame();
-    EXPECT_EQ(torso.transform().localPosition, Vec3(0, 0.4f, 0));
-    EXPECT_TRUE(math::Equal(torso.transform().localRotation, math::Identity()));
-    EXPECT_EQ(head.transform().localPosition, Vec3(0, 0.5f, 0.1f));
+    EXPECT_EQ(torso.transform().localPosition(), Vec3(0, 0.4f, 0));
+    EXPECT_TRUE(math::Equal(torso.transform().localRotation(), math::Identity()));
+    EXPECT_EQ(head.transform().localPosition(), Vec3(0, 0.5f, 0.1f));
 }
 
 TEST_F(RiderPose, LeanBoneFollowsTheSteeringParameter) {
     GameObject& rider = w.CreateDormant("Rider");
     GameObject& torso = w.CreateDormant("Torso", &rider.transform());
-    torso.transform().localRotation = math::Euler(20, 0, 0);
+    torso.transform().setLocalRotation(math::Euler(20, 0, 0));
     Animator& a = rider.AddComponent<Animator>();
     a.leanBone = &torso;
     a.leanDegrees = 18;
@@ -54,10 +54,10 @@ TEST_F(RiderPose, LeanBoneFollowsTheSteeringParameter) {
     a.SetFloat("right", 1);
     frame();
     frame();  // the lean does not pile up from frame to frame
-    EXPECT_TRUE(math::Equal(torso.transform().localRotation, math::Euler(20, 0, 0) * math::Euler(0, 0, -18)));
+    EXPECT_TRUE(math::Equal(torso.transform().localRotation(), math::Euler(20, 0, 0) * math::Euler(0, 0, -18)));
     a.SetFloat("right", 0);
     frame();
-    EXPECT_TRUE(math::Equal(torso.transform().localRotation, math::Euler(20, 0, 0)));
+    EXPECT_TRUE(math::Equal(torso.transform().localRotation(), math::Euler(20, 0, 0)));
 }
 
 TEST_F(RiderPose, IKPassRunsWhileEnabledAndEndsWithItsOwner) {

@@ -151,12 +151,12 @@ TEST_F(Lifecycle, InstantiateCopiesTreeAndRemapsInternalReferences) {
     struct Holder : Component {};
     GameObject& tmpl = w.CreateDormant("tmpl");
     GameObject& child = w.CreateDormant("wheel", &tmpl.transform());
-    child.transform().localPosition = Vec3(0, 1, 2);
+    child.transform().setLocalPosition(Vec3(0, 1, 2));
     GameObject* copy = w.Instantiate(tmpl);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->transform().childCount(), 1);
     EXPECT_EQ(copy->transform().GetChild(0)->gameObject().name, "wheel");
-    EXPECT_EQ(copy->transform().GetChild(0)->localPosition, Vec3(0, 1, 2));
+    EXPECT_EQ(copy->transform().GetChild(0)->localPosition(), Vec3(0, 1, 2));
     EXPECT_TRUE(copy->activeInHierarchy());
 }
 

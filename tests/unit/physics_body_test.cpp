@@ -199,7 +199,7 @@ TEST_F(PhysicsTest, ChildCollidersFormOneCompoundOfTheNearestBody) {
     // Both halves rest on the ground together; the children moved with the body.
     EXPECT_NEAR(left.transform().position().y, 0.5f, 0.03f);
     EXPECT_NEAR(right.transform().position().y, 0.5f, 0.03f);
-    EXPECT_NEAR(left.transform().localPosition.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(left.transform().localPosition().x, -1.0f, 1e-4f);
     // Automatic centre of mass between the two halves.
     EXPECT_NEAR(glm::length(rb.centerOfMass()), 0, 1e-5f);
     // Contacts of the child reach the child's object and the body's object.
@@ -265,7 +265,7 @@ TEST_F(PhysicsTest, BodiesUnderMovingBodiesKeepTheirOwnMotion) {
         carrierBody.MovePosition(Vec3(10 + 0.1f * static_cast<float>(i), 5, 0));
         step();
     }
-    EXPECT_NEAR(glm::length(rider.transform().localPosition - Vec3(0, 1.5f, 0)), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(rider.transform().localPosition() - Vec3(0, 1.5f, 0)), 0, 1e-4f);
     EXPECT_LT(bike.transform().position().y, 4.0f);
     EXPECT_NEAR(rider.transform().position().y - bike.transform().position().y, 1.5f, 1e-4f);
     EXPECT_NEAR(carrier.transform().position().x, 12.5f, 1e-4f);

@@ -51,7 +51,7 @@ Vehicle vehicle(World& w, float mass, Vec3 size, const std::vector<Vec3>& wheelA
     v.go = &g;
     for (std::size_t i = 0; i < wheelAt.size(); ++i) {
         GameObject& h = w.CreateGameObject("Wheel" + std::to_string(i), &g.transform());
-        h.transform().localPosition = wheelAt[i];
+        h.transform().setLocalPosition(wheelAt[i]);
         auto& wc = h.AddComponent<WheelCollider>();
         wc.radius = radius;
         wc.mass = wheelMass;
@@ -332,7 +332,11 @@ TEST_F(PhysicsTest, WheelCentreBelowTheGroundKeepsContactAndRecovers) {
         Vehicle b = bike(w, Vec3(x, 0, 0));
         b.rb->constraints = FreezeRotation;
         // Wheel centres (tops of travel) 5 cm under the surface, the chassis clear of it.
-        for (WheelCollider* wc : b.wheels) wc->transform().localPosition.y = -0.3f;
+        for (WheelCollider* wc : b.wheels) {
+            Vec3 p = wc->transform().localPosition();
+            p.y = -0.3f;
+            wc->transform().setLocalPosition(p);
+        }
         b.go->transform().setPosition(Vec3(x, 0.25f, 0));
         b.rb->useGravity = false;
         step();

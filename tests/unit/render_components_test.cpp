@@ -227,7 +227,7 @@ TEST(RenderParticles, ParticlesLeaveAlongTheObjectsForward) {
     World w;
     w.makeCurrent();
     GameObject& go = w.CreateGameObject("Spray");
-    go.transform().localRotation = math::Euler(-90, 0, 0);  // forward turned up
+    go.transform().setLocalRotation(math::Euler(-90, 0, 0));  // forward turned up
     auto& ps = go.AddComponent<ParticleSystem>();
     ps.gravity = Vec3(0);
     ps.spreadAngle = 0;

@@ -193,7 +193,7 @@ TEST_F(SceneFiles, TemplatesWithOverridesChildrenAndTheirOwnReferences) {
     EngineProbe* b0 = probe(w, "Bike0");
     ASSERT_NE(b0, nullptr);
     EXPECT_EQ(b0->gameObject().tag, "Bike");                            // kept from the template
-    EXPECT_EQ(b0->gameObject().transform().localPosition, Vec3(5, 0, 0));  // replaced beside it
+    EXPECT_EQ(b0->gameObject().transform().localPosition(), Vec3(5, 0, 0));  // replaced beside it
     EXPECT_FALSE(b0->gameObject().activeSelf());
     EXPECT_EQ(b0->number, 10);                 // override wins over the template's value
     EXPECT_EQ(b0->record.count, 2);            // template's dotted field kept...
@@ -203,7 +203,7 @@ TEST_F(SceneFiles, TemplatesWithOverridesChildrenAndTheirOwnReferences) {
 
     EXPECT_EQ(probe(w, "Bike0/Back")->label, "rear");
     EXPECT_EQ(probe(w, "Bike0/Front")->label, "wheel");
-    EXPECT_EQ(probe(w, "Bike0/Back")->gameObject().transform().localPosition, Vec3(0, 0, -1));
+    EXPECT_EQ(probe(w, "Bike0/Back")->gameObject().transform().localPosition(), Vec3(0, 0, -1));
     // "" in the nested template is that template's root, whichever instance it is.
     EXPECT_EQ(probe(w, "Bike0/Back")->other.get(), &probe(w, "Bike0/Back")->gameObject());
     EXPECT_EQ(probe(w, "Bike0/Rider")->other.get(), &probe(w, "Bike0/Back")->gameObject());
@@ -302,8 +302,8 @@ TEST_F(SceneFiles, EveryKindOfFieldRoundTrips) {
     ASSERT_EQ(p->onPing.size(), 1u);
     EXPECT_EQ(p->onPing[0].method, "Add");
     EXPECT_EQ(p->onPing[0].argument, "5");
-    EXPECT_EQ(p->gameObject().transform().localScale, Vec3(2, 1, 0.5f));
-    EXPECT_EQ(p->gameObject().transform().localRotation, probe(w1, "Main")->gameObject().transform().localRotation);
+    EXPECT_EQ(p->gameObject().transform().localScale(), Vec3(2, 1, 0.5f));
+    EXPECT_EQ(p->gameObject().transform().localRotation(), probe(w1, "Main")->gameObject().transform().localRotation());
 }
 
 TEST_F(SceneFiles, AWholeTreeWakesBeforeAnyStart) {

@@ -244,15 +244,15 @@ TEST_F(Ui, NonInteractableButtonsSwallowThePointer) {
 TEST_F(Ui, HitTestingFollowsRotationAndScale) {
     Button& b = button("Needle", {640, 360}, {200, 20});
     // Turned a quarter: the long side now runs up and down.
-    b.transform().localRotation = math::Euler(0, 0, 90);
+    b.transform().setLocalRotation(math::Euler(0, 0, 90));
     tapAt({640, 440}, {640, 440});
     EXPECT_EQ(events().size(), 3u);
     events().clear();
     tapAt({720, 360}, {720, 360});
     EXPECT_TRUE(events().empty());
     // Scaled to half: the ends are out of reach.
-    b.transform().localRotation = math::Identity();
-    b.transform().localScale = Vec3(0.5f, 0.5f, 1);
+    b.transform().setLocalRotation(math::Identity());
+    b.transform().setLocalScale(Vec3(0.5f, 0.5f, 1));
     tapAt({720, 360}, {720, 360});
     EXPECT_TRUE(events().empty());
     tapAt({680, 360}, {680, 360});

@@ -20,14 +20,14 @@ void Animator::addIKPass(Component& owner, std::function<void(int)> pass) {
 
 void Animator::collectPose(Transform& t) {
     for (Transform* ch : t.children()) {
-        bindPose_.push_back({Ref<GameObject>(&ch->gameObject()), ch->localPosition, ch->localRotation});
+        bindPose_.push_back({Ref<GameObject>(&ch->gameObject()), ch->localPosition(), ch->localRotation()});
         collectPose(*ch);
     }
 }
 
 void Animator::Awake() {
     collectPose(transform());
-    if (GameObject* lean = leanBone.get()) leanBind_ = lean->transform().localRotation;
+    if (GameObject* lean = leanBone.get()) leanBind_ = lean->transform().localRotation();
 }
 
 void Animator::LateUpdate() {
@@ -38,13 +38,13 @@ void Animator::LateUpdate() {
         for (const BonePose& b : bindPose_) {
             GameObject* bone = b.bone.get();
             if (!bone || !bone->transform().IsChildOf(transform())) continue;
-            bone->transform().localPosition = b.position;
-            bone->transform().localRotation = b.rotation;
+            bone->transform().setLocalPosition(b.position);
+            bone->transform().setLocalRotation(b.rotation);
         }
     }
     if (GameObject* lean = leanBone.get(); lean && leanDegrees != 0) {
         Transform& t = lean->transform();
-        t.localRotation = leanBind_ * math::Euler(0, 0, -GetFloat(leanParameter) * leanDegrees);
+        t.setLocalRotation(leanBind_ * math::Euler(0, 0, -GetFloat(leanParameter) * leanDegrees));
     }
     // Goals last for the pass that sets them, as with a real animation graph.
     leftFootGoal = rightFootGoal = leftHandGoal = rightHandGoal = IKGoal{};

@@ -1,50 +1,116 @@
 #include "platform/core/transform.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/game_object.hpp"
 
 namespace rl {
 
+namespace {
+std::uint64_t changeSequence = 0;  // one game loop per process: plain counter
+
+// Writing the same value again is no change; compared bit for bit so that -0 and NaN are kept
+// exactly as written.
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}  // namespace
+
+void Transform::setLocalPosition(const Vec3& p) {
+    if (sameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    changed();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    if (sameBits(q, localRotation_)) return;
+    localRotation_ = q;
+    changed();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    if (sameBits(s, localScale_)) return;
+    localScale_ = s;
+    changed();
+}
+
+void Transform::changed() {
+    changeStamp_ = ++changeSequence;
+    invalidate();
+}
+
+void Transform::invalidate() {
+    cached_ = 0;
+    if (!observed_) return;
+    observed_ = false;
+    ++worldVersion_;
+    for (Transform* c : children_) c->invalidate();
+}
+
+void Transform::observe() const {
+    for (const Transform* t = this; t && !t->observed_; t = t->parent_) t->observed_ = true;
+}
+
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    if (!(cached_ & kPos)) {
+        observe();
+        worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+        cached_ |= kPos;
+    }
+    return worldPosition_;
 }
 void Transform::setPosition(const Vec3& p) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(p) : p;
+    setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const {
+    if (!(cached_ & kRot)) {
+        observe();
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        cached_ |= kRot;
+    }
+    return worldRotation_;
+}
 void Transform::setRotation(const Quat& q) {
-    localRotation = parent_ ? math::Inverse(parent_->rotation()) * q : q;
+    setLocalRotation(parent_ ? math::Inverse(parent_->rotation()) * q : q);
 }
 Vec3 Transform::eulerAngles() const { return math::EulerAngles(rotation()); }
 void Transform::setEulerAngles(const Vec3& e) { setRotation(math::Euler(e)); }
-Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation); }
-void Transform::setLocalEulerAngles(const Vec3& e) { localRotation = math::Euler(e); }
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation_); }
+void Transform::setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::Euler(e)); }
+Vec3 Transform::lossyScale() const {
+    if (!(cached_ & kScale)) {
+        observe();
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        cached_ |= kScale;
+    }
+    return worldScale_;
+}
 
 Vec3 Transform::forward() const { return math::Rotate(rotation(), Vec3(0, 0, 1)); }
 Vec3 Transform::right() const { return math::Rotate(rotation(), Vec3(1, 0, 0)); }
 Vec3 Transform::up() const { return math::Rotate(rotation(), Vec3(0, 1, 0)); }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-    Vec3 local = math::Rotate(localRotation, p * localScale) + localPosition;
+    Vec3 local = math::Rotate(localRotation_, p * localScale_) + localPosition_;
     return parent_ ? parent_->TransformPoint(local) : local;
 }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     Vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Vec3 v = math::Rotate(math::Inverse(localRotation), inParent - localPosition);
+    Vec3 v = math::Rotate(math::Inverse(localRotation_), inParent - localPosition_);
     auto safeDiv = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
-    return Vec3(safeDiv(v.x, localScale.x), safeDiv(v.y, localScale.y), safeDiv(v.z, localScale.z));
+    return Vec3(safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z));
 }
 Vec3 Transform::TransformDirection(const Vec3& d) const { return math::Rotate(rotation(), d); }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
     return math::Rotate(math::Inverse(rotation()), d);
 }
 glm::mat4 Transform::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1.0f), localScale);
-    return parent_ ? parent_->localToWorld() * m : m;
+    if (!(cached_ & kMatrix)) {
+        observe();
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
+        cached_ |= kMatrix;
+    }
+    return worldMatrix_;
 }
 
 void Transform::Translate(const Vec3& d, bool worldSpace) {
@@ -55,7 +121,7 @@ void Transform::Rotate(const Vec3& e, bool worldSpace) {
     if (worldSpace)
         setRotation(q * rotation());
     else
-        localRotation = localRotation * q;
+        setLocalRotation(localRotation_ * q);
 }
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
     Vec3 f = target - position();
@@ -76,12 +142,13 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     bool wasActive = owner_->activeInHierarchy();
     parent_ = p;
     if (p) p->children_.push_back(this);
+    changed();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
         auto safeDiv = [](float a, float s) { return s != 0.0f ? a / s : a; };
-        localScale = Vec3(safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z));
+        setLocalScale(Vec3(safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)));
     }
     owner_->hierarchyChanged(wasActive);
 }

@@ -1,5 +1,12 @@
 #pragma once
 // Position, rotation and scale of an object, local to its parent.
+//
+// World values are cached: the physics sync, the bike and the renderer ask for the same world
+// poses many times a step, and most of the scene never moves. Every change of local values or of
+// the parent goes through a setter, which marks the subtree stale; a stale node recomputes on the
+// next read with exactly the arithmetic an uncached read would use, so caching never changes a
+// result.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +23,23 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
     // Local values.
-    Vec3 localPosition{0, 0, 0};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1, 1, 1};
+    [[nodiscard]] const Vec3& localPosition() const { return localPosition_; }
+    [[nodiscard]] const Quat& localRotation() const { return localRotation_; }
+    [[nodiscard]] const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+
+    // Change tracking, for systems that mirror transforms (the physics world).
+    // changeStamp(): a process-wide sequence number taken at the last change of this node's own
+    // local values or parent; later changes anywhere always get higher numbers.
+    [[nodiscard]] std::uint64_t changeStamp() const { return changeStamp_; }
+    // worldVersion(): differs from any earlier reading whenever this node or an ancestor changed
+    // since; reading it is what makes the node watched.
+    [[nodiscard]] std::uint64_t worldVersion() const {
+        observe();
+        return worldVersion_;
+    }
 
     // World values, computed through the parents.
     [[nodiscard]] Vec3 position() const;
@@ -58,9 +79,26 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    enum : std::uint8_t { kPos = 1, kRot = 2, kScale = 4, kMatrix = 8 };
+    void changed();                  // own locals or parent changed
+    void invalidate();               // this subtree's world values are stale
+    void observe() const;            // a cached value or the version was read here
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    std::uint64_t changeStamp_ = 0;
+    std::uint64_t worldVersion_ = 0;
+    // Invariant: an unobserved node has only unobserved descendants, so marking a subtree stale
+    // stops at the first node nobody has read since it was last marked.
+    mutable bool observed_ = false;
+    mutable std::uint8_t cached_ = 0;  // which of the values below are current
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable glm::mat4 worldMatrix_{1.0f};
 };
 
 } // namespace rl

@@ -49,25 +49,6 @@ struct LocalPose {
     bool operator==(const LocalPose&) const = default;
 };
 
-// A snapshot of a transform chain's local values: cheap to compare every step, so static
-// colliders notice when the game moves them without recomputing world matrices.
-struct ChainStamp {
-    struct Link {
-        const Transform* t;
-        Vec3 p;
-        Quat r;
-        Vec3 s;
-        bool operator==(const Link&) const = default;
-    };
-    // Most objects sit a few levels deep: those links live inline, the rest on the heap.
-    static constexpr std::size_t kInline = 4;
-    std::array<Link, kInline> near{};
-    std::vector<Link> far;
-    std::size_t count = 0;
-    [[nodiscard]] bool matches(const Transform& t) const;
-    void take(const Transform& t);
-};
-
 struct Collider::Impl {
     // What every step reads, together (most colliders are settled scenery and stop here).
     Collider* self = nullptr;
@@ -85,7 +66,14 @@ struct Collider::Impl {
     std::uint64_t ownerEpoch = 0;
     std::uint64_t revision = 0;
     ShapeKey key;  // what the built shape was made from
-    ChainStamp stamp;
+    // What the last sync saw of the transforms: the world version (static colliders), the newest
+    // change on the chain up to the owning body and that body's scale (colliders on a body, whose
+    // own motion is Bullet's business), and the centre.
+    bool seen = false;
+    std::uint64_t seenVersion = 0;
+    std::uint64_t seenChain = 0;
+    Vec3 seenOwnerScale{1};
+    Vec3 seenCenter{0};
 
     PhysicsWorld* pw = nullptr;
     std::uint64_t id = 0;

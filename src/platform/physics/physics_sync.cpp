@@ -1,6 +1,6 @@
 // Bringing Bullet up to date with the components, once per step and before queries: which
 // colliders are live and where they belong, their shapes, the bodies' compounds, mass, flags and
-// teleports. Settled scenery costs a transform-stamp check and nothing more.
+// teleports. Settled scenery costs a transform-version check and nothing more.
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +23,9 @@ LocalPose poseInFrame(const Collider::Impl& ci, const Transform& frame) {
     const Transform* t = &ci.self->transform();
     Vec3 offset = ci.shapeOffset;
     while (t && t != &frame) {
-        p = math::Rotate(t->localRotation, p * t->localScale) + t->localPosition;
-        offset = math::Rotate(t->localRotation, offset);
-        r = t->localRotation * r;
+        p = math::Rotate(t->localRotation(), p * t->localScale()) + t->localPosition();
+        offset = math::Rotate(t->localRotation(), offset);
+        r = t->localRotation() * r;
         t = t->parent();
     }
     LocalPose out;
@@ -61,26 +61,6 @@ Vec3 shapeInertiaPerKg(const Collider::Impl& ci) {
 
 }  // namespace
 
-bool ChainStamp::matches(const Transform& t) const {
-    std::size_t i = 0;
-    for (const Transform* x = &t; x; x = x->parent(), ++i) {
-        if (i >= count) return false;
-        const Link& l = i < kInline ? near[i] : far[i - kInline];
-        if (l.t != x || l.p != x->localPosition || l.r != x->localRotation || l.s != x->localScale) return false;
-    }
-    return i == count;
-}
-
-void ChainStamp::take(const Transform& t) {
-    far.clear();
-    count = 0;
-    for (const Transform* x = &t; x; x = x->parent(), ++count) {
-        const Link l{x, x->localPosition, x->localRotation, x->localScale};
-        if (count < kInline) near[count] = l;
-        else far.push_back(l);
-    }
-}
-
 // Wakes sleeping bodies near a static collider that leaves or moves, so nothing is left resting
 // on air.
 void phys::wakeAround(PhysicsWorld::State& s, const btCollisionObject& o) {
@@ -99,6 +79,17 @@ void phys::wakeAround(PhysicsWorld::State& s, const btCollisionObject& o) {
 // ---------------------------------------------------------------- sync
 
 namespace {
+
+// The newest change on the chain from `t` up to, not including, `frame`; the largest value when
+// `frame` is no longer above `t`.
+std::uint64_t chainStampBelow(const Transform& t, const Transform& frame) {
+    std::uint64_t newest = 0;
+    for (const Transform* x = &t; x != &frame; x = x->parent()) {
+        if (!x) return UINT64_MAX;
+        newest = std::max(newest, x->changeStamp());
+    }
+    return newest;
+}
 
 Rigidbody::Impl* findOwner(const PhysicsWorld::State& s, const Collider::Impl& ci) {
     for (const Transform* t = &ci.self->transform(); t; t = t->parent())
@@ -152,8 +143,15 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     // the full path below, as if moved).
     if (!act && !ci->active && !ci->objectInWorld && ci->childIndex < 0) return;
     const Transform& tr = *ci->tr;
-    const bool moved = !ci->stamp.matches(tr);
-    if (moved) ci->stamp.take(tr);
+    bool moved = !ci->seen || !(ci->self->center == ci->seenCenter);
+    if (!moved) {
+        if (ci->owner && ci->active) {
+            const Transform& frame = ci->owner->self->transform();
+            moved = chainStampBelow(tr, frame) != ci->seenChain || !(frame.lossyScale() == ci->seenOwnerScale);
+        } else {
+            moved = tr.worldVersion() != ci->seenVersion;
+        }
+    }
     // Settled scenery: nothing to do unless it moved, changed or a body appeared.
     if (act && !moved && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
         !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
@@ -173,6 +171,7 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
         rebuild = !ci->haveKey || !(key == ci->key);
     }
     const bool wantsObject = act && (!owner || ci->trigger());
+    const bool reposeInBody = owner && (moved || owner != ci->owner || rebuild || !ci->active);
     // Leave the old place when anything about the placement changes.
     if (ci->owner != owner || rebuild || !act || (ci->childIndex >= 0 && wantsObject) ||
         (ci->objectInWorld && !wantsObject)) {
@@ -184,11 +183,22 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
         }
     }
     if (rebuild) buildShape(*ci, key);
+    const bool ownerChanged = ci->owner != owner;
     ci->active = act;
     ci->owner = owner;
+    if (moved || !act || ownerChanged) {
+        ci->seen = true;
+        ci->seenCenter = ci->self->center;
+        ci->seenVersion = tr.worldVersion();
+    }
     if (!act) return;
     if (owner) {
-        ci->inBody = poseInFrame(*ci, owner->self->transform());
+        if (reposeInBody) {
+            const Transform& frame = owner->self->transform();
+            ci->inBody = poseInFrame(*ci, frame);
+            ci->seenChain = chainStampBelow(tr, frame);
+            ci->seenOwnerScale = frame.lossyScale();
+        }
         (ci->trigger() ? owner->pendingTriggers : owner->pending).push_back(ci);
     }
     if (wantsObject) {

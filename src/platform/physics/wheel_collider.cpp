@@ -91,7 +91,7 @@ void sprungMasses(Rigidbody::Impl& b) {
         const Transform& t = w.transform();
         if (t.parent() == &bt) {
             // The usual set-up: wheel holders are children of the body (local values suffice).
-            p[i] = (math::Rotate(t.localRotation, w.center * t.localScale) + t.localPosition) * bodyScale;
+            p[i] = (math::Rotate(t.localRotation(), w.center * t.localScale()) + t.localPosition()) * bodyScale;
         } else {
             p[i] = math::Rotate(math::Inverse(bt.rotation()), t.TransformPoint(w.center) - bt.position());
         }

@@ -276,9 +276,9 @@ GameObject* cloneNode(World& world, const GameObject& src, Transform* parent, Re
     dst.tag = src.tag;
     dst.layer = src.layer;
     dst.SetActive(src.activeSelf());
-    dst.transform().localPosition = src.transform().localPosition;
-    dst.transform().localRotation = src.transform().localRotation;
-    dst.transform().localScale = src.transform().localScale;
+    dst.transform().setLocalPosition(src.transform().localPosition());
+    dst.transform().setLocalRotation(src.transform().localRotation());
+    dst.transform().setLocalScale(src.transform().localScale());
     map[&src] = &dst;
     for (auto& c : src.components()) {
         if (!c->alive()) continue;

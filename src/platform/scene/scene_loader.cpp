@@ -58,9 +58,9 @@ struct Builder {
             go.tag = n.tag;
             go.layer = n.layer;
             go.SetActive(n.active);
-            go.transform().localPosition = n.position;
-            go.transform().localRotation = n.rotation;
-            go.transform().localScale = n.scale;
+            go.transform().setLocalPosition(n.position);
+            go.transform().setLocalRotation(n.rotation);
+            go.transform().setLocalScale(n.scale);
             objects[i] = &go;
             components[i].reserve(n.components.size());
             for (const ComponentPlan& c : n.components) {

@@ -26,9 +26,9 @@ public:
         if (go.layer != 0) j["layer"] = go.layer;
         if (!go.activeSelf()) j["active"] = false;
         const Transform& t = go.transform();
-        j["position"] = {t.localPosition.x, t.localPosition.y, t.localPosition.z};
-        j["rotation"] = {t.localRotation.x, t.localRotation.y, t.localRotation.z, t.localRotation.w};
-        j["scale"] = {t.localScale.x, t.localScale.y, t.localScale.z};
+        j["position"] = {t.localPosition().x, t.localPosition().y, t.localPosition().z};
+        j["rotation"] = {t.localRotation().x, t.localRotation().y, t.localRotation().z, t.localRotation().w};
+        j["scale"] = {t.localScale().x, t.localScale().y, t.localScale().z};
         json comps = json::array();
         for (auto& c : go.components()) {
             const TypeInfo* type = c->typeInfo();

@@ -71,8 +71,8 @@ namespace {
 
 Affine2 localTransform(const RectTransform& rt, Vec4 box) {
     const Transform& t = rt.transform();
-    float angle = math::EulerAngles(t.localRotation).z;
-    Vec2 s(t.localScale.x, t.localScale.y);
+    float angle = math::EulerAngles(t.localRotation()).z;
+    Vec2 s(t.localScale().x, t.localScale().y);
     if (angle == 0 && s == Vec2(1, 1)) return {};
     Vec2 pivot(box.x + rt.pivot.x * box.z, box.y + rt.pivot.y * box.w);
     return Affine2::translate(pivot) * Affine2::rotateScale(angle, s) * Affine2::translate(-pivot);
