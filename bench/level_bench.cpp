@@ -1,7 +1,9 @@
 // A money-chain level ridden headless by the autopilot, every component running, with the real
 // (SQLite) preference store: how much faster than real time a level plays, and what one frame
 // costs in CPU time (median and 99th percentile).
-//   BM_Level0Autopilot   level 0 from a fresh store until the outcome, 1/60 s frames
+//   BM_Level0Autopilot   level 0 from a fresh store until the outcome, 1/60 s frames; each
+//                        iteration plays it twice, once untimed inside (for sim_per_wall) and
+//                        once with every frame's CPU time taken
 // Counters: sim_per_wall (simulated seconds per wall second; budget at least 1000), frame_us_p50,
 // frame_us_p99 (CPU microseconds a frame; budget 1000 and 3000), complete (1 when it finished).
 #include <benchmark/benchmark.h>
@@ -33,56 +35,79 @@ namespace fs = std::filesystem;
 
 double cpuMicros() {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+using PhaseSums = std::array<double, static_cast<std::size_t>(rl::FramePhase::Count)>;
+
+struct Play {
+    double simulated = 0, wall = 0;
+    bool complete = false;
+    bool loaded = false;
+};
+
+// Level 0 from a fresh store until its outcome. With `frameCosts`, every frame's CPU time and
+// phase times are recorded too; without, nothing but the game runs inside the timed loop.
+Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums* phases) {
+    Play out;
+    fs::create_directories(dir);
+    {
+        rl::World world;
+        world.makeCurrent();
+        rl::app::installSceneBackend();
+        auto store = std::make_shared<rl::PrefStore>();
+        if (!store->open((dir / "prefs.sqlite").string())) return out;
+        world.setPrefs(store);
+        auto& sm = rl::SceneManager::of(world);
+        sm.setChain("money");
+        world.prefs().setInt(rl::keys::selectLeveNo, 0);
+        if (!sm.LoadScene("GamePlay")) return out;
+        world.runFrame(1.0 / 60.0);
+        auto* gp = world.FindObjectOfType<rl::GamePlayController>();
+        if (!gp) return out;
+        out.loaded = true;
+        rl::autoplay::attach(world);
+        const double t0 = world.time().time;
+        const auto w0 = std::chrono::steady_clock::now();
+        if (frameCosts) {
+            while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) {
+                const double c0 = cpuMicros();
+                world.runFrame(1.0 / 60.0);
+                frameCosts->push_back(cpuMicros() - c0);
+                for (std::size_t i = 0; i < phases->size(); ++i) (*phases)[i] += world.profile().micros[i];
+            }
+        } else {
+            while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) world.runFrame(1.0 / 60.0);
+        }
+        out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        out.simulated = world.time().time - t0;
+        out.complete = gp->LevComplete;
+        world.prefs().flush();
+    }
+    rl::World::resetStatics();
+    fs::remove_all(dir);
+    return out;
 }
 
 void BM_Level0Autopilot(benchmark::State& state) {
     rl::log::setConsole(false);
     std::vector<double> frameCosts;
-    std::array<double, static_cast<std::size_t>(rl::FramePhase::Count)> phaseSums{};
+    PhaseSums phaseSums{};
     double simulated = 0, wall = 0;
     bool complete = true;
     int run = 0;
     for (auto _ : state) {
-        const fs::path dir = fs::temp_directory_path() / ("redline-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(run++));
-        fs::create_directories(dir);
-        {
-            rl::World world;
-            world.makeCurrent();
-            rl::app::installSceneBackend();
-            auto store = std::make_shared<rl::PrefStore>();
-            if (!store->open((dir / "prefs.sqlite").string())) state.SkipWithError("no store");
-            world.setPrefs(store);
-            auto& sm = rl::SceneManager::of(world);
-            sm.setChain("money");
-            world.prefs().setInt(rl::keys::selectLeveNo, 0);
-            if (!sm.LoadScene("GamePlay")) {
-                state.SkipWithError("GamePlay did not load");
-                break;
-            }
-            world.runFrame(1.0 / 60.0);
-            auto* gp = world.FindObjectOfType<rl::GamePlayController>();
-            if (!gp) {
-                state.SkipWithError("no gameplay controller");
-                break;
-            }
-            rl::autoplay::attach(world);
-            const double t0 = world.time().time;
-            const auto w0 = std::chrono::steady_clock::now();
-            while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) {
-                const double c0 = cpuMicros();
-                world.runFrame(1.0 / 60.0);
-                frameCosts.push_back(cpuMicros() - c0);
-                for (std::size_t i = 0; i < phaseSums.size(); ++i) phaseSums[i] += world.profile().micros[i];
-            }
-            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-            simulated += world.time().time - t0;
-            complete = complete && gp->LevComplete;
-            world.prefs().flush();
+        const fs::path base = fs::temp_directory_path() / ("redline-level-bench-" + std::to_string(::getpid()));
+        const Play fast = playLevel0(base / std::to_string(run++), nullptr, nullptr);
+        const Play timed = playLevel0(base / std::to_string(run++), &frameCosts, &phaseSums);
+        if (!fast.loaded || !timed.loaded) {
+            state.SkipWithError("level 0 did not load");
+            break;
         }
-        rl::World::resetStatics();
-        fs::remove_all(dir);
+        simulated += fast.simulated;
+        wall += fast.wall;
+        complete = complete && fast.complete && timed.complete;
     }
     if (frameCosts.empty()) return;
     std::sort(frameCosts.begin(), frameCosts.end());

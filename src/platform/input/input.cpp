@@ -8,15 +8,17 @@ namespace rl {
 
 namespace {
 std::string key(std::string_view n) { return std::string(n); }
+template <class Set> bool has(const Set& s, std::string_view n) { return !s.empty() && s.find(n) != s.end(); }
 } // namespace
 
-bool InputState::GetKey(std::string_view n) const { return held_.count(key(n)) > 0; }
-bool InputState::GetKeyDown(std::string_view n) const { return down_.count(key(n)) > 0; }
-bool InputState::GetKeyUp(std::string_view n) const { return up_.count(key(n)) > 0; }
+bool InputState::GetKey(std::string_view n) const { return has(held_, n); }
+bool InputState::GetKeyDown(std::string_view n) const { return has(down_, n); }
+bool InputState::GetKeyUp(std::string_view n) const { return has(up_, n); }
 
 float InputState::GetAxis(std::string_view n) const {
-    if (auto it = axes_.find(key(n)); it != axes_.end()) return it->second;
-    auto k = [&](const char* a) { return held_.count(a) ? 1.0f : 0.0f; };
+    if (!axes_.empty())
+        if (auto it = axes_.find(n); it != axes_.end()) return it->second;
+    auto k = [&](std::string_view a) { return has(held_, a) ? 1.0f : 0.0f; };
     if (n == "Horizontal")
         return std::clamp(k("right") + k("d") - k("left") - k("a"), -1.0f, 1.0f);
     if (n == "Vertical") return std::clamp(k("up") + k("w") - k("down") - k("s"), -1.0f, 1.0f);
@@ -24,17 +26,17 @@ float InputState::GetAxis(std::string_view n) const {
 }
 
 bool InputState::GetButton(std::string_view n) const {
-    if (buttonsHeld_.count(key(n))) return true;
+    if (has(buttonsHeld_, n)) return true;
     if (n == "Jump") return GetKey("space");
     return false;
 }
 bool InputState::GetButtonDown(std::string_view n) const {
-    if (buttonsDown_.count(key(n))) return true;
+    if (has(buttonsDown_, n)) return true;
     if (n == "Jump") return GetKeyDown("space");
     return false;
 }
 bool InputState::GetButtonUp(std::string_view n) const {
-    if (buttonsUp_.count(key(n))) return true;
+    if (has(buttonsUp_, n)) return true;
     if (n == "Jump") return GetKeyUp("space");
     return false;
 }
@@ -97,10 +99,10 @@ void InputState::touchEnd(bool canceled) {
 }
 
 void InputState::endFrame() {
-    down_.clear();
-    up_.clear();
-    buttonsDown_.clear();
-    buttonsUp_.clear();
+    if (!down_.empty()) down_.clear();
+    if (!up_.empty()) up_.clear();
+    if (!buttonsDown_.empty()) buttonsDown_.clear();
+    if (!buttonsUp_.empty()) buttonsUp_.clear();
     for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
     // A touch that ended this frame is gone next frame; a held one becomes stationary.
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),

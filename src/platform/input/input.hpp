@@ -63,9 +63,15 @@ public:
     void releaseAll();
 
 private:
-    std::unordered_set<std::string> held_, down_, up_;
-    std::unordered_set<std::string> buttonsHeld_, buttonsDown_, buttonsUp_;
-    std::unordered_map<std::string, float> axes_;
+    // Looked up by string_view without building a string: components ask every frame.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    NameSet held_, down_, up_;
+    NameSet buttonsHeld_, buttonsDown_, buttonsUp_;
+    std::unordered_map<std::string, float, NameHash, std::equal_to<>> axes_;
     bool mouseHeld_[3] = {false, false, false};
     bool mouseDown_[3] = {false, false, false};
     bool mouseUp_[3] = {false, false, false};

@@ -153,10 +153,27 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
         }
     }
     // Settled scenery: nothing to do unless it moved, changed or a body appeared.
-    if (act && !moved && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
-        !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
-        ci->objectTrigger == ci->trigger() && currentShapeKey(*ci, false, ci->key.scale) == ci->key)
+    const bool settled = act && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
+                         !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
+                         ci->objectTrigger == ci->trigger();
+    if (settled && !moved && currentShapeKey(*ci, false, ci->key.scale) == ci->key) return;
+    // Scenery that only moved (a spinning pick-up, a swinging barrier): a new pose, or none at all
+    // when the shape looks the same from every side and its centre stayed put.
+    if (settled && moved && ci->self->center == ci->seenCenter && !findOwner(s, *ci) &&
+        currentShapeKey(*ci, false, tr.lossyScale()) == ci->key) {
+        const btTransform pose = worldPoseOf(*ci);
+        const btTransform& was = ci->object->getWorldTransform();
+        const bool same = was.getOrigin() == pose.getOrigin() &&
+                          (ci->type == ShapeType::Sphere || was.getBasis() == pose.getBasis());
+        if (!same) {
+            wakeAround(s, *ci->object);
+            ci->object->setWorldTransform(pose);
+            bw.updateSingleAabb(ci->object.get());
+            wakeAround(s, *ci->object);
+        }
+        ci->seenVersion = tr.worldVersion();
         return;
+    }
     const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
     Rigidbody::Impl* owner = nullptr;
     if (act) {

@@ -10,14 +10,17 @@
 namespace rl {
 
 void ButtonShortcut::poll() {
-    Button* b = GetComponent<Button>();
-    if (b == nullptr || !isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled()) return;
     const InputState& in = world().input();
     bool any = false, wentDown = false;
     for (const std::string& k : keys) {
         any = any || in.GetKey(k);
         wentDown = wentDown || in.GetKeyDown(k);
     }
+    // Nothing pressed and nothing to let go: the common case, every frame, for every shortcut.
+    if (!any && !wentDown && !held_) return;
+    Button* b = GetComponent<Button>();
+    if (b == nullptr) return;
     // A key tapped between two frames (down and up already) still presses, then lets go below.
     if ((any || wentDown) && !held_) {
         held_ = true;
