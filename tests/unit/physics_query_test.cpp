@@ -175,3 +175,62 @@ TEST_F(PhysicsTest, QueriesSeeCollidersAddedOrSwitchedInTheSameFrame) {
     b.SetActive(false);
     EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)) << "object deactivated";
 }
+
+// Settled scenery is checked cheaply every step; each kind of change must still reach Bullet:
+// a parent moved, the object turned (a box, which shows it, and a sphere, which does not), its
+// size and centre edited, and a child moved on a body.
+TEST_F(PhysicsTest, SceneryFollowsParentMovesTurnsAndEditedValues) {
+    GameObject& holder = w.CreateGameObject("Holder");
+    GameObject& b = box("Plank", Vec3(0, 0, 5), Vec3(4, 1, 0.2f), 0, &holder.transform());
+    auto* plank = b.GetComponent<BoxCollider>();
+    RaycastHit hit;
+    step(3);
+    ASSERT_TRUE(Physics::Raycast(Vec3(1.5f, 0, 0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+
+    holder.transform().setLocalPosition(Vec3(0, 0, 2));
+    step();
+    ASSERT_TRUE(Physics::Raycast(Vec3(1.5f, 0, 0), Vec3(0, 0, 1), hit)) << "parent moved";
+    EXPECT_NEAR(hit.distance, 6.9f, 1e-3f);
+
+    b.transform().setLocalRotation(math::Euler(0, 90, 0));  // now long along z, thin along x
+    step();
+    EXPECT_FALSE(Physics::Raycast(Vec3(1.5f, 0, 0), Vec3(0, 0, 1), hit)) << "turned out of the ray";
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+
+    plank->size = Vec3(4, 1, 6);  // 6 across x now
+    step();
+    ASSERT_TRUE(Physics::Raycast(Vec3(2.5f, 0, 0), Vec3(0, 0, 1), hit)) << "size edited";
+    plank->center = Vec3(0, 10, 0);  // local y stays world y
+    step();
+    EXPECT_FALSE(Physics::Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit)) << "centre edited";
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 10, 0), Vec3(0, 0, 1), hit));
+
+    GameObject& ball = sphere("Ball", Vec3(0, 0, -5), 1);
+    step();
+    for (int i = 0; i < 5; ++i) {
+        ball.transform().Rotate(Vec3(0, 40, 10));
+        step();
+    }
+    ball.transform().setLocalPosition(Vec3(0, 3, -5));
+    step();
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 3, 0), Vec3(0, 0, -1), hit)) << "spun, then moved";
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(Vec3(0, 0, 0), Vec3(0, 0, -1), hit));
+}
+
+TEST_F(PhysicsTest, ColliderOnAMovedChildOfABodyMovesInTheCompound) {
+    GameObject& body = box("Body", Vec3(0, 0, 10), Vec3(1), 1);
+    body.GetComponent<Rigidbody>()->useGravity = false;
+    GameObject& arm = box("Arm", Vec3(0, 0, 10), Vec3(1), 0, &body.transform());
+    step(3);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(3, 0, 10), Vec3(-1, 0, 0), hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    arm.transform().setLocalPosition(Vec3(2, 0, 0));
+    step();
+    ASSERT_TRUE(Physics::Raycast(Vec3(3, 0, 10), Vec3(-1, 0, 0), hit)) << "the child moved out along x";
+    EXPECT_NEAR(hit.distance, 0.5f, 1e-2f);
+    EXPECT_EQ(hit.collider, arm.GetComponent<BoxCollider>());
+}

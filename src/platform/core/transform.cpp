@@ -9,7 +9,8 @@
 namespace rl {
 
 namespace {
-std::uint64_t changeSequence = 0;  // one game loop per process: plain counter
+std::uint64_t changeSequence = 0;  // one game loop per process: plain counters
+std::uint64_t reparentSequence = 0;
 
 // Writing the same value again is no change; compared bit for bit so that -0 and NaN are kept
 // exactly as written.
@@ -19,22 +20,30 @@ template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a
 void Transform::setLocalPosition(const Vec3& p) {
     if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
-    changed();
+    changed(kPos | kMatrix);
 }
 void Transform::setLocalRotation(const Quat& q) {
     if (sameBits(q, localRotation_)) return;
     localRotation_ = q;
-    changed();
+    changed(kRot | kMatrix);
 }
 void Transform::setLocalScale(const Vec3& s) {
     if (sameBits(s, localScale_)) return;
     localScale_ = s;
-    changed();
+    changed(kScale | kMatrix);
 }
 
-void Transform::changed() {
+std::uint64_t Transform::hierarchySequence() { return reparentSequence; }
+
+// A node's own world position does not depend on its own rotation or scale, nor its rotation on
+// its scale: a spinning pick-up keeps its cached position. Its children depend on everything.
+void Transform::changed(std::uint8_t stale) {
     changeStamp_ = ++changeSequence;
-    invalidate();
+    cached_ &= static_cast<std::uint8_t>(~stale);
+    if (!observed_) return;
+    observed_ = false;
+    ++worldVersion_;
+    for (Transform* c : children_) c->invalidate();
 }
 
 void Transform::invalidate() {
@@ -142,7 +151,8 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     bool wasActive = owner_->activeInHierarchy();
     parent_ = p;
     if (p) p->children_.push_back(this);
-    changed();
+    ++reparentSequence;
+    changed(kPos | kRot | kScale | kMatrix);
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

@@ -40,6 +40,11 @@ public:
         observe();
         return worldVersion_;
     }
+    // A process-wide count of parent changes: while it stays the same, every chain is as it was.
+    [[nodiscard]] static std::uint64_t hierarchySequence();
+    // True when nothing moved this node since worldVersion() returned `v`; a quick check that may
+    // say false when unsure (then ask worldVersion()).
+    [[nodiscard]] bool unchangedSince(std::uint64_t v) const { return observed_ && worldVersion_ == v; }
 
     // World values, computed through the parents.
     [[nodiscard]] Vec3 position() const;
@@ -80,8 +85,8 @@ private:
     friend class World;
     friend class GameObject;
     enum : std::uint8_t { kPos = 1, kRot = 2, kScale = 4, kMatrix = 8 };
-    void changed();                  // own locals or parent changed
-    void invalidate();               // this subtree's world values are stale
+    void changed(std::uint8_t stale);  // own locals or parent changed; `stale`: own values affected
+    void invalidate();                 // this subtree's world values are stale
     void observe() const;            // a cached value or the version was read here
     GameObject* owner_;
     Transform* parent_ = nullptr;

@@ -525,7 +525,7 @@ void World::destroyNow(GameObject& go) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &go.transform()), sib.end());
         go.transform().parent_ = nullptr;
-        go.transform().changed();
+        go.transform().changed(0xff);
     }
     for (GameObject* g : tree) g->markDead();
     garbage_ = true;

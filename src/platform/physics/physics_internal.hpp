@@ -71,6 +71,7 @@ struct Collider::Impl {
     // own motion is Bullet's business), and the centre.
     bool seen = false;
     std::uint64_t seenVersion = 0;
+    std::uint64_t seenHierarchy = 0;
     std::uint64_t seenChain = 0;
     Vec3 seenOwnerScale{1};
     Vec3 seenCenter{0};

@@ -134,6 +134,29 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
 
 }  // namespace
 
+// The common case of the step, inline and touching as little as possible: scenery in the world
+// that nothing moved, reshaped, re-layered or switched since the last sync. False when unsure.
+bool PhysicsWorld::settledAndStill(const State& s, const Collider::Impl& ci) const {
+    if (!ci.live || !ci.active || ci.owner || !ci.objectInWorld || ci.ownerEpoch != s.bodyEpoch || s.layersChanged)
+        return false;
+    const Collider& c = *ci.self;
+    const Transform& t = *ci.tr;
+    if (!t.unchangedSince(ci.seenVersion) || !(c.center == ci.seenCenter) || c.isTrigger != ci.objectTrigger ||
+        ci.objectGroup != (1 << std::clamp(t.gameObject().layer, 0, 31)))
+        return false;
+    const bool sameRevision = ci.revision == ci.key.revision;
+    switch (ci.type) {
+    case ShapeType::Box: return sameRevision && static_cast<const BoxCollider&>(c).size == ci.key.a;
+    case ShapeType::Sphere: return sameRevision && static_cast<const SphereCollider&>(c).radius == ci.key.a.x;
+    case ShapeType::Capsule: {
+        const auto& cc = static_cast<const CapsuleCollider&>(c);
+        return sameRevision && cc.radius == ci.key.a.x && cc.height == ci.key.a.y &&
+               static_cast<float>(cc.direction) == ci.key.a.z;
+    }
+    default: return currentShapeKey(ci, false, ci.key.scale) == ci.key;
+    }
+}
+
 // One collider: activity, owner, shape; static ones are placed at once.
 void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     State& s = *state_;
@@ -158,20 +181,24 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
                          ci->objectTrigger == ci->trigger();
     if (settled && !moved && currentShapeKey(*ci, false, ci->key.scale) == ci->key) return;
     // Scenery that only moved (a spinning pick-up, a swinging barrier): a new pose, or none at all
-    // when the shape looks the same from every side and its centre stayed put.
-    if (settled && moved && ci->self->center == ci->seenCenter && !findOwner(s, *ci) &&
+    // when the shape looks the same from every side and its centre stayed put. While no object
+    // changed parent, no body can have come above it.
+    if (settled && moved && ci->self->center == ci->seenCenter &&
+        (ci->seenHierarchy == Transform::hierarchySequence() || !findOwner(s, *ci)) &&
         currentShapeKey(*ci, false, tr.lossyScale()) == ci->key) {
-        const btTransform pose = worldPoseOf(*ci);
         const btTransform& was = ci->object->getWorldTransform();
-        const bool same = was.getOrigin() == pose.getOrigin() &&
-                          (ci->type == ShapeType::Sphere || was.getBasis() == pose.getBasis());
-        if (!same) {
-            wakeAround(s, *ci->object);
-            ci->object->setWorldTransform(pose);
-            bw.updateSingleAabb(ci->object.get());
-            wakeAround(s, *ci->object);
+        const bool roundAndCentred = ci->type == ShapeType::Sphere && ci->self->center == Vec3(0);
+        if (!(roundAndCentred && toRl(was.getOrigin()) == tr.position())) {
+            const btTransform pose = worldPoseOf(*ci);
+            if (!(was.getOrigin() == pose.getOrigin() && (roundAndCentred || was.getBasis() == pose.getBasis()))) {
+                wakeAround(s, *ci->object);
+                ci->object->setWorldTransform(pose);
+                bw.updateSingleAabb(ci->object.get());
+                wakeAround(s, *ci->object);
+            }
         }
         ci->seenVersion = tr.worldVersion();
+        ci->seenHierarchy = Transform::hierarchySequence();
         return;
     }
     const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
@@ -207,6 +234,7 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
         ci->seen = true;
         ci->seenCenter = ci->self->center;
         ci->seenVersion = tr.worldVersion();
+        ci->seenHierarchy = Transform::hierarchySequence();
     }
     if (!act) return;
     if (owner) {
@@ -439,7 +467,8 @@ void PhysicsWorld::syncScene() {
     }
 
     // Colliders: activity, owner, shape.
-    for (Collider::Impl* ci : s.colliders) syncCollider(ci);
+    for (Collider::Impl* ci : s.colliders)
+        if (!settledAndStill(s, *ci)) syncCollider(ci);
 
     // Bodies: compound, mass, flags, teleports.
     for (Rigidbody::Impl* b : s.bodies) syncBody(b);

@@ -77,6 +77,7 @@ public:
 
 private:
     void syncCollider(Collider::Impl* ci);
+    bool settledAndStill(const State& s, const Collider::Impl& ci) const;
     void syncBody(Rigidbody::Impl* b);
     void gatherEvents();
     World& world_;
