@@ -206,6 +206,7 @@ void frames(benchmark::State& state, int parts) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = renderer.stats().meshesDrawn;
+    state.counters["triangles"] = renderer.stats().trianglesDrawn;
     state.counters["particles"] = renderer.stats().particlesDrawn;
     state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["uiWidgets"] = ui.stats().widgets;

@@ -31,17 +31,32 @@ struct Vertex {
     float color[4];
 };
 
+// Nine RGBA texels of the instance buffer the mesh vertex shader reads.
 struct Instance {
     float model[16];
-    float normal[9];
+    float normal[12];  // three columns; the first's w is 1 when a point light reaches the instance
     float color[4];
-    float emission[4];
-    float lit;
+    float emission[4];  // w: smoothness
 };
+constexpr int kInstanceTexels = 9;
+static_assert(sizeof(Instance) == kInstanceTexels * 4 * sizeof(float));
+
+// A mesh vertex of one of the copies a GPU mesh holds.
+struct CopyVertex {
+    Vertex v;
+    float copy;
+};
+
+// Meshes are stored as several copies one after another, so that one plain draw shows many
+// instances: a software rasteriser pays a fixed price per instance of an instanced draw that is
+// far above the price of its vertices. Copies are capped so one draw stays a few thousand vertices.
+constexpr std::size_t kCopyVertexBudget = 8192;
+constexpr std::size_t kMaxCopies = 128;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
+    GLsizei count = 0;  // indices of one copy
+    int copies = 1;
     Vec3 centre{0};  // bounding sphere in mesh space
     float radius = 0;
     std::uint64_t revision = ~0ull;
@@ -69,28 +84,6 @@ void setVertexLayout() {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-// Points the per-instance attributes of the bound vertex array at `offset` in the bound buffer.
-void setInstanceLayout(std::size_t offset) {
-    const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    auto at = [&](std::size_t field) { return reinterpret_cast<void*>(offset + field); };
-    for (int c = 0; c < 4; ++c)
-        gl::VertexAttribPointer(static_cast<GLuint>(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(Instance, model) + static_cast<std::size_t>(c) * 16));
-    for (int c = 0; c < 3; ++c)
-        gl::VertexAttribPointer(static_cast<GLuint>(8 + c), 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(Instance, normal) + static_cast<std::size_t>(c) * 12));
-    gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    gl::VertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
-    gl::VertexAttribPointer(13, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, lit)));
-}
-
-void enableInstanceAttributes() {
-    for (GLuint a = 4; a <= 13; ++a) {
-        gl::EnableVertexAttribArray(a);
-        gl::VertexAttribDivisor(a, 1);
-    }
-}
-
 // The six planes of the view volume (a, b, c, d with a*x + b*y + c*z + d >= 0 inside).
 std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
@@ -107,6 +100,7 @@ struct GlRenderer::Impl {
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint instanceVbo = 0;
+    GLuint instanceTex = 0;  // the buffer above as a texture of RGBA floats
     std::size_t instanceCapacity = 0;
     std::vector<Instance> instances;
     std::size_t spriteCapacity = 0;
@@ -135,11 +129,6 @@ struct GlRenderer::Impl {
             Color c = i < m.colors.size() ? m.colors[i] : Color{};
             v = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
         }
-        gl::BindVertexArray(g.vao);
-        gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
-                       GL_STATIC_DRAW);
-        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         // Indices past the vertex list would read outside the buffer: drop such triangles.
         std::vector<GLuint> idx;
         idx.reserve(m.triangles.size());
@@ -152,13 +141,37 @@ struct GlRenderer::Impl {
             if (ok)
                 for (int k = 0; k < 3; ++k) idx.push_back(static_cast<GLuint>(m.triangles[t + static_cast<std::size_t>(k)]));
         }
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
+        const std::size_t copies = std::clamp<std::size_t>(kCopyVertexBudget / std::max<std::size_t>(verts.size(), 1), 1, kMaxCopies);
+        std::vector<CopyVertex> all;
+        all.reserve(verts.size() * copies);
+        std::vector<GLuint> allIdx;
+        allIdx.reserve(idx.size() * copies);
+        for (std::size_t c = 0; c < copies; ++c) {
+            for (const Vertex& v : verts) all.push_back(CopyVertex{v, static_cast<float>(c)});
+            const auto base = static_cast<GLuint>(c * verts.size());
+            for (GLuint i : idx) allIdx.push_back(base + i);
+        }
+        gl::BindVertexArray(g.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(CopyVertex)), all.data(),
                        GL_STATIC_DRAW);
-        setVertexLayout();
-        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        enableInstanceAttributes();
-        setInstanceLayout(0);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(allIdx.size() * sizeof(GLuint)), allIdx.data(),
+                       GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(CopyVertex));
+        auto at = [](std::size_t field) { return reinterpret_cast<void*>(field); };
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, pos)));
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, normal)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, uv)));
+        gl::EnableVertexAttribArray(3);
+        gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, color)));
+        gl::EnableVertexAttribArray(4);
+        gl::VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(CopyVertex, copy)));
         gl::BindVertexArray(0);
+        g.copies = static_cast<int>(copies);
         Vec3 lo(0), hi(0);
         if (!m.vertices.empty()) lo = hi = m.vertices[0];
         for (const Vec3& p : m.vertices) {
@@ -254,6 +267,7 @@ GlRenderer::~GlRenderer() {
     for (auto& [id, t] : impl_->textures) gl::DeleteTextures(1, &t.name);
     if (impl_->spriteVbo) gl::DeleteBuffers(1, &impl_->spriteVbo);
     if (impl_->instanceVbo) gl::DeleteBuffers(1, &impl_->instanceVbo);
+    if (impl_->instanceTex) gl::DeleteTextures(1, &impl_->instanceTex);
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
     for (Program* p : {&impl_->mesh, &impl_->meshPlain, &impl_->sky, &impl_->sprite})
@@ -273,6 +287,13 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
         !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
     gl::GenBuffers(1, &d.instanceVbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    d.instanceCapacity = 1;
+    gl::GenTextures(1, &d.instanceTex);
+    gl::BindTexture(GL_TEXTURE_BUFFER, d.instanceTex);
+    gl::TexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, d.instanceVbo);
+    gl::BindTexture(GL_TEXTURE_BUFFER, 0);
     gl::GenVertexArrays(1, &d.skyVao);
     gl::GenVertexArrays(1, &d.spriteVao);
     gl::GenBuffers(1, &d.spriteVbo);
@@ -383,6 +404,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
         gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
         if (prog == &d.mesh) gl::Uniform1i(mp.loc("uTex"), 0);
+        gl::Uniform1i(mp.loc("uInstances"), 1);
         gl::Uniform1i(mp.loc("uLightCount"), nLights);
         gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
         gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
@@ -438,17 +460,18 @@ void GlRenderer::draw(World& world, int width, int height) {
         Instance in{};
         std::copy_n(glm::value_ptr(model), 16, in.model);
         const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
-        std::copy_n(glm::value_ptr(nm), 9, in.normal);
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = nm[col][row];
         in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
         Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
         in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
         in.emission[3] = mat ? mat->smoothness : 0.2f;
         // Point lights are short-ranged (brake lights): only instances they reach pay for them.
-        in.lit = 0;
+        in.normal[3] = 0;
         for (int li = 0; li < nLights; ++li) {
             const float* lp = &lightPos[li * 4];
             if (glm::length(Vec3(lp[0], lp[1], lp[2]) - centre) < radius + lp[3]) {
-                in.lit = 1;
+                in.normal[3] = 1;
                 break;
             }
         }
@@ -478,6 +501,9 @@ void GlRenderer::draw(World& world, int width, int height) {
     }
     if (!ordered.empty())
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)), ordered.data());
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_BUFFER, d.instanceTex);
+    gl::ActiveTexture(GL_TEXTURE0);
     auto drawItems = [&](bool transparent) {
         GLuint program = 0;
         for (std::size_t i = 0; i < items.size();) {
@@ -491,15 +517,19 @@ void GlRenderer::draw(World& world, int width, int height) {
                 while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                        items[end].tex == first.tex)
                     ++end;
-            const GLuint want = first.tex ? d.mesh.id : d.meshPlain.id;
-            if (want != program) gl::UseProgram(program = want);
+            Program& prog = first.tex ? d.mesh : d.meshPlain;
+            if (prog.id != program) gl::UseProgram(program = prog.id);
             gl::BindVertexArray(first.gpu->vao);  // meshes without colours carry white ones
-            setInstanceLayout(i * sizeof(Instance));
             if (first.tex) gl::BindTexture(GL_TEXTURE_2D, d.texture(*first.tex));
-            gl::DrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr,
-                                      static_cast<GLsizei>(end - i));
+            const GLint firstLoc = prog.loc("uFirstInstance");
+            for (std::size_t c = i; c < end; c += static_cast<std::size_t>(first.gpu->copies)) {
+                const auto n = static_cast<GLsizei>(std::min(end - c, static_cast<std::size_t>(first.gpu->copies)));
+                gl::Uniform1i(firstLoc, static_cast<GLint>(c));
+                gl::DrawElements(GL_TRIANGLES, first.gpu->count * n, GL_UNSIGNED_INT, nullptr);
+                d.stats.drawCalls++;
+            }
             d.stats.meshesDrawn += static_cast<int>(end - i);
-            d.stats.drawCalls++;
+            d.stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
             i = end;
         }
         gl::BindVertexArray(0);

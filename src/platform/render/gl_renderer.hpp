@@ -14,6 +14,7 @@ namespace rl::render {
 
 struct RenderStats {
     int meshesDrawn = 0;
+    int trianglesDrawn = 0;  // of meshes, before culling of back faces
     int drawCalls = 0;
     int particlesDrawn = 0;
     int lightsUsed = 0;

@@ -9,17 +9,12 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-// Per instance: the model matrix, its normal matrix, the tint and emission (+ smoothness in w).
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec3 iNormal0;
-layout(location = 9) in vec3 iNormal1;
-layout(location = 10) in vec3 iNormal2;
-layout(location = 11) in vec4 iColor;
-layout(location = 12) in vec4 iEmission;
-layout(location = 13) in float iLit;  // 1 when a point light reaches the instance
+// Which copy of the mesh this vertex belongs to: a draw covers many copies at once, and each copy
+// reads its instance from uInstances (nine texels: the model matrix, its normal matrix with the
+// point-light flag in the first column's w, the tint, and emission with smoothness in w).
+layout(location = 4) in float aCopy;
+uniform samplerBuffer uInstances;
+uniform int uFirstInstance;
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -38,8 +33,16 @@ out vec3 vLight;
 out vec3 vAdd;
 out float vFog;
 void main() {
-    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    int at = (uFirstInstance + int(aCopy)) * 9;
+    mat4 model = mat4(texelFetch(uInstances, at), texelFetch(uInstances, at + 1), texelFetch(uInstances, at + 2),
+                      texelFetch(uInstances, at + 3));
+    vec4 n0 = texelFetch(uInstances, at + 4);
+    mat3 normalMatrix = mat3(n0.xyz, texelFetch(uInstances, at + 5).xyz, texelFetch(uInstances, at + 6).xyz);
+    vec4 iColor = texelFetch(uInstances, at + 7);
+    vec4 iEmission = texelFetch(uInstances, at + 8);
+    float iLit = n0.w;
+    vec4 w = model * vec4(aPos, 1.0);
+    vec3 n = normalize(normalMatrix * aNormal);
     vec3 toCam = uCamPos - w.xyz;
     float dist = length(toCam);
     vec3 v = toCam / max(dist, 1e-4);
