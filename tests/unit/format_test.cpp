@@ -4,8 +4,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,59 @@ INSTANTIATE_TEST_SUITE_P(
                     PadCase{9999999.5f, 1, "10000000"},
                     PadCase{std::numeric_limits<float>::quiet_NaN(), 2, "NaN"},
                     PadCase{-std::numeric_limits<float>::infinity(), 2, "-Infinity"}));
+
+// The digit-by-digit rounding (17 digits, then 7, then to a whole number), kept here as the
+// reference the quick path must agree with.
+std::string zeroPadByDigits(float v, int zeros) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(static_cast<double>(v)));
+    std::string d17;
+    const char* p = buf;
+    for (; *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d17 += *p;
+    int e = std::atoi(p + 1);
+    auto carry = [](std::string& d, int last) {
+        int i = last;
+        while (i >= 0 && d[static_cast<size_t>(i)] == '9') d[static_cast<size_t>(i--)] = '0';
+        if (i < 0) d.insert(0, "1");
+        else ++d[static_cast<size_t>(i)];
+        return i < 0;
+    };
+    std::string d = d17.substr(0, 7);
+    if (d17[7] >= '5' && carry(d, 6)) {
+        d = "1000000";
+        ++e;
+    }
+    std::string whole;
+    if (e < 0) whole = (e == -1 && d[0] >= '5') ? "1" : "0";
+    else if (e >= 6) whole = d + std::string(static_cast<size_t>(e - 6), '0');
+    else {
+        whole = d.substr(0, static_cast<size_t>(e) + 1);
+        if (d[static_cast<size_t>(e) + 1] >= '5') carry(whole, e);
+    }
+    if (static_cast<int>(whole.size()) < zeros) whole.insert(0, static_cast<size_t>(zeros) - whole.size(), '0');
+    const bool zero = whole.find_first_not_of('0') == std::string::npos;
+    return (std::signbit(v) && !zero) ? "-" + whole : whole;
+}
+
+TEST(FormatZeroPad, AgreesWithDigitRoundingNearHalvesAndEverywhereElse) {
+    std::vector<float> values;
+    for (int k = 0; k < 120; k += (k < 61 ? 1 : 7)) {
+        // Every float within a few thousand steps of k + 0.5, where pre-rounding decides.
+        float x = static_cast<float>(k) + 0.5f;
+        for (int i = 0; i < 1500; ++i) x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 3000; ++i, x = std::nextafter(x, 1e9f)) values.push_back(x);
+    }
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 60000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float unit = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        values.push_back(unit * std::pow(10.0f, static_cast<float>(i % 8) - 1));
+    }
+    for (const float v : values)
+        for (const float s : {v, -v})
+            ASSERT_EQ(rl::fmt::zeroPad(s, 2), zeroPadByDigits(s, 2)) << std::setprecision(10) << s;
+}
 
 TEST(FormatZeroPad, Integers) {
     struct Case {

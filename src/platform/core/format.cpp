@@ -92,6 +92,16 @@ std::string num(int v) { return std::to_string(v); }
 std::string zeroPad(float v, int zeros) {
     if (!std::isfinite(v)) return nonFinite(v);
     if (v == 0.0f) return padded("0", zeros, false);
+    // The timer shows two of these every frame. Pre-rounding to 7 digits moves a value by at most
+    // one part in two million, so unless the fraction is that close to one half the result is
+    // the plain half-up rounding, worked out without printing digits.
+    const double mag = std::fabs(static_cast<double>(v));
+    if (mag < 1e6) {
+        const double whole = std::floor(mag);
+        const double frac = mag - whole;  // exact in double
+        if (std::fabs(frac - 0.5) > mag * 2e-6 + 1e-12)
+            return padded(std::to_string(static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0)), zeros, std::signbit(v));
+    }
     const Digits7 d = toDigits7(v);
     const int e = d.exponent;
     std::string whole;
