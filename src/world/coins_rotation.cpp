@@ -6,7 +6,18 @@
 
 namespace rl {
 
-void CoinsRotation::Update() { transform().Rotate(Vec3(15, 30, 45) * Time::deltaTime()); }
+void CoinsRotation::Update() {
+    // Every pick-up turns by the same amount in a frame: the turn is worked out once per frame
+    // time, not once per pick-up (the same product Transform::Rotate forms).
+    static float lastDt = -1;
+    static Quat turn{1, 0, 0, 0};
+    const float dt = Time::deltaTime();
+    if (dt != lastDt) {
+        lastDt = dt;
+        turn = math::Euler(Vec3(15, 30, 45) * dt);
+    }
+    transform().setLocalRotation(transform().localRotation() * turn);
+}
 
 static const Registrar<CoinsRotation> reg("CoinsRotation", [](TypeBuilder<CoinsRotation>&) {});
 

@@ -441,10 +441,12 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
         b->appliedGroup = group;
     }
 
-    // Triggers riding on the body follow it.
+    // Triggers riding on the body follow it (a body at rest, or a second sync in one frame, moves
+    // nothing).
     for (Collider::Impl* ci : b->pendingTriggers) {
         const btTransform t = body.getWorldTransform() *
                               btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom));
+        if (ci->object->getWorldTransform() == t && ci->object->getBroadphaseHandle()) continue;
         ci->object->setWorldTransform(t);
         bw.updateSingleAabb(ci->object.get());
     }
