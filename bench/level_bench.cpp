@@ -59,6 +59,7 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
         auto store = std::make_shared<rl::PrefStore>();
         if (!store->open((dir / "prefs.sqlite").string())) return out;
         world.setPrefs(store);
+        world.profileFrames = frameCosts != nullptr;  // the untimed pass runs as the headless game does
         auto& sm = rl::SceneManager::of(world);
         sm.setChain("money");
         world.prefs().setInt(rl::keys::selectLeveNo, 0);

@@ -118,6 +118,7 @@ int runHeadless(World& world, const AppOptions& o) {
         return r(world, o);
     }
     const int frames = o.frames.value_or(kDefaultHeadlessFrames);
+    world.profileFrames = false;  // no overlay headless
     for (int i = 0; i < frames && !world.quitRequested; ++i) world.runFrame(kFrameSeconds);
     world.prefs().flush();
     std::printf("redline: %d frames of \"%s\" (set %s) ran headless\n", frames,

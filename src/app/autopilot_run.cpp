@@ -69,6 +69,7 @@ int runAutoplay(World& world, const app::AppOptions& options) {
     // A demo must not ride over a player's progress: without a store folder given on the command
     // line it plays from a fresh store of its own that lives in memory.
     if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
+    world.profileFrames = false;  // no overlay headless
     world.runFrame(kFrame);  // the first scene the program asked for
     SceneManager::of(world).setChain("money");
     int levels = 4;

@@ -103,6 +103,46 @@ TEST_F(Lifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
     EXPECT_EQ(w.FindObjectOfType<Probe>(), &p);
 }
 
+// Searches keep their answers between changes; every kind of change must show in the next one.
+TEST_F(Lifecycle, SearchesSeeEveryAddDestroyAndActivityChange) {
+    struct Other : Component {};
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (Probe* p : w.FindObjectsOfType<Probe>()) out.push_back(p->id);
+        return out;
+    };
+    GameObject& a = w.CreateGameObject("a");
+    a.AddComponent<Probe>("a1");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(w.FindObjectOfType<Other>(), nullptr);
+    a.AddComponent<Other>();
+    EXPECT_NE(w.FindObjectOfType<Other>(), nullptr) << "a component added after a search";
+    GameObject& b = w.CreateGameObject("b", &a.transform());
+    b.AddComponent<Probe>("b1");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a1", "b1"}));
+    b.SetActive(false);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a1"})) << "deactivated";
+    b.SetActive(true);
+    a.SetActive(false);
+    EXPECT_TRUE(ids().empty()) << "parent deactivated";
+    a.SetActive(true);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a1", "b1"}));
+    GameObject& dormant = w.CreateDormant("later");
+    dormant.AddComponent<Probe>("d1");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a1", "b1"})) << "not live yet";
+    w.bringToLife({&dormant});
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a1", "b1", "d1"}));
+    w.Destroy(a.GetComponent<Probe>());
+    frame();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"b1", "d1"})) << "a component destroyed";
+    w.Destroy(&b);
+    frame();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"d1"})) << "an object destroyed";
+    w.unloadScene();
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(w.FindObjectOfType<Other>(), nullptr);
+}
+
 TEST_F(Lifecycle, FindByTypeReturnsDisabledComponentsOnActiveObjects) {
     Probe& p = w.CreateGameObject("a").AddComponent<Probe>();
     p.setEnabled(false);

@@ -50,6 +50,7 @@ void GameObject::recomputeActive(std::vector<GameObject*>& turnedOn, std::vector
     bool now = live_ && !pendingDestroy_ && activeSelf_ && parentActive;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        world_->findablesChanged();
         (now ? turnedOn : turnedOff).push_back(this);
     }
     for (Transform* ch : transform_.children()) ch->gameObject().recomputeActive(turnedOn, turnedOff);

@@ -48,14 +48,17 @@ std::vector<std::function<void()>>& staticResets() {
 
 class PhaseTimer {
 public:
-    PhaseTimer(FrameProfile& p, FramePhase ph) : p_(p), ph_(ph), t0_(std::chrono::steady_clock::now()) {}
+    PhaseTimer(FrameProfile& p, FramePhase ph, bool on) : p_(on ? &p : nullptr), ph_(ph) {
+        if (p_) t0_ = std::chrono::steady_clock::now();
+    }
     ~PhaseTimer() {
+        if (!p_) return;
         auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0_).count();
-        p_.micros[static_cast<size_t>(ph_)] = us;
+        p_->micros[static_cast<size_t>(ph_)] = us;
     }
 
 private:
-    FrameProfile& p_;
+    FrameProfile* p_;
     FramePhase ph_;
     std::chrono::steady_clock::time_point t0_;
 };
@@ -141,6 +144,7 @@ void World::bringToLife(const std::vector<GameObject*>& roots) {
         stack.pop_back();
         if (g->live_) continue;
         g->live_ = true;
+        findablesChanged();
         all.push_back(g);
         auto& ch = g->transform().children();
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
@@ -151,6 +155,7 @@ void World::bringToLife(const std::vector<GameObject*>& roots) {
 
 void World::registerComponent(Component& c) {
     components_.push_back(&c);
+    findablesChanged();
     const std::uint8_t mask = c.type_ ? c.type_->updateMask : std::uint8_t{7};
     for (int k = 0; k < 3; ++k)
         if (mask & (1 << k)) updaters_[k].push_back(&c);
@@ -158,6 +163,17 @@ void World::registerComponent(Component& c) {
 
 bool World::findable(const Component* c) {
     return !c->destroyed_ && c->owner_->live_ && c->owner_->activeInHierarchy_;
+}
+
+const std::vector<Component*>& World::findAll(std::type_index type, bool (*matches)(Component*)) const {
+    FoundList& f = found_[type];
+    if (f.version != findVersion_) {
+        f.hits.clear();
+        for (Component* c : components_)
+            if (findable(c) && matches(c)) f.hits.push_back(c);
+        f.version = findVersion_;
+    }
+    return f.hits;
 }
 
 Component* World::FindComponentByTypeName(std::string_view typeName) const {
@@ -482,6 +498,7 @@ void World::destroyComponentNow(Component& c) {
         c.OnDisable();
     }
     c.destroyed_ = true;
+    findablesChanged();
     if (c.awoken_) c.OnDestroy();
     stopRoutinesOf(c);
     cancelTimedCalls(c, {}, true);
@@ -511,6 +528,7 @@ void World::destroyNow(GameObject& go) {
             }
         }
     }
+    findablesChanged();
     for (GameObject* g : tree) {
         g->activeInHierarchy_ = false;
         for (auto& c : g->components_) {
@@ -585,7 +603,7 @@ void World::setPendingSceneLoad(std::function<void()> apply) { pendingLoad_ = st
 
 void World::runFrame(double realDt) {
     assert(realDt >= 0 && "frame time must not be negative");
-    auto frameStart = std::chrono::steady_clock::now();
+    const auto frameStart = profileFrames ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     // The first frame always covers exactly one fixed step, so physics and fixed
     // updates start on frame 1 whatever the clock said.
     if (time_.frameCount == 0) realDt = time_.fixedDeltaTime;
@@ -599,7 +617,7 @@ void World::runFrame(double realDt) {
     forEachSystem([this](IFrameSystem& s) { s.frameStart(*this); });
 
     {
-        PhaseTimer t(profile_, FramePhase::SceneLoad);
+        PhaseTimer t(profile_, FramePhase::SceneLoad, profileFrames);
         if (pendingLoad_) {
             auto apply = std::move(pendingLoad_);
             pendingLoad_ = nullptr;
@@ -607,45 +625,46 @@ void World::runFrame(double realDt) {
         }
     }
     {
-        PhaseTimer t(profile_, FramePhase::Starts);
+        PhaseTimer t(profile_, FramePhase::Starts, profileFrames);
         runStarts();
     }
     {
-        PhaseTimer t(profile_, FramePhase::FixedSteps);
+        PhaseTimer t(profile_, FramePhase::FixedSteps, profileFrames);
         runFixedSteps();
     }
     {
-        PhaseTimer t(profile_, FramePhase::Update);
+        PhaseTimer t(profile_, FramePhase::Update, profileFrames);
         callUpdate(1);
     }
     {
-        PhaseTimer t(profile_, FramePhase::Routines);
+        PhaseTimer t(profile_, FramePhase::Routines, profileFrames);
         resumeRoutines(static_cast<int>(WaitKind::NextFrame));
         resumeRoutines(static_cast<int>(WaitKind::Seconds));
         runTimedCalls();
     }
     {
-        PhaseTimer t(profile_, FramePhase::LateUpdate);
+        PhaseTimer t(profile_, FramePhase::LateUpdate, profileFrames);
         callUpdate(2);
     }
     {
-        PhaseTimer t(profile_, FramePhase::Destruction);
+        PhaseTimer t(profile_, FramePhase::Destruction, profileFrames);
         processDestruction();
     }
     forEachSystem([this](IFrameSystem& s) { s.afterUpdate(*this); });
     {
-        PhaseTimer t(profile_, FramePhase::Render);
+        PhaseTimer t(profile_, FramePhase::Render, profileFrames);
         forEachSystem([this](IFrameSystem& s) { s.render(*this); });
     }
     resumeRoutines(static_cast<int>(WaitKind::EndOfFrame));
     forEachSystem([this](IFrameSystem& s) { s.frameEnd(*this); });
     input_->endFrame();
     {
-        PhaseTimer t(profile_, FramePhase::StoreFlush);
+        PhaseTimer t(profile_, FramePhase::StoreFlush, profileFrames);
         prefs_->tick();
     }
-    profile_.totalMicros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - frameStart).count();
+    if (profileFrames)
+        profile_.totalMicros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - frameStart).count();
 }
 
 } // namespace rl

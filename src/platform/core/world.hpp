@@ -94,17 +94,17 @@ public:
     void Destroy(Component* c, float delay = 0);
     void DontDestroyOnLoad(GameObject& go);
 
+    // Scene-wide searches, in creation order. Renderers, the UI and the game ask for the same types
+    // every frame: each type's answer is kept until a component or an object's activity changes.
     template <class T> T* FindObjectOfType() const {
-        for (Component* c : components_)
-            if (findable(c))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        const std::vector<Component*>& hits = findAll(typeid(T), &isA<T>);
+        return hits.empty() ? nullptr : dynamic_cast<T*>(hits.front());
     }
     template <class T> std::vector<T*> FindObjectsOfType() const {
+        const std::vector<Component*>& hits = findAll(typeid(T), &isA<T>);
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (findable(c))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.reserve(hits.size());
+        for (Component* c : hits) out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     // All findable components whose registered type is `typeName`.
@@ -152,6 +152,9 @@ public:
     }
     bool headless = true;
     bool quitRequested = false;
+    // Time each frame's phases into profile() (the debug overlay shows them). Twenty clock reads a
+    // frame: runs that nobody watches switch it off.
+    bool profileFrames = true;
 
     // Routines and timed calls (used through Component).
     RoutineId startRoutine(Component& owner, Routine r);
@@ -173,7 +176,17 @@ public:
     static void resetStatics();
 
 private:
+    friend class GameObject;  // tells the searches when an object's activity changes
     static bool findable(const Component* c);
+    template <class T> static bool isA(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
+    const std::vector<Component*>& findAll(std::type_index type, bool (*matches)(Component*)) const;
+    void findablesChanged() { ++findVersion_; }
+    struct FoundList {
+        std::uint64_t version = 0;
+        std::vector<Component*> hits;
+    };
+    mutable std::unordered_map<std::type_index, FoundList> found_;
+    std::uint64_t findVersion_ = 1;
     void runStarts();
     void runFixedSteps();
     void callUpdate(int which);
