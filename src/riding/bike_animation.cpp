@@ -64,12 +64,12 @@ void BikeAnimation::Update() {
     const float dt = Time::deltaTime();
     if (timer != 0) timer = math::MoveTowards(timer, 0, dt);
 
-    // Crash probe.
-    if (GameObject* ep = eventPoint.get()) {
+    // Crash probe: only a bike above the throw speed can throw its rider, so slower ones cast no ray.
+    if (GameObject* ep = eventPoint.get(); ep && bike->speed > ThrowSpeed) {
         const Transform& et = ep->transform();
         const Vec3 dir = et.TransformDirection(probeDirection(bike->grounded));
         RaycastHit hit;
-        if (Physics::Raycast(et.position(), dir, hit, 1.0f) && bike->speed > ThrowSpeed && hit.collider) {
+        if (Physics::Raycast(et.position(), dir, hit, 1.0f) && hit.collider) {
             const GameObject& other = hit.collider->gameObject();
             const bool ownBike = &hit.collider->transform().root()->gameObject() == &transform().root()->gameObject();
             if (!ownBike && other.CompareTag("Props")) throwRider();
