@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -197,13 +199,30 @@ void frames(benchmark::State& state, int parts) {
     // A smaller drawable shows how much of the cost is per pixel.
     const int width = state.range(0) > 0 ? static_cast<int>(state.range(0)) : kWidth;
     const int height = width * kHeight / kWidth;
+    // Where the main thread's time goes: the frame's logic, sending the 3D view, sending the UI,
+    // and the swap (which waits for the rasteriser threads to finish what was sent).
+    using Clock = std::chrono::steady_clock;
+    Clock::duration spent[4] = {};
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         w.runFrame(1.0 / 60.0);
+        const auto t1 = Clock::now();
         if (parts & Draw3D) renderer.draw(w, width, height);
         if (parts & ClearOnly) renderer.draw(empty, width, height);
+        const auto t2 = Clock::now();
         if (parts & DrawUi) ui.draw(w, width, height, 1.0f / 60.0f, overlay);
+        const auto t3 = Clock::now();
         SDL_GL_SwapWindow(win.window);  // waits for the software rasteriser to finish the frame
+        const auto t4 = Clock::now();
+        spent[0] += t1 - t0;
+        spent[1] += t2 - t1;
+        spent[2] += t3 - t2;
+        spent[3] += t4 - t3;
     }
+    const char* phases[4] = {"logicMs", "sceneMs", "uiMs", "swapMs"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[phases[i]] = std::chrono::duration<double, std::milli>(spent[i]).count() /
+                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = renderer.stats().meshesDrawn;
     state.counters["triangles"] = renderer.stats().trianglesDrawn;

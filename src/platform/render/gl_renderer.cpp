@@ -34,7 +34,7 @@ struct Vertex {
 // Nine RGBA texels of the instance buffer the mesh vertex shader reads.
 struct Instance {
     float model[16];
-    float normal[12];  // three columns; the first's w is 1 when a point light reaches the instance
+    float normal[12];  // three columns (w unused)
     float color[4];
     float emission[4];  // w: smoothness
 };
@@ -84,6 +84,11 @@ void setVertexLayout() {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// Built-in meshes made round about their y axis, kept in fewer segments when small on screen.
+bool roundBuiltin(BuiltinMesh b) {
+    return b == BuiltinMesh::Sphere || b == BuiltinMesh::Cylinder || b == BuiltinMesh::Capsule || b == BuiltinMesh::Cone;
+}
+
 // The six planes of the view volume (a, b, c, d with a*x + b*y + c*z + d >= 0 inside).
 std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
@@ -96,7 +101,11 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
 } // namespace
 
 struct GlRenderer::Impl {
-    Program mesh, meshPlain, sky, sprite;  // meshPlain: meshes without a texture
+    // Mesh programs by [textured][reached by a point light]: a vertex shader pays for the light
+    // loop even where no light reaches (a software one runs it for every vertex), so the few
+    // instances near a light have programs of their own.
+    Program meshes[2][2];
+    Program sky, sprite;
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint instanceVbo = 0;
@@ -104,15 +113,27 @@ struct GlRenderer::Impl {
     std::size_t instanceCapacity = 0;
     std::vector<Instance> instances;
     std::size_t spriteCapacity = 0;
-    std::unordered_map<std::uint64_t, GpuMesh> meshes;      // by the Mesh's instance id
+    std::unordered_map<std::uint64_t, GpuMesh> gpuMeshes;   // by the Mesh's instance id
     std::unordered_map<std::uint64_t, GpuTexture> textures;  // by the Texture's instance id
     std::unique_ptr<Texture> white = textures::solid({1, 1, 1, 1});
     std::uint64_t frame = 0;
     RenderStats stats;
     std::vector<Vertex> spriteVerts;
+    int sinceFlush = 0;  // triangles sent since the last flush
+
+    // A software rasteriser bins what it is sent and only starts filling pixels at a flush; sending
+    // the frame in parts lets its threads fill one part while this thread sets up the next.
+    void submitted(int triangles) {
+        constexpr int kFlushTriangles = 6000;
+        sinceFlush += triangles;
+        if (sinceFlush >= kFlushTriangles) {
+            gl::Flush();
+            sinceFlush = 0;
+        }
+    }
 
     GpuMesh& upload(const Mesh& m) {
-        GpuMesh& g = meshes[m.instanceId()];
+        GpuMesh& g = gpuMeshes[m.instanceId()];
         g.lastUsed = frame;
         if (g.revision == m.revision && g.vao) return g;
         if (!g.vao) {
@@ -211,7 +232,7 @@ struct GlRenderer::Impl {
     // GPU copies of meshes and textures unused for a while go (their assets may be gone).
     void collect() {
         if (frame % 120 != 0) return;
-        std::erase_if(meshes, [&](auto& kv) {
+        std::erase_if(gpuMeshes, [&](auto& kv) {
             if (frame - kv.second.lastUsed < 120) return false;
             gl::DeleteVertexArrays(1, &kv.second.vao);
             gl::DeleteBuffers(1, &kv.second.vbo);
@@ -259,7 +280,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GlRenderer::~GlRenderer() {
     if (!impl_ || !gl::DeleteProgram) return;
-    for (auto& [id, g] : impl_->meshes) {
+    for (auto& [id, g] : impl_->gpuMeshes) {
         gl::DeleteVertexArrays(1, &g.vao);
         gl::DeleteBuffers(1, &g.vbo);
         gl::DeleteBuffers(1, &g.ibo);
@@ -270,7 +291,10 @@ GlRenderer::~GlRenderer() {
     if (impl_->instanceTex) gl::DeleteTextures(1, &impl_->instanceTex);
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
-    for (Program* p : {&impl_->mesh, &impl_->meshPlain, &impl_->sky, &impl_->sprite})
+    for (auto& byLight : impl_->meshes)
+        for (Program& p : byLight)
+            if (p.id) gl::DeleteProgram(p.id);
+    for (Program* p : {&impl_->sky, &impl_->sprite})
         if (p->id) gl::DeleteProgram(p->id);
 }
 
@@ -281,11 +305,14 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
         return false;
     }
     Impl& d = *impl_;
-    std::string plainVs = kMeshVs;
-    plainVs.insert(plainVs.find('\n') + 1, "#define UNTEXTURED\n");
-    if (!link(d.mesh, kMeshVs, kMeshFs, error) || !link(d.meshPlain, plainVs.c_str(), kMeshPlainFs, error) || !link(d.sky, kSkyVs, kSkyFs, error) ||
-        !link(d.sprite, kSpriteVs, kSpriteFs, error))
-        return false;
+    for (int textured = 0; textured < 2; ++textured)
+        for (int lit = 0; lit < 2; ++lit) {
+            std::string vs = kMeshVs;
+            std::string defines = std::string(textured ? "" : "#define UNTEXTURED\n") + (lit ? "#define POINT_LIGHTS\n" : "");
+            vs.insert(vs.find('\n') + 1, defines);
+            if (!link(d.meshes[textured][lit], vs.c_str(), textured ? kMeshFs : kMeshPlainFs, error)) return false;
+        }
+    if (!link(d.sky, kSkyVs, kSkyFs, error) || !link(d.sprite, kSpriteVs, kSpriteFs, error)) return false;
     gl::GenBuffers(1, &d.instanceVbo);
     gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Instance)), nullptr, GL_STREAM_DRAW);
@@ -393,22 +420,22 @@ void GlRenderer::draw(World& world, int width, int height) {
         lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
         lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity, lc[2] = l->color.b * l->intensity;
     }
-    for (Program* prog : {&d.mesh, &d.meshPlain}) {
-        Program& mp = *prog;
-        gl::UseProgram(mp.id);
-        gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        gl::Uniform3f(mp.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-        gl::Uniform3f(mp.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-        gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
-        gl::Uniform3f(mp.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-        gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-        gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
-        if (prog == &d.mesh) gl::Uniform1i(mp.loc("uTex"), 0);
-        gl::Uniform1i(mp.loc("uInstances"), 1);
-        gl::Uniform1i(mp.loc("uLightCount"), nLights);
-        gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
-        gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
-    }
+    for (int textured = 0; textured < 2; ++textured)
+        for (Program& mp : d.meshes[textured]) {
+            gl::UseProgram(mp.id);
+            gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            gl::Uniform3f(mp.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+            gl::Uniform3f(mp.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+            gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+            gl::Uniform3f(mp.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+            gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+            gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+            if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
+            gl::Uniform1i(mp.loc("uInstances"), 1);
+            gl::Uniform1i(mp.loc("uLightCount"), nLights);
+            gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
+            gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
+        }
     gl::ActiveTexture(GL_TEXTURE0);
     d.stats.lightsUsed = nLights;
 
@@ -420,6 +447,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         bool transparent;
         bool backdrop;  // ground, terrain, roads: large things the others stand on
         bool textured;
+        bool lit;  // a point light reaches it
         float depth;
     };
     std::vector<Item> items;
@@ -454,8 +482,15 @@ void GlRenderer::draw(World& world, int width, int height) {
         const float pixels = radius * pixelsPerUnitAtOne / dist;
         if (pixels < 0.5f) continue;
         GpuMesh* gpu = &gm;
-        if (r->builtin != BuiltinMesh::None && pixels < 24)
-            gpu = &d.upload(*meshes::builtin(r->builtin, pixels < 8 ? 2 : 1));
+        if (roundBuiltin(r->builtin)) {
+            // The facets show on the round outline: its radius (0.5 across the axis, times the
+            // larger scale across) in pixels picks the detail, so that the outline stays within
+            // 0.8 of a pixel of the true curve (6 segments up to 6 pixels, 12 up to 16) whatever
+            // the shape's length: a long thin trunk needs no more segments than a ball as wide.
+            const float across = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+            const float roundPixels = across * pixelsPerUnitAtOne / dist;
+            if (roundPixels < 16) gpu = &d.upload(*meshes::builtin(r->builtin, roundPixels < 6 ? 2 : 1));
+        }
         const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
         Instance in{};
         std::copy_n(glm::value_ptr(model), 16, in.model);
@@ -467,17 +502,18 @@ void GlRenderer::draw(World& world, int width, int height) {
         in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
         in.emission[3] = mat ? mat->smoothness : 0.2f;
         // Point lights are short-ranged (brake lights): only instances they reach pay for them.
-        in.normal[3] = 0;
+        bool lit = false;
         for (int li = 0; li < nLights; ++li) {
             const float* lp = &lightPos[li * 4];
             if (glm::length(Vec3(lp[0], lp[1], lp[2]) - centre) < radius + lp[3]) {
-                in.normal[3] = 1;
+                lit = true;
                 break;
             }
         }
         d.instances.push_back(in);
         const bool backdrop = radius > 40 || dist < radius;
-        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, dist - radius});
+        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, lit,
+                         dist - radius});
     }
     // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth
     // test saves shading, and the backdrop after the things standing on it for the same reason;
@@ -487,6 +523,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         if (a.transparent) return a.depth > b.depth;
         if (a.backdrop != b.backdrop) return !a.backdrop;
         if (a.textured != b.textured) return a.textured;  // one program switch per group
+        if (a.lit != b.lit) return a.lit;
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
@@ -515,9 +552,9 @@ void GlRenderer::draw(World& world, int width, int height) {
             }
             if (!transparent)
                 while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
-                       items[end].tex == first.tex)
+                       items[end].tex == first.tex && items[end].lit == first.lit)
                     ++end;
-            Program& prog = first.tex ? d.mesh : d.meshPlain;
+            Program& prog = d.meshes[first.tex ? 1 : 0][first.lit ? 1 : 0];
             if (prog.id != program) gl::UseProgram(program = prog.id);
             gl::BindVertexArray(first.gpu->vao);  // meshes without colours carry white ones
             if (first.tex) gl::BindTexture(GL_TEXTURE_2D, d.texture(*first.tex));
@@ -527,6 +564,7 @@ void GlRenderer::draw(World& world, int width, int height) {
                 gl::Uniform1i(firstLoc, static_cast<GLint>(c));
                 gl::DrawElements(GL_TRIANGLES, first.gpu->count * n, GL_UNSIGNED_INT, nullptr);
                 d.stats.drawCalls++;
+                d.submitted(first.gpu->count / 3 * n);
             }
             d.stats.meshesDrawn += static_cast<int>(end - i);
             d.stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
@@ -596,6 +634,9 @@ void GlRenderer::draw(World& world, int width, int height) {
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_DEPTH_TEST);
+    // The rest of the 3D view is filled while the UI is set up.
+    gl::Flush();
+    d.sinceFlush = 0;
     d.collect();
 }
 

@@ -10,8 +10,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 // Which copy of the mesh this vertex belongs to: a draw covers many copies at once, and each copy
-// reads its instance from uInstances (nine texels: the model matrix, its normal matrix with the
-// point-light flag in the first column's w, the tint, and emission with smoothness in w).
+// reads its instance from uInstances (nine texels: the model matrix, its normal matrix, the tint,
+// and emission with smoothness in w). POINT_LIGHTS: the program for instances a point light reaches.
 layout(location = 4) in float aCopy;
 uniform samplerBuffer uInstances;
 uniform int uFirstInstance;
@@ -24,14 +24,16 @@ uniform vec2 uFog;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
-#ifdef UNTEXTURED
 uniform vec3 uFogColor;
-#endif
-out vec2 vUv;
+#ifdef UNTEXTURED
 out vec4 vColor;
-out vec3 vLight;
+#else
+// The texel is the only thing left to the pixels: colour = texel * vTint + vAdd (light, glint and
+// fog folded in), so a pixel interpolates two colours and the coordinates.
+out vec2 vUv;
+out vec4 vTint;
 out vec3 vAdd;
-out float vFog;
+#endif
 void main() {
     int at = (uFirstInstance + int(aCopy)) * 9;
     mat4 model = mat4(texelFetch(uInstances, at), texelFetch(uInstances, at + 1), texelFetch(uInstances, at + 2),
@@ -40,7 +42,6 @@ void main() {
     mat3 normalMatrix = mat3(n0.xyz, texelFetch(uInstances, at + 5).xyz, texelFetch(uInstances, at + 6).xyz);
     vec4 iColor = texelFetch(uInstances, at + 7);
     vec4 iEmission = texelFetch(uInstances, at + 8);
-    float iLit = n0.w;
     vec4 w = model * vec4(aPos, 1.0);
     vec3 n = normalize(normalMatrix * aNormal);
     vec3 toCam = uCamPos - w.xyz;
@@ -49,23 +50,26 @@ void main() {
     vec3 l = -uSunDir;
     float nl = dot(n, l);
     vec3 light = uAmbient + uSunColor * max(nl, 0.0);
-    int lights = iLit > 0.5 ? uLightCount : 0;
-    for (int i = 0; i < lights; ++i) {
+#ifdef POINT_LIGHTS
+    for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - w.xyz;
         float len = length(d);
         float att = clamp(1.0 - len / max(uLightPos[i].w, 0.01), 0.0, 1.0);
         light += uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
     }
+#endif
     float smoothness = iEmission.w;
     float glint = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
-    vLight = light;
-    vAdd = iEmission.rgb + uSunColor * glint * step(0.0, nl);
-    vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    vUv = aUv;
-    vColor = aColor * iColor;
+    vec3 add = iEmission.rgb + uSunColor * glint * step(0.0, nl);
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    vec4 tint = aColor * iColor;
 #ifdef UNTEXTURED
     // With no texture the whole colour is known here: the pixels only interpolate it.
-    vColor = vec4(mix(vColor.rgb * vLight + vAdd, uFogColor, vFog), vColor.a);
+    vColor = vec4(mix(tint.rgb * light + add, uFogColor, fog), tint.a);
+#else
+    vUv = aUv;
+    vTint = vec4(tint.rgb * light * (1.0 - fog), tint.a);
+    vAdd = add * (1.0 - fog) + uFogColor * fog;
 #endif
     gl_Position = uViewProj * w;
 }
@@ -73,16 +77,13 @@ void main() {
 
 const char* const kMeshFs = R"(#version 330 core
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vLight;
+in vec4 vTint;
 in vec3 vAdd;
-in float vFog;
 uniform sampler2D uTex;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUv) * vColor;
-    fragColor = vec4(mix(base.rgb * vLight + vAdd, uFogColor, vFog), base.a);
+    vec4 texel = texture(uTex, vUv);
+    fragColor = vec4(texel.rgb * vTint.rgb + vAdd, texel.a * vTint.a);
 }
 )";
 

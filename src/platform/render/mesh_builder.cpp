@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -66,9 +67,13 @@ std::unique_ptr<Mesh> makeBox() {
 template <class F> void revolve(Builder& b, int rings, F profile) {
     const int base = static_cast<int>(b.m.vertices.size());
     const int segs = b.segments;
+    // Rings of no width (the poles of a ball, the tip of a cone) make half of the triangles next to
+    // them zero-sized: those are left out, as they cost a rasteriser setup work and show nothing.
+    std::vector<bool> point(static_cast<std::size_t>(rings) + 1);
     for (int r = 0; r <= rings; ++r) {
         float t = static_cast<float>(r) / static_cast<float>(rings);
         Vec4 p = profile(t);
+        point[static_cast<std::size_t>(r)] = std::abs(p.x) < 1e-3f;
         for (int s = 0; s <= segs; ++s) {
             float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segs);
             float ca = std::cos(a), sa = std::sin(a);
@@ -80,7 +85,8 @@ template <class F> void revolve(Builder& b, int rings, F profile) {
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segs; ++s) {
             int a = base + r * stride + s;
-            b.quad(a, a + 1, a + stride + 1, a + stride);
+            if (!point[static_cast<std::size_t>(r)]) b.tri(a, a + 1, a + stride + 1);
+            if (!point[static_cast<std::size_t>(r) + 1]) b.tri(a, a + stride + 1, a + stride);
         }
 }
 

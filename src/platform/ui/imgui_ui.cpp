@@ -28,6 +28,9 @@ constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 // sharp from small labels up to big titles.
 constexpr float kFontSizes[] = {18, 30, 44, 64};
 
+// Triangles sent between flushes of the UI's draw lists.
+constexpr int kFlushTriangles = 2000;
+
 // Shapes of one colour are drawn under this texture id, by a program that samples no texture:
 // software rasterising pays most per pixel for a texture fetch, and the shapes would only fetch
 // the atlas's white texel.
@@ -84,6 +87,18 @@ std::vector<Vec2> clipBelow(const std::vector<Vec2>& poly, int axis, float limit
     return out;
 }
 
+// Segments of a whole circle of `radius` pixels that keep the outline within a quarter of a
+// pixel of the true curve (a multiple of four, so shapes stay symmetric): a small icon needs a
+// dozen, a big dial a few dozen, and every segment is triangles the rasteriser sets up.
+int arcSegments(float radius) {
+    constexpr float kMaxError = 0.25f;
+    if (radius <= kMaxError) return 8;
+    const float n = 3.14159265f / std::acos(1.0f - kMaxError / radius);
+    return std::clamp(static_cast<int>(std::ceil(n / 4.0f)) * 4, 8, 64);
+}
+
+int cornerSteps(float radius) { return std::max(1, arcSegments(radius) / 4); }
+
 std::vector<Vec2> ellipse(int n) {
     std::vector<Vec2> p;
     for (int i = 0; i < n; ++i) {
@@ -93,13 +108,15 @@ std::vector<Vec2> ellipse(int n) {
     return p;
 }
 
-std::vector<Vec2> roundedRect(float rx, float ry) {
+// `steps` segments per rounded corner.
+std::vector<Vec2> roundedRect(float rx, float ry, int steps) {
     std::vector<Vec2> p;
     const Vec2 centres[4] = {{1 - rx, ry}, {1 - rx, 1 - ry}, {rx, 1 - ry}, {rx, ry}};
     const float start[4] = {-90, 0, 90, 180};
+    const float step = 90.0f / static_cast<float>(steps);
     for (int c = 0; c < 4; ++c)
-        for (int i = 0; i <= 6; ++i) {
-            float a = (start[c] + 15.0f * static_cast<float>(i)) * math::Deg2Rad;
+        for (int i = 0; i <= steps; ++i) {
+            float a = (start[c] + step * static_cast<float>(i)) * math::Deg2Rad;
             p.emplace_back(centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a));
         }
     return p;
@@ -107,9 +124,9 @@ std::vector<Vec2> roundedRect(float rx, float ry) {
 
 // A pie from the top, clockwise, over `amount` of a turn, reaching the edge of the unit box (or of
 // the inscribed ellipse).
-std::vector<Vec2> pie(float amount, bool round) {
+std::vector<Vec2> pie(float amount, bool round, int segments) {
     std::vector<Vec2> p{{0.5f, 0.5f}};
-    const int steps = std::max(2, static_cast<int>(48 * amount));
+    const int steps = std::max(2, static_cast<int>(std::ceil(static_cast<float>(segments) * amount)));
     for (int i = 0; i <= steps; ++i) {
         float a = (90.0f - 360.0f * amount * static_cast<float>(i) / static_cast<float>(steps)) * math::Deg2Rad;
         Vec2 d(std::cos(a), std::sin(a));
@@ -136,6 +153,7 @@ struct ImGuiUi::Impl {
     UiStats stats;
     render::Program textured, solid;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    int sinceFlush = 0;
 
     bool initGl(std::string& error) {
         if (!gl::UseProgram) {
@@ -230,12 +248,25 @@ struct ImGuiUi::Impl {
                 gl::DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), idxType,
                                            reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
                                            static_cast<GLint>(cmd.VtxOffset));
+                // Sent in parts, so the rasteriser threads fill the first widgets while the rest
+                // are set up (they start on a part only when it is flushed).
+                sinceFlush += static_cast<int>(cmd.ElemCount) / 3;
+                if (sinceFlush >= kFlushTriangles) {
+                    gl::Flush();
+                    sinceFlush = 0;
+                }
             }
         }
         gl::Disable(GL_SCISSOR_TEST);  // the next frame's clear must reach the whole window
         gl::Disable(GL_BLEND);
         gl::BindVertexArray(0);
         gl::UseProgram(0);
+    }
+
+    // Pixels per unit of the node's box (its scale and any scaling of its transform).
+    static float pixelScale(const UiNode& n) {
+        const Affine2& m = n.toCanvas;
+        return n.scale * std::sqrt(std::abs(m.a * m.d - m.b * m.c));
     }
 
     ImVec2 screen(const UiNode& n, Vec2 unit) const {
@@ -289,7 +320,7 @@ struct ImGuiUi::Impl {
         if (fill == FillMethod::Vertical) pts = clipBelow(pts, 1, amount);
         if (fill == FillMethod::Radial360) {
             if (amount <= 0) return;
-            pts = pie(amount, round);
+            pts = pie(amount, round, arcSegments(0.5f * std::max(n.box.z, n.box.w) * pixelScale(n)));
             ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textureName(tex)))
                                  : ImGui::GetIO().Fonts->TexID;
             fan(n, pts, tex ? id : kSolid, col, tex == nullptr);
@@ -308,15 +339,16 @@ struct ImGuiUi::Impl {
         const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f);
         const Texture* tex = img.texture.get();
         const float amount = img.fillMethod == FillMethod::None ? 1.0f : img.fillAmount;
+        const float radiusPx = 0.5f * std::max(w, h) * pixelScale(n);
         const FillMethod fill = img.fillMethod;
         switch (img.shape) {
         case ImageShape::Rect: shapeFill(n, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, fill, amount, tex, col, false); break;
         case ImageShape::RoundedRect: {
             float r = std::min(w, h) * 0.22f;
-            shapeFill(n, roundedRect(r / w, r / h), fill, amount, tex, col, false);
+            shapeFill(n, roundedRect(r / w, r / h, cornerSteps(r * pixelScale(n))), fill, amount, tex, col, false);
             break;
         }
-        case ImageShape::Circle: shapeFill(n, ellipse(48), fill, amount, tex, col, true); break;
+        case ImageShape::Circle: shapeFill(n, ellipse(arcSegments(radiusPx)), fill, amount, tex, col, true); break;
         case ImageShape::Triangle: shapeFill(n, {{0, 0}, {1, 0}, {0.5f, 1}}, fill, amount, tex, col, false); break;
         case ImageShape::Needle:
             shapeFill(n, {{0.3f, 0}, {0.7f, 0}, {0.56f, 1}, {0.44f, 1}}, fill, amount, tex, col, false);
@@ -327,7 +359,7 @@ struct ImGuiUi::Impl {
             break;
         case ImageShape::Ring: {
             // An outline of the inscribed ellipse; a radial fill draws an arc from the top.
-            const int steps = 64;
+            const int steps = arcSegments(radiusPx);
             int count = fill == FillMethod::Radial360 ? static_cast<int>(std::ceil(steps * std::clamp(amount, 0.0f, 1.0f))) : steps;
             if (count <= 0) break;
             std::vector<ImVec2> line;
@@ -351,7 +383,7 @@ struct ImGuiUi::Impl {
     void slider(const UiNode& n, const Slider& s) {
         const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f);
         float r = std::min(w, h) * 0.5f;
-        auto outline = roundedRect(r / w, r / h);
+        auto outline = roundedRect(r / w, r / h, cornerSteps(r * pixelScale(n)));
         convex(n, outline, toU32(s.backgroundColor));
         float v = s.normalizedValue();
         if (v > 0) {
@@ -362,7 +394,7 @@ struct ImGuiUi::Impl {
                                 std::max(0.0f, h - 2 * inset));
             float fw = std::max(fillNode.box.z, 1e-3f), fh = std::max(fillNode.box.w, 1e-3f);
             float fr = std::min(fw, fh) * 0.5f;
-            convex(fillNode, roundedRect(fr / fw, fr / fh), toU32(s.fillColor));
+            convex(fillNode, roundedRect(fr / fw, fr / fh, cornerSteps(fr * pixelScale(n))), toU32(s.fillColor));
         }
     }
 
