@@ -68,7 +68,7 @@ TEST(RenderMeshes, BuiltinShapesWindClockwiseOutwardWithUnitNormals) {
         for (const Vec3& n : m->normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3) << c.name;
         EXPECT_EQ(facesPointingAway(*m, Vec3(0), c.outward), 0) << c.name;
         // The coarser versions drawn for small shapes keep the winding and stay inside the shape.
-        for (int detail = 1; detail <= 2; ++detail) {
+        for (int detail = 1; detail <= 3; ++detail) {
             const Mesh* coarse = meshes::builtin(meshes::builtinFromName(c.name), detail);
             ASSERT_NE(coarse, nullptr) << c.name;
             EXPECT_LE(coarse->triangles.size(), m->triangles.size()) << c.name;

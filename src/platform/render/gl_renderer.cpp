@@ -485,11 +485,13 @@ void GlRenderer::draw(World& world, int width, int height) {
         if (roundBuiltin(r->builtin)) {
             // The facets show on the round outline: its radius (0.5 across the axis, times the
             // larger scale across) in pixels picks the detail, so that the outline stays within
-            // 0.8 of a pixel of the true curve (6 segments up to 6 pixels, 12 up to 16) whatever
-            // the shape's length: a long thin trunk needs no more segments than a ball as wide.
+            // 0.8 of a pixel of the true curve (4 segments up to 2.8 pixels, 6 up to 6, 12 up to
+            // 16) whatever the shape's length: a long thin trunk needs no more segments than a
+            // ball as wide.
             const float across = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
             const float roundPixels = across * pixelsPerUnitAtOne / dist;
-            if (roundPixels < 16) gpu = &d.upload(*meshes::builtin(r->builtin, roundPixels < 6 ? 2 : 1));
+            if (roundPixels < 16)
+                gpu = &d.upload(*meshes::builtin(r->builtin, roundPixels < 2.8f ? 3 : roundPixels < 6 ? 2 : 1));
         }
         const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
         Instance in{};

@@ -16,7 +16,8 @@ namespace rl::meshes {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegmentsByDetail[] = {24, 12, 6};  // full, far, tiny on screen
+constexpr int kSegmentsByDetail[] = {24, 12, 6, 4};  // full, far, small, a few pixels on screen
+constexpr int kCoarsest = 3;
 constexpr int kFullSegments = kSegmentsByDetail[0];
 
 struct Builder {
@@ -199,7 +200,7 @@ BuiltinMesh builtinFromName(std::string_view name) {
 std::unique_ptr<Mesh> make(BuiltinMesh kind) { return make(kind, 0); }
 
 std::unique_ptr<Mesh> make(BuiltinMesh kind, int detail) {
-    const int seg = kSegmentsByDetail[std::clamp(detail, 0, 2)];
+    const int seg = kSegmentsByDetail[std::clamp(detail, 0, kCoarsest)];
     switch (kind) {
     case BuiltinMesh::Box: return makeBox();
     case BuiltinMesh::Cylinder: return makeCylinder(seg);
@@ -222,9 +223,9 @@ const Mesh* builtin(BuiltinMesh kind, int detail) {
         for (int i = 1; i < 8; ++i) a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i), level);
         return a;
     };
-    static const std::array<Table, 3> tables = {fill(0), fill(1), fill(2)};
+    static const std::array<Table, kCoarsest + 1> tables = {fill(0), fill(1), fill(2), fill(3)};
     auto i = static_cast<size_t>(kind);
-    return i < 8 ? tables[static_cast<size_t>(std::clamp(detail, 0, 2))][i].get() : nullptr;
+    return i < 8 ? tables[static_cast<size_t>(std::clamp(detail, 0, kCoarsest))][i].get() : nullptr;
 }
 
 std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows, Vec2 cell, float uvTile) {

@@ -17,9 +17,9 @@ class World;
 
 namespace rl::meshes {
 
-// A shared, never-changing instance of a built-in shape (null for BuiltinMesh::None). Detail 1 and
-// 2 have 12 and 6 segments around round shapes instead of 24: the renderer draws them when the
-// shape is small on screen.
+// A shared, never-changing instance of a built-in shape (null for BuiltinMesh::None). Detail 1, 2
+// and 3 have 12, 6 and 4 segments around round shapes instead of 24: the renderer draws them when
+// the shape is small on screen.
 [[nodiscard]] const Mesh* builtin(BuiltinMesh kind, int detail = 0);
 // A fresh copy of a built-in shape, by kind or by its resource name ("box", "cylinder", ...).
 [[nodiscard]] std::unique_ptr<Mesh> make(BuiltinMesh kind);
