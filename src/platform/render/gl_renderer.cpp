@@ -399,8 +399,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         return glm::length(a->transform().position() - camPos) < glm::length(b->transform().position() - camPos);
     });
 
-    gl::ClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Only depth is cleared: the sky, drawn first, covers every pixel.
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
@@ -574,24 +574,32 @@ void GlRenderer::draw(World& world, int width, int height) {
         }
         gl::BindVertexArray(0);
     };
+    auto drawSky = [&]() {
+        gl::Disable(GL_CULL_FACE);
+        gl::DepthMask(GL_FALSE);
+        gl::UseProgram(d.sky.id);
+        const glm::mat3 camAxes = glm::mat3_cast(camRot);
+        const float tanHalf = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
+        gl::UniformMatrix3fv(d.sky.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
+        gl::Uniform2f(d.sky.loc("uTanHalf"), tanHalf * aspect, tanHalf);
+        gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+        gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+        gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+        gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+        gl::BindVertexArray(d.skyVao);
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        gl::BindVertexArray(0);
+    };
+    // The sky first, over the whole view without a depth test, in place of a colour clear: a
+    // software rasteriser fills it at the price of a clear, where drawn last behind the meshes it
+    // pays a depth test on every pixel as well (measured: faster with 2 threads and with all).
+    gl::Disable(GL_DEPTH_TEST);
+    drawSky();
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_CULL_FACE);
     drawItems(false);
-
-    // The sky fills what no mesh covered: drawn last at the far plane, behind everything.
-    gl::Disable(GL_CULL_FACE);
-    gl::DepthMask(GL_FALSE);
-    gl::UseProgram(d.sky.id);
-    const glm::mat3 camAxes = glm::mat3_cast(camRot);
-    const float tanHalf = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
-    gl::UniformMatrix3fv(d.sky.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
-    gl::Uniform2f(d.sky.loc("uTanHalf"), tanHalf * aspect, tanHalf);
-    gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
-    gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-    gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
-    gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-    gl::BindVertexArray(d.skyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    gl::BindVertexArray(0);
 
     // See-through meshes over the sky, blended, not writing depth.
     gl::Enable(GL_CULL_FACE);
