@@ -4,7 +4,8 @@
 //   BM_Level0Autopilot   level 0 from a fresh store until the outcome, 1/60 s frames; each
 //                        iteration plays it twice, once untimed inside (for sim_per_wall) and
 //                        once with every frame's CPU time taken
-// Counters: sim_per_wall (simulated seconds per wall second; budget at least 1000), frame_us_p50,
+// Counters: sim_per_wall (simulated seconds per wall second; budget at least 1000), sim_per_cpu
+// (the same per CPU second of the game's thread), frame_us_p50,
 // frame_us_p99 (CPU microseconds a frame; budget 1000 and 3000), complete (1 when it finished).
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -42,7 +43,7 @@ double cpuMicros() {
 using PhaseSums = std::array<double, static_cast<std::size_t>(rl::FramePhase::Count)>;
 
 struct Play {
-    double simulated = 0, wall = 0;
+    double simulated = 0, wall = 0, cpu = 0;
     bool complete = false;
     bool loaded = false;
 };
@@ -71,6 +72,7 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
         rl::autoplay::attach(world);
         const double t0 = world.time().time;
         const auto w0 = std::chrono::steady_clock::now();
+        const double cpu0 = cpuMicros();
         if (frameCosts) {
             while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) {
                 const double c0 = cpuMicros();
@@ -82,6 +84,7 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
             while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) world.runFrame(1.0 / 60.0);
         }
         out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        out.cpu = (cpuMicros() - cpu0) / 1e6;
         out.simulated = world.time().time - t0;
         out.complete = gp->LevComplete;
         world.prefs().flush();
@@ -95,7 +98,7 @@ void BM_Level0Autopilot(benchmark::State& state) {
     rl::log::setConsole(false);
     std::vector<double> frameCosts;
     PhaseSums phaseSums{};
-    double simulated = 0, wall = 0;
+    double simulated = 0, wall = 0, cpu = 0;
     bool complete = true;
     int run = 0;
     for (auto _ : state) {
@@ -108,12 +111,16 @@ void BM_Level0Autopilot(benchmark::State& state) {
         }
         simulated += fast.simulated;
         wall += fast.wall;
+        cpu += fast.cpu;
         complete = complete && fast.complete && timed.complete;
     }
     if (frameCosts.empty()) return;
     std::sort(frameCosts.begin(), frameCosts.end());
     const auto at = [&](double q) { return frameCosts[static_cast<std::size_t>(q * static_cast<double>(frameCosts.size() - 1))]; };
     state.counters["sim_per_wall"] = wall > 0 ? simulated / wall : 0;
+    // The same per second of this thread's CPU time: steadier than wall time on a shared machine,
+    // where other work takes the processor away.
+    state.counters["sim_per_cpu"] = cpu > 0 ? simulated / cpu : 0;
     state.counters["frame_us_p50"] = at(0.5);
     state.counters["frame_us_p99"] = at(0.99);
     state.counters["frames"] = static_cast<double>(frameCosts.size()) / static_cast<double>(state.iterations());
