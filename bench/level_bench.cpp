@@ -2,8 +2,8 @@
 // (SQLite) preference store: how much faster than real time a level plays, and what one frame
 // costs in CPU time (median and 99th percentile).
 //   BM_Level0Autopilot   level 0 from a fresh store until the outcome, 1/60 s frames; each
-//                        iteration plays it twice, once untimed inside (for sim_per_wall) and
-//                        once with every frame's CPU time taken
+//                        iteration plays it twice, once untimed inside (for sim_per_wall, the
+//                        median over the iterations) and once with every frame's CPU time taken
 // Counters: sim_per_wall (simulated seconds per wall second; budget at least 1000), sim_per_cpu
 // (the same per CPU second of the game's thread), frame_us_p50,
 // frame_us_p99 (CPU microseconds a frame; budget 1000 and 3000), complete (1 when it finished).
@@ -98,7 +98,7 @@ void BM_Level0Autopilot(benchmark::State& state) {
     rl::log::setConsole(false);
     std::vector<double> frameCosts;
     PhaseSums phaseSums{};
-    double simulated = 0, wall = 0, cpu = 0;
+    std::vector<double> perWall, perCpu;  // one figure per untimed play
     bool complete = true;
     int run = 0;
     for (auto _ : state) {
@@ -109,18 +109,24 @@ void BM_Level0Autopilot(benchmark::State& state) {
             state.SkipWithError("level 0 did not load");
             break;
         }
-        simulated += fast.simulated;
-        wall += fast.wall;
-        cpu += fast.cpu;
+        if (fast.wall > 0) perWall.push_back(fast.simulated / fast.wall);
+        if (fast.cpu > 0) perCpu.push_back(fast.simulated / fast.cpu);
         complete = complete && fast.complete && timed.complete;
     }
     if (frameCosts.empty()) return;
     std::sort(frameCosts.begin(), frameCosts.end());
     const auto at = [&](double q) { return frameCosts[static_cast<std::size_t>(q * static_cast<double>(frameCosts.size() - 1))]; };
-    state.counters["sim_per_wall"] = wall > 0 ? simulated / wall : 0;
+    // Medians over the plays: one play is a fraction of a second, and a shared machine has slow
+    // moments.
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["sim_per_wall"] = median(perWall);
     // The same per second of this thread's CPU time: steadier than wall time on a shared machine,
     // where other work takes the processor away.
-    state.counters["sim_per_cpu"] = cpu > 0 ? simulated / cpu : 0;
+    state.counters["sim_per_cpu"] = median(perCpu);
     state.counters["frame_us_p50"] = at(0.5);
     state.counters["frame_us_p99"] = at(0.99);
     state.counters["frames"] = static_cast<double>(frameCosts.size()) / static_cast<double>(state.iterations());
@@ -130,7 +136,7 @@ void BM_Level0Autopilot(benchmark::State& state) {
         state.counters[std::string("us_") + rl::FrameProfile::phaseName(static_cast<rl::FramePhase>(i))] =
             phaseSums[i] / static_cast<double>(frameCosts.size());
 }
-BENCHMARK(BM_Level0Autopilot)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Level0Autopilot)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 
