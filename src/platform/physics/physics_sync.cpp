@@ -134,16 +134,10 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
 
 }  // namespace
 
-// The common case of the step, inline and touching as little as possible: scenery in the world
-// that nothing moved, reshaped, re-layered or switched since the last sync. False when unsure.
-bool PhysicsWorld::settledAndStill(const State& s, const Collider::Impl& ci) const {
-    if (!ci.live || !ci.active || ci.owner || !ci.objectInWorld || ci.ownerEpoch != s.bodyEpoch || s.layersChanged)
-        return false;
+namespace {
+// The built shape still matches the collider's values (size, radius, mesh revision...).
+bool shapeUnchanged(const Collider::Impl& ci) {
     const Collider& c = *ci.self;
-    const Transform& t = *ci.tr;
-    if (!t.unchangedSince(ci.seenVersion) || !(c.center == ci.seenCenter) || c.isTrigger != ci.objectTrigger ||
-        ci.objectGroup != (1 << std::clamp(t.gameObject().layer, 0, 31)))
-        return false;
     const bool sameRevision = ci.revision == ci.key.revision;
     switch (ci.type) {
     case ShapeType::Box: return sameRevision && static_cast<const BoxCollider&>(c).size == ci.key.a;
@@ -155,6 +149,18 @@ bool PhysicsWorld::settledAndStill(const State& s, const Collider::Impl& ci) con
     }
     default: return currentShapeKey(ci, false, ci.key.scale) == ci.key;
     }
+}
+}  // namespace
+
+// The common case of the step, inline and touching as little as possible: scenery in the world
+// that nothing moved, reshaped, re-layered or switched since the last sync. False when unsure.
+bool PhysicsWorld::settledAndStill(const State& s, const Collider::Impl& ci) const {
+    if (!ci.live || !ci.active || ci.owner || !ci.objectInWorld || ci.ownerEpoch != s.bodyEpoch || s.layersChanged)
+        return false;
+    const Collider& c = *ci.self;
+    const Transform& t = *ci.tr;
+    return t.unchangedSince(ci.seenVersion) && c.center == ci.seenCenter && c.isTrigger == ci.objectTrigger &&
+           ci.objectGroup == (1 << std::clamp(t.gameObject().layer, 0, 31)) && shapeUnchanged(ci);
 }
 
 // One collider: activity, owner, shape; static ones are placed at once.
@@ -179,7 +185,7 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     const bool settled = act && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
                          !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
                          ci->objectTrigger == ci->trigger();
-    if (settled && !moved && currentShapeKey(*ci, false, ci->key.scale) == ci->key) return;
+    if (settled && !moved && shapeUnchanged(*ci)) return;
     // Scenery that only moved (a spinning pick-up, a swinging barrier): a new pose, or none at all
     // when the shape looks the same from every side and its centre stayed put. While no object
     // changed parent, no body can have come above it.
