@@ -22,7 +22,7 @@
 #include "app/autopilot.hpp"
 #include "app/autopilot_run.hpp"
 #include "app/scene_backend.hpp"
-#include "gameplay/game_play_controller.hpp"
+#include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"

@@ -6,8 +6,8 @@
 #include <glm/geometric.hpp>
 #include <initializer_list>
 
-#include "gameplay/bike_switch.hpp"
-#include "gameplay/game_play_controller.hpp"
+#include "gameplay/money/bike_switch.hpp"
+#include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/time.hpp"
 #include "platform/reflect/binding.hpp"
@@ -15,7 +15,7 @@
 #include "platform/ui/widgets.hpp"
 #include "riding/bike_camera.hpp"
 #include "riding/bike_control.hpp"
-#include "world/road_map_arrows.hpp"
+#include "world/money/road_map_arrows.hpp"
 
 namespace rl {
 

@@ -6,7 +6,7 @@
 #include "app/autopilot.hpp"
 #include "app/autoplay_hook.hpp"
 #include "app/automation_ext.hpp"
-#include "gameplay/game_play_controller.hpp"
+#include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"

@@ -1,6 +1,6 @@
 #include "app/scene_backend.hpp"
 
-#include "gameplay/scene_flow.hpp"
+#include "shared/scene_flow.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/scene_manager.hpp"
 

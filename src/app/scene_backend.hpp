@@ -1,5 +1,5 @@
 #pragma once
-// Connects the game's scene-flow hooks (gameplay/scene_flow.hpp) to the current world's
+// Connects the game's scene-flow hooks (shared/scene_flow.hpp) to the current world's
 // SceneManager, so screens that load scenes by name reach the real catalogue.
 namespace rl::app {
 void installSceneBackend();

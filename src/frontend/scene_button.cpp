@@ -1,7 +1,7 @@
 #include "frontend/scene_button.hpp"
 
-#include "frontend/orvo_application.hpp"
-#include "frontend/screen_actions.hpp"
+#include "frontend/money/orvo_application.hpp"
+#include "shared/screen_actions.hpp"
 #include "platform/reflect/registry.hpp"
 
 namespace rl {

@@ -1,6 +1,6 @@
 #include "frontend/selection_screen_back_handler.hpp"
 
-#include "frontend/screen_actions.hpp"
+#include "shared/screen_actions.hpp"
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/reflect/registry.hpp"

@@ -1,6 +1,6 @@
 #include "gameplay/game_play_scene_back_handler.hpp"
 
-#include "frontend/screen_actions.hpp"
+#include "shared/screen_actions.hpp"
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/reflect/registry.hpp"

@@ -1,0 +1,46 @@
+#include "frontend/money/orvo_application.hpp"
+
+#include <algorithm>
+
+#include "shared/scene_flow.hpp"
+#include "platform/core/format.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/prefs/player_prefs.hpp"
+#include "platform/ui/widgets.hpp"
+#include "progress/keys.hpp"
+
+namespace rl {
+
+void OrvoApplication::LoadLevel(const std::string& name) {
+    PlayerPrefs::SetString(keys::OrvoSceneToLoadName, name);
+    flow::loadNow("OrvoInGameLoading");
+}
+
+float loaderFraction(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.0f); }
+
+std::string loaderPercentText(float fraction) { return fmt::num(fraction * 100.0f) + "%"; }
+
+Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar, Ref<Text> percentText) {
+    // A name that is no scene of the game would leave the player watching a spinner for ever: go
+    // to the main menu instead.
+    if (!flow::hasScene(sceneName)) {
+        log::error("loading: no scene \"" + sceneName + "\"; going to the main menu");
+        sceneName = "MainMenu";
+    }
+    std::shared_ptr<flow::AsyncLoad> load = flow::loadAsync(sceneName);
+    if (GameObject* s = screen.get()) s->SetActive(true);
+    while (!load->isDone()) {
+        const float v = loaderFraction(load->progress());
+        if (Slider* b = bar.get()) b->value = v;
+        if (Text* t = percentText.get()) t->text = loaderPercentText(v);
+        co_await NextFrame{};
+    }
+}
+
+void spinIndicator(float& z, GameObject* indicator) {
+    z -= 10;
+    if (indicator) indicator->transform().setLocalEulerAngles(Vec3(0, 0, z));
+}
+
+} // namespace rl

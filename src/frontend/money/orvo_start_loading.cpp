@@ -1,0 +1,42 @@
+#include "frontend/money/orvo_start_loading.hpp"
+
+#include "ads/ad_initializer.hpp"
+#include "frontend/money/orvo_application.hpp"
+#include "shared/scene_flow.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace rl {
+
+void OrvoStartLoading::Awake() {
+    if (flow::internetReachable()) {
+        Invoke("LoadGameStartAd", [this] { LoadGameStartAd(); }, 4.0f);
+    } else if (Text* t = UserMessage.get()) {
+        t->text = "Please Check Your Internet Connection !";
+    }
+    Invoke("StartLoading", [this] { StartLoading(); }, DelayTimeToLoadScene + 0.2f);
+}
+
+void OrvoStartLoading::StartLoading() { StartCoroutine(progressLoader(SceneToLoad, LoadingScreen, slider, ProgressText)); }
+
+void OrvoStartLoading::LoadGameStartAd() { AdInitializer::ShowSorelIntestetial(); }
+
+void OrvoStartLoading::Update() {
+    spinIndicator(z, LoadingIndicator ? &LoadingIndicator->gameObject() : nullptr);
+}
+
+static const Registrar<OrvoStartLoading> reg("OrvoStartLoading", [](TypeBuilder<OrvoStartLoading>& t) {
+    t.field("SceneToLoad", &OrvoStartLoading::SceneToLoad);
+    t.field("DelayTimeToLoadScene", &OrvoStartLoading::DelayTimeToLoadScene);
+    t.field("LoadingIndicator", &OrvoStartLoading::LoadingIndicator);
+    t.field("UserMessage", &OrvoStartLoading::UserMessage);
+    t.field("LoadingScreen", &OrvoStartLoading::LoadingScreen);
+    t.field("slider", &OrvoStartLoading::slider);
+    t.field("ProgressText", &OrvoStartLoading::ProgressText);
+    t.kept("z", &OrvoStartLoading::z);
+    t.method("StartLoading", &OrvoStartLoading::StartLoading);
+    t.method("LoadGameStartAd", &OrvoStartLoading::LoadGameStartAd);
+});
+
+} // namespace rl

@@ -1,0 +1,300 @@
+#include "gameplay/points/game_play.hpp"
+
+#include <string>
+
+#include "audio/points/sound_controller_scr.hpp"
+#include "shared/body_ops.hpp"
+#include "gameplay/points/initiallizing_objects_on_game_play.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/time.hpp"
+#include "platform/core/transform.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/prefs/player_prefs.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/sdk/path_follower.hpp"
+#include "platform/ui/widgets.hpp"
+#include "progress/keys.hpp"
+
+namespace rl {
+
+namespace {
+void show(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get()) g->SetActive(on);
+}
+GameObject* at(const std::vector<Ref<GameObject>>& list, int i) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)].get() : nullptr;
+}
+void listener(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get())
+        if (AudioListener* l = g->GetComponent<AudioListener>()) l->setEnabled(on);
+}
+// Which opponent groups race on each level number (index 0 unused).
+struct Opponents {
+    bool first, second;
+};
+constexpr Opponents kOpponents[GamePlay::kLevelCount + 1] = {
+    {false, false}, {false, false}, {true, false}, {true, true}, {false, false}, {false, false},
+    {false, false}, {true, true},   {false, false}, {false, false}, {false, true}};
+constexpr int kKinds[GamePlay::kLevelCount + 1] = {0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1};
+} // namespace
+
+int GamePlay::playableLevel(int stored) { return stored >= 1 && stored <= kLevelCount ? stored : 1; }
+
+int GamePlay::missionKind(int level) { return level >= 1 && level <= kLevelCount ? kKinds[level] : 0; }
+
+void GamePlay::Start() {
+    soundController = FindObjectOfType<SoundControllerScr>();
+    if (SoundControllerScr* s = soundController.get()) s->StopMusicPlay();
+
+    const int storedLevel = PlayerPrefs::GetInt(keys::LevelNo);
+    levelNumber = playableLevel(storedLevel);
+    if (levelNumber != storedLevel)
+        log::info("level " + std::to_string(storedLevel) + " is not one of the ten; playing level 1");
+    LevelNo = levelNumber;
+    BikeNo = PlayerPrefs::GetInt(keys::Bike);
+
+    initializingObjects = FindObjectOfType<InitiallizingObjectsOnGamePlay>();
+    if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get()) {
+        BikeNo = InitiallizingObjectsOnGamePlay::validBike(BikeNo, static_cast<int>(roster->Bikes.size()));
+        GameObject* bike = at(roster->Bikes, BikeNo);
+        GameObject* spawn = at(spawnPoints, LevelNo - 1);
+        if (bike && spawn) body::teleport(bike, spawn->transform().position(), spawn->transform().rotation());
+    }
+
+    AfterFillingPetrol = false;
+    index = 0;
+
+    if (LevelNo >= 2 && LevelNo <= kLevelCount) {
+        const Opponents o = kOpponents[LevelNo];
+        if (o.first) show(wayPointBikes.size() > 0 ? wayPointBikes[0] : Ref<GameObject>(), true);
+        if (o.second) show(wayPointBikes.size() > 1 ? wayPointBikes[1] : Ref<GameObject>(), true);
+        LevelNo = missionKind(LevelNo);
+    }
+
+    StartCoroutine(startCountdown());
+
+    switch (LevelNo) {
+    case kRace:
+        show(Arrow, false);
+        show(Levels.size() > 0 ? Levels[0] : Ref<GameObject>(), true);
+        break;
+    case kFuelDelivery:
+        show(oilTank, true);
+        show(Levels.size() > 1 ? Levels[1] : Ref<GameObject>(), true);
+        break;
+    case kPatientRescue:
+        index = 2;
+        show(Levels.size() > 2 ? Levels[2] : Ref<GameObject>(), true);
+        break;
+    default: break;
+    }
+}
+
+// The riding controls wait for the countdown: they are hidden when it begins, whatever the scene
+// had, and shown when it ends.
+Routine GamePlay::startCountdown() {
+    for (int i = 0; i < 4; ++i)
+        if (GameObject* c = at(VControls, i)) c->SetActive(false);
+    co_await WaitForSeconds{1.0f};
+    if (SoundControllerScr* s = soundController.get()) s->CounterSoundPlay();
+    for (int i = 0; i < 3; ++i) {
+        co_await WaitForSeconds{0.8f};
+        if (GameObject* img = at(counterImg, i)) img->SetActive(true);
+        co_await WaitForSeconds{0.8f};
+        if (GameObject* img = at(counterImg, i)) img->SetActive(false);
+    }
+    if (SoundControllerScr* s = soundController.get()) s->InGamePlay();
+    show(counterPanel, false);
+    for (int i = 0; i < 4; ++i)
+        if (GameObject* c = at(VControls, i)) c->SetActive(true);
+    // The opponents set off with the player.
+    if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get())
+        if (GameObject* group = roster->wayPointBikes.get()) {
+            const auto& riders = group->transform().children();
+            for (std::size_t i = 0; i < riders.size() && i < 4; ++i)
+                if (auto* path = riders[i]->gameObject().GetComponent<PathFollower>()) path->setEnabled(true);
+        }
+}
+
+// The pump controls of the bike that rides: a stored number outside the roster rides bike 0, and
+// must not leave the player at the pump without a done button.
+GameObject* GamePlay::petrolPumpControls() const { return at(PetrolPumpControls, BikeNo); }
+
+void GamePlay::applyAfterFuelling() {
+    log::info("aftetpetrol");
+    show(Pointingarrow, true);
+    index = 1;
+    show(PetrolNozzle, false);
+    show(StationCam, false);
+    show(MainCamera, true);
+    show(VehicleControls, true);
+    if (GameObject* pump = petrolPumpControls()) pump->SetActive(false);
+    listener(StationCam, true);
+    if (Rigidbody* body = rgd.get()) body->setKinematic(false);
+}
+
+void GamePlay::Update() {
+    if (GameObject* arrow = Pointingarrow.get())
+        if (GameObject* target = at(Target, index)) arrow->transform().LookAt(target->transform().position());
+    // Once fuelled the level stays in the after-fuelling state to its end.
+    if (AfterFillingPetrol) applyAfterFuelling();
+}
+
+void GamePlay::OnPress(int choice) {
+    if (choice == 1) {
+        show(PetrolNozzle, true);
+        if (GameObject* nozzle = PetrolNozzle.get())
+            if (Animator* a = nozzle->GetComponent<Animator>()) a->setEnabled(true);
+    } else if (choice == 2) {
+        AfterFillingPetrol = true;
+    }
+}
+
+Routine GamePlay::halfSecondWait(float seconds) {
+    co_await WaitForSeconds{seconds};
+    if (LevelNo == kFuelDelivery) OnComplete();
+    else if (LevelNo == kPatientRescue)
+        if (Rigidbody* body = rgd.get()) body->setKinematic(false);
+}
+
+bool GamePlay::firstTouch(const GameObject& other) {
+    const double now = Time::time();
+    if (now != touchStep_) {
+        touchStep_ = now;
+        touchedThisStep_.clear();
+    }
+    for (std::uint64_t id : touchedThisStep_)
+        if (id == other.instanceId()) return false;
+    touchedThisStep_.push_back(other.instanceId());
+    return true;
+}
+
+void GamePlay::OnTriggerEnter(Collider& other) {
+    GameObject& volume = other.gameObject();
+    // A volume switched off by an earlier reaction of this step (a coin, the parking point) is gone.
+    if (!volume.activeInHierarchy() || !firstTouch(volume)) return;
+    const std::string& name = volume.name;
+    SoundControllerScr* sound = soundController.get();
+    if (name == "Parkingpoint") {
+        show(Pointingarrow, false);
+        volume.SetActive(false);
+        if (GameObject* pose = BikePosOnPetrolStation.get())
+            body::teleport(&gameObject(), pose->transform().position(), pose->transform().rotation());
+        show(StationCam, true);
+        show(MainCamera, false);
+        show(VehicleControls, false);
+        if (GameObject* pump = petrolPumpControls()) pump->SetActive(true);
+        listener(StationCam, false);
+        if (Rigidbody* body = rgd.get()) body->setKinematic(true);
+        show(gasStation, true);
+    }
+    if (name == "PetrolDroppingPoint") StartCoroutine(halfSecondWait(0.5f));
+    if (name == "1" || name == "2" || name == "3")
+        if (sound) sound->CheckPointSound();
+    if (name == "4") {
+        PlayerPrefs::SetInt(keys::Racer, 0);
+        OnComplete();
+        if (sound) {
+            sound->StopMusicPlay();
+            sound->GameComplete();
+        }
+    }
+    if (name == "InjuredPickPoint") {
+        if (GameObject* pose = BikePosOnFriendPickPoint.get())
+            body::teleport(&gameObject(), pose->transform().position(), pose->transform().rotation());
+        show(AnimatedPateint, true);
+        index = 3;
+        if (Rigidbody* body = rgd.get()) body->setKinematic(true);
+        volume.SetActive(false);
+        StartCoroutine(halfSecondWait(0.5f));
+    }
+    if (name == "InjuredDropPoint") OnComplete();
+    if (volume.CompareTag("Coin")) coinPickUp(volume);
+}
+
+void GamePlay::coinPickUp(GameObject& coin) {
+    count = PlayerPrefs::GetInt(keys::Points);
+    log::info("Points Before Add Coins = " + std::to_string(count));
+    coin.SetActive(false);
+    count = PlayerPrefs::AddIntSaturating(keys::Points, kCoinPoints);
+    log::info("Points after Add Coins = " + std::to_string(count));
+    log::info(std::to_string(count));
+}
+
+void GamePlay::OnCollisionEnter(const Collision& c) {
+    if (!c.gameObject || !c.gameObject->CompareTag("OilBarrel") || !firstTouch(*c.gameObject)) return;
+    show(explosionParticles, true);
+    if (SoundControllerScr* s = soundController.get()) {
+        s->StopMusicPlay();
+        s->ExplosionPlay();
+    }
+}
+
+// A failed level plays the game-over cue: the completion fanfare would tell the player the
+// opposite of what happened.
+void GamePlay::OnLevelFailed() {
+    if (SoundControllerScr* s = soundController.get()) s->GameOverSound();
+    show(LevelFailedDialogBox, true);
+}
+
+void GamePlay::OnComplete() {
+    const int before = PlayerPrefs::GetInt(keys::Points);
+    log::info(std::to_string(before));
+    if (Text* t = Points.get()) t->text = std::to_string(kLevelPoints);
+    const int after = PlayerPrefs::AddIntSaturating(keys::Points, kLevelPoints);
+    log::info("temp" + std::to_string(after));
+    show(OnCompleteDialogBox, true);
+    // The marker follows the level number, the same number the next-level button compares it with.
+    const int marker = PlayerPrefs::GetInt(keys::UnlockLevels);
+    if (marker == levelNumber && marker != kLevelCount) PlayerPrefs::SetInt(keys::UnlockLevels, marker + 1);
+    if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get()) {
+        show(roster->wayPointBikes, false);
+        // The manager sits on this bike: hiding it ends the level's reactions.
+        if (GameObject* bike = roster->chosenBike()) bike->SetActive(false);
+    }
+}
+
+static const Registrar<GamePlay> reg("GamePlay", [](TypeBuilder<GamePlay>& t) {
+    t.field("spawnPoints", &GamePlay::spawnPoints);
+    t.field("Levels", &GamePlay::Levels);
+    t.field("wayPointBikes", &GamePlay::wayPointBikes);
+    t.field("counterImg", &GamePlay::counterImg);
+    t.field("counterPanel", &GamePlay::counterPanel);
+    t.field("VControls", &GamePlay::VControls);
+    t.field("MainCamera", &GamePlay::MainCamera);
+    t.field("StationCam", &GamePlay::StationCam);
+    t.field("VehicleControls", &GamePlay::VehicleControls);
+    t.field("PetrolPumpControls", &GamePlay::PetrolPumpControls);
+    t.field("BikePosOnPetrolStation", &GamePlay::BikePosOnPetrolStation);
+    t.field("gasStation", &GamePlay::gasStation);
+    t.field("PetrolNozzle", &GamePlay::PetrolNozzle);
+    t.field("oilTank", &GamePlay::oilTank);
+    t.field("Pointingarrow", &GamePlay::Pointingarrow);
+    t.field("Target", &GamePlay::Target);
+    t.field("Arrow", &GamePlay::Arrow);
+    t.field("BikePosOnFriendPickPoint", &GamePlay::BikePosOnFriendPickPoint);
+    t.field("AnimatedPateint", &GamePlay::AnimatedPateint);
+    t.field("rgd", &GamePlay::rgd);
+    t.field("OnCompleteDialogBox", &GamePlay::OnCompleteDialogBox);
+    t.field("LevelFailedDialogBox", &GamePlay::LevelFailedDialogBox);
+    t.field("Points", &GamePlay::Points);
+    t.field("explosionParticles", &GamePlay::explosionParticles);
+    t.kept("LevelNo", &GamePlay::LevelNo);
+    t.kept("BikeNo", &GamePlay::BikeNo);
+    t.kept("index", &GamePlay::index);
+    t.kept("AfterFillingPetrol", &GamePlay::AfterFillingPetrol);
+    t.kept("initializingObjects", &GamePlay::initializingObjects);
+    t.kept("soundController", &GamePlay::soundController);
+    t.kept("count", &GamePlay::count);
+    t.kept("levelNumber", &GamePlay::levelNumber);
+    t.method("OnPress", &GamePlay::OnPress);
+    t.method("OnLevelFailed", &GamePlay::OnLevelFailed);
+    t.method("OnComplete", &GamePlay::OnComplete);
+});
+
+} // namespace rl

@@ -1,0 +1,51 @@
+#include "shared/screen_actions.hpp"
+
+#include <cmath>
+
+#include "ads/ad_initializer.hpp"
+#include "frontend/money/orvo_application.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/world.hpp"
+#include "platform/scene/scene_manager.hpp"
+#include "platform/sdk/device.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace rl::screen {
+
+void setActive(const Ref<GameObject>& object, bool on) {
+    if (object) object->SetActive(on);
+}
+
+void loadDirect(const std::string& sceneName) { SceneLoading::LoadScene(sceneName); }
+
+void quit(World& world) {
+    if (sdk::Device* d = sdk::Device::current()) d->requestQuit();
+    else world.quitRequested = true;
+}
+
+bool internetReachable(World& world) {
+    sdk::Device* d = sdk::Device::current();
+    return d != nullptr && d->networkReachable();
+}
+
+void applyBannerChoice(bool show) {
+    if (show) AdInitializer::ShowBannerView();
+    else AdInitializer::HideBannerView();
+}
+
+std::string wholePercent(float fraction) {
+    return std::to_string(static_cast<int>(std::floor(fraction * 100.0f))) + "%";
+}
+
+Routine localProgressLoader(std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider, Ref<Text> text) {
+    setActive(panel, true);
+    std::shared_ptr<AsyncOperation> op = SceneLoading::LoadSceneAsync(sceneName);
+    while (op && !op->isDone() && !op->failed()) {
+        const float v = loaderFraction(op->progress());
+        if (slider) slider->value = v;
+        if (text) text->text = wholePercent(v);
+        co_await NextFrame{};
+    }
+}
+
+} // namespace rl::screen
