@@ -66,7 +66,8 @@ struct Scene {
 void BM_HeadlessVoices(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     auto& system = scene.world.service<rl::audio::AudioSystem>();
-    for (auto _ : state) scene.step(system);
+    for (auto _ : state)
+        scene.step(system);
     state.counters["sources"] = static_cast<double>(system.sources().size());
 }
 BENCHMARK(BM_HeadlessVoices)->Arg(1)->Arg(8)->Arg(32);
@@ -81,7 +82,8 @@ void BM_MirroredOntoOutput(benchmark::State& state) {
         return;
     }
     system.attachDevice(std::move(device));
-    for (auto _ : state) scene.step(system);
+    for (auto _ : state)
+        scene.step(system);
     state.counters["voices"] = static_cast<double>(system.outputVoiceCount());
 }
 BENCHMARK(BM_MirroredOntoOutput)->Arg(1)->Arg(8);

@@ -34,8 +34,9 @@ public:
         m.triangles = {0, 1, 2, 0, 2, 3};
         std::string text = R"({ "objects": [)";
         for (int i = 0; i < 4; ++i)
-            text += std::string(i ? "," : "") + R"({ "template": "bike_)" + std::to_string(i) + R"(", "name": "Bike)" +
-                    std::to_string(i) + R"(", "position": [)" + std::to_string(8 * i) + ", 0, 0] }";
+            text += std::string(i ? "," : "") + R"({ "template": "bike_)" + std::to_string(i) +
+                    R"(", "name": "Bike)" + std::to_string(i) + R"(", "position": [)" +
+                    std::to_string(8 * i) + ", 0, 0] }";
         text += "] }";
         std::string error;
         auto plan = scene::parseText(text, "bike bench", error);
@@ -43,12 +44,14 @@ public:
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
-        for (GameObject* root : scene::instantiate(w, *plan)) bikes.push_back(root->GetComponent<BikeControl>());
+        for (GameObject* root : scene::instantiate(w, *plan))
+            bikes.push_back(root->GetComponent<BikeControl>());
         bikes[0]->activeControl = true;
         w.prefs().setFloat("accelarator", 1);
         w.prefs().setFloat("valueOfX", 1);
-        log::setRingCapacity(64);  // the frames log their tuning; keep the ring small
-        for (int i = 0; i < 500; ++i) w.runFrame(0.02);  // into a steady circle
+        log::setRingCapacity(64); // the frames log their tuning; keep the ring small
+        for (int i = 0; i < 500; ++i)
+            w.runFrame(0.02); // into a steady circle
     }
     World w;
     PhysicsWorld* pw = nullptr;
@@ -57,7 +60,8 @@ public:
 
 void BM_FrameOneRiddenThreeIdle(benchmark::State& state) {
     Level l;
-    for (auto _ : state) l.w.runFrame(0.02);
+    for (auto _ : state)
+        l.w.runFrame(0.02);
     state.counters["speed"] = l.bikes[0]->speed;
 }
 BENCHMARK(BM_FrameOneRiddenThreeIdle)->Unit(benchmark::kMicrosecond);
@@ -67,7 +71,8 @@ void BM_PhysicsStepOneRiddenThreeIdle(benchmark::State& state) {
     TimeState& t = l.w.time();
     for (auto _ : state) {
         t.inFixedStep = true;
-        for (BikeControl* b : l.bikes) b->FixedUpdate();
+        for (BikeControl* b : l.bikes)
+            b->FixedUpdate();
         l.pw->step(t.fixedDeltaTime);
         l.pw->dispatchEvents();
         t.inFixedStep = false;
@@ -81,9 +86,11 @@ void BM_BikeControllersOnly(benchmark::State& state) {
     TimeState& t = l.w.time();
     for (auto _ : state) {
         t.inFixedStep = true;
-        for (BikeControl* b : l.bikes) b->FixedUpdate();
+        for (BikeControl* b : l.bikes)
+            b->FixedUpdate();
         t.inFixedStep = false;
-        for (BikeControl* b : l.bikes) b->Update();
+        for (BikeControl* b : l.bikes)
+            b->Update();
     }
 }
 BENCHMARK(BM_BikeControllersOnly)->Unit(benchmark::kMicrosecond);

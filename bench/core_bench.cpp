@@ -32,9 +32,11 @@ void BM_FrameWithIdleComponents(benchmark::State& state) {
     rl::World w;
     w.makeCurrent();
     const auto count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i) w.CreateGameObject("idle").AddComponent<Idle>();
+    for (int i = 0; i < count; ++i)
+        w.CreateGameObject("idle").AddComponent<Idle>();
     w.runFrame(1.0 / 60.0);
-    for (auto _ : state) w.runFrame(1.0 / 60.0);
+    for (auto _ : state)
+        w.runFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(1000);
@@ -43,9 +45,11 @@ void BM_FrameWithRoutines(benchmark::State& state) {
     rl::World w;
     w.makeCurrent();
     const auto count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i) w.CreateGameObject("waiter").AddComponent<Waiter>();
+    for (int i = 0; i < count; ++i)
+        w.CreateGameObject("waiter").AddComponent<Waiter>();
     w.runFrame(1.0 / 60.0);
-    for (auto _ : state) w.runFrame(1.0 / 60.0);
+    for (auto _ : state)
+        w.runFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FrameWithRoutines)->Arg(100);

@@ -60,7 +60,7 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
         auto store = std::make_shared<rl::PrefStore>();
         if (!store->open((dir / "prefs.sqlite").string())) return out;
         world.setPrefs(store);
-        world.profileFrames = frameCosts != nullptr;  // the untimed pass runs as the headless game does
+        world.profileFrames = frameCosts != nullptr; // the untimed pass runs as the headless game does
         auto& sm = rl::SceneManager::of(world);
         sm.setChain("money");
         world.prefs().setInt(rl::keys::selectLeveNo, 0);
@@ -78,10 +78,12 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
                 const double c0 = cpuMicros();
                 world.runFrame(1.0 / 60.0);
                 frameCosts->push_back(cpuMicros() - c0);
-                for (std::size_t i = 0; i < phases->size(); ++i) (*phases)[i] += world.profile().micros[i];
+                for (std::size_t i = 0; i < phases->size(); ++i)
+                    (*phases)[i] += world.profile().micros[i];
             }
         } else {
-            while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) world.runFrame(1.0 / 60.0);
+            while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300)
+                world.runFrame(1.0 / 60.0);
         }
         out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         out.cpu = (cpuMicros() - cpu0) / 1e6;
@@ -98,11 +100,12 @@ void BM_Level0Autopilot(benchmark::State& state) {
     rl::log::setConsole(false);
     std::vector<double> frameCosts;
     PhaseSums phaseSums{};
-    std::vector<double> perWall, perCpu;  // one figure per untimed play
+    std::vector<double> perWall, perCpu; // one figure per untimed play
     bool complete = true;
     int run = 0;
     for (auto _ : state) {
-        const fs::path base = fs::temp_directory_path() / ("redline-level-bench-" + std::to_string(::getpid()));
+        const fs::path base =
+            fs::temp_directory_path() / ("redline-level-bench-" + std::to_string(::getpid()));
         const Play fast = playLevel0(base / std::to_string(run++), nullptr, nullptr);
         const Play timed = playLevel0(base / std::to_string(run++), &frameCosts, &phaseSums);
         if (!fast.loaded || !timed.loaded) {
@@ -115,7 +118,9 @@ void BM_Level0Autopilot(benchmark::State& state) {
     }
     if (frameCosts.empty()) return;
     std::sort(frameCosts.begin(), frameCosts.end());
-    const auto at = [&](double q) { return frameCosts[static_cast<std::size_t>(q * static_cast<double>(frameCosts.size() - 1))]; };
+    const auto at = [&](double q) {
+        return frameCosts[static_cast<std::size_t>(q * static_cast<double>(frameCosts.size() - 1))];
+    };
     // Medians over the plays: one play is a fraction of a second, and a shared machine has slow
     // moments.
     const auto median = [](std::vector<double> v) {
@@ -129,7 +134,8 @@ void BM_Level0Autopilot(benchmark::State& state) {
     state.counters["sim_per_cpu"] = median(perCpu);
     state.counters["frame_us_p50"] = at(0.5);
     state.counters["frame_us_p99"] = at(0.99);
-    state.counters["frames"] = static_cast<double>(frameCosts.size()) / static_cast<double>(state.iterations());
+    state.counters["frames"] =
+        static_cast<double>(frameCosts.size()) / static_cast<double>(state.iterations());
     state.counters["complete"] = complete ? 1 : 0;
     // Where a frame's time goes, on average (wall microseconds per frame and phase).
     for (std::size_t i = 0; i < phaseSums.size(); ++i)

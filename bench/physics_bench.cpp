@@ -84,9 +84,11 @@ struct Level {
         rear = r;
         rear->motorTorque = 300;
         front->steerAngle = 12;
-        for (int i = 0; i < 3; ++i) bike(Vec3(-30 + 4.0f * static_cast<float>(i), 0, 30)).second->brakeTorque = 500;
+        for (int i = 0; i < 3; ++i)
+            bike(Vec3(-30 + 4.0f * static_cast<float>(i), 0, 30)).second->brakeTorque = 500;
         // Settle, and get the rider going.
-        for (int i = 0; i < 200; ++i) stepOurs();
+        for (int i = 0; i < 200; ++i)
+            stepOurs();
     }
     void stepOurs() {
         pw->step(0.02f);
@@ -96,21 +98,24 @@ struct Level {
 
 void BM_PhysicsStepOurs(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) level.stepOurs();
+    for (auto _ : state)
+        level.stepOurs();
     state.counters["hash"] = static_cast<double>(level.pw->stateHash() % 1000);
 }
 BENCHMARK(BM_PhysicsStepOurs)->Args({500, 50})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStepBareBullet(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) level.pw->bareBulletStep(0.02f);
+    for (auto _ : state)
+        level.pw->bareBulletStep(0.02f);
 }
 BENCHMARK(BM_PhysicsStepBareBullet)->Args({500, 50})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 // The bookkeeping alone: noticing what the game changed in the scene since the last step.
 void BM_PhysicsSceneSync(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) level.pw->syncScene();
+    for (auto _ : state)
+        level.pw->syncScene();
 }
 BENCHMARK(BM_PhysicsSceneSync)->Args({500, 50})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
@@ -136,6 +141,6 @@ void BM_PhysicsOverheadRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsOverheadRatio)->Args({500, 50})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

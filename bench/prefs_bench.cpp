@@ -19,7 +19,8 @@ public:
         dir_ = fs::temp_directory_path() / ("redline_prefs_bench_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         if (!store.open((dir_ / "prefs.db").string())) std::abort();
-        for (int i = 0; i < 60; ++i) store.setInt("key" + std::to_string(i), i);
+        for (int i = 0; i < 60; ++i)
+            store.setInt("key" + std::to_string(i), i);
         store.setInt("totalMoney", 12345);
         store.flush();
     }
@@ -67,7 +68,8 @@ BENCHMARK(BM_SteeringFrameAtFrameRate)->Arg(6)->Arg(12);
 // A frame in which nothing changes (menus, a parked bike): only the tick.
 void BM_IdleFrame(benchmark::State& state) {
     ScratchStore s;
-    for (auto _ : state) s.store.tick();
+    for (auto _ : state)
+        s.store.tick();
 }
 BENCHMARK(BM_IdleFrame);
 

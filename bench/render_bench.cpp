@@ -60,15 +60,17 @@ void buildScene(World& w) {
     auto& gr = ground.AddComponent<MeshRenderer>();
     gr.builtin = BuiltinMesh::Plane;
     gr.texture = assets::load<Texture>("grass", err);
-    const BuiltinMesh kinds[] = {BuiltinMesh::Box, BuiltinMesh::Sphere, BuiltinMesh::Cylinder, BuiltinMesh::Cone,
-                                 BuiltinMesh::Capsule};
+    const BuiltinMesh kinds[] = {BuiltinMesh::Box, BuiltinMesh::Sphere, BuiltinMesh::Cylinder,
+                                 BuiltinMesh::Cone, BuiltinMesh::Capsule};
     for (int i = 0; i < 2000; ++i) {
         GameObject& go = w.CreateGameObject("m" + std::to_string(i));
-        go.transform().setLocalPosition(Vec3(static_cast<float>(i % 50 - 25) * 3.0f, 0.5f, static_cast<float>(i / 50) * 3.0f));
+        go.transform().setLocalPosition(
+            Vec3(static_cast<float>(i % 50 - 25) * 3.0f, 0.5f, static_cast<float>(i / 50) * 3.0f));
         go.transform().setLocalRotation(math::Euler(0, static_cast<float>(i * 37 % 360), 0));
         auto& r = go.AddComponent<MeshRenderer>();
         r.builtin = kinds[i % 5];
-        r.color = Color{0.3f + 0.7f * static_cast<float>(i % 7) / 7.0f, 0.5f, 0.8f - 0.1f * static_cast<float>(i % 5), 1};
+        r.color = Color{0.3f + 0.7f * static_cast<float>(i % 7) / 7.0f, 0.5f,
+                        0.8f - 0.1f * static_cast<float>(i % 5), 1};
         if (i % 3 == 0) r.texture = tex[i % 3 == 0 ? (i / 3) % 3 : 0];
     }
     for (int i = 0; i < 4; ++i) {
@@ -94,22 +96,27 @@ void buildScene(World& w) {
     canvas.AddComponent<Canvas>();
     Transform& root = canvas.transform();
     for (int i = 0; i < 40; ++i) {
-        RectTransform& b = rect(w, "button" + std::to_string(i), root,
-                                Vec2(20 + static_cast<float>(i % 10) * 125, 560 + static_cast<float>(i / 10) * 40), Vec2(115, 34));
+        RectTransform& b =
+            rect(w, "button" + std::to_string(i), root,
+                 Vec2(20 + static_cast<float>(i % 10) * 125, 560 + static_cast<float>(i / 10) * 40),
+                 Vec2(115, 34));
         b.gameObject().AddComponent<Image>().shape = ImageShape::RoundedRect;
         b.gameObject().AddComponent<Button>();
-        auto& label = rect(w, "label", b.transform(), Vec2(0, 0), Vec2(115, 34)).gameObject().AddComponent<Text>();
+        auto& label =
+            rect(w, "label", b.transform(), Vec2(0, 0), Vec2(115, 34)).gameObject().AddComponent<Text>();
         label.text = "Button " + std::to_string(i);
         label.fontSize = 18;
-        auto& icon = rect(w, "icon", b.transform(), Vec2(4, 7), Vec2(20, 20)).gameObject().AddComponent<Image>();
+        auto& icon =
+            rect(w, "icon", b.transform(), Vec2(4, 7), Vec2(20, 20)).gameObject().AddComponent<Image>();
         icon.shape = ImageShape::Circle;
         icon.color = Color{1, 0.8f, 0.2f, 1};
     }
-    const ImageShape shapes[] = {ImageShape::Rect, ImageShape::Circle, ImageShape::Ring, ImageShape::Needle,
-                                 ImageShape::Triangle, ImageShape::Arrow};
+    const ImageShape shapes[] = {ImageShape::Rect,   ImageShape::Circle,   ImageShape::Ring,
+                                 ImageShape::Needle, ImageShape::Triangle, ImageShape::Arrow};
     for (int i = 0; i < 40; ++i) {
-        RectTransform& r = rect(w, "image" + std::to_string(i), root,
-                                Vec2(20 + static_cast<float>(i % 20) * 62, 300 + static_cast<float>(i / 20) * 62), Vec2(56, 56));
+        RectTransform& r = rect(
+            w, "image" + std::to_string(i), root,
+            Vec2(20 + static_cast<float>(i % 20) * 62, 300 + static_cast<float>(i / 20) * 62), Vec2(56, 56));
         auto& img = r.gameObject().AddComponent<Image>();
         img.shape = shapes[i % 6];
         img.color = Color{1, 0.4f, 0.1f, 0.9f};
@@ -121,14 +128,16 @@ void buildScene(World& w) {
         if (i % 10 == 9) img.texture = tex[2];
     }
     for (int i = 0; i < 20; ++i) {
-        RectTransform& r = rect(w, "bar" + std::to_string(i), root,
-                                Vec2(20 + static_cast<float>(i % 4) * 310, 200 + static_cast<float>(i / 4) * 18), Vec2(300, 14));
+        RectTransform& r = rect(
+            w, "bar" + std::to_string(i), root,
+            Vec2(20 + static_cast<float>(i % 4) * 310, 200 + static_cast<float>(i / 4) * 18), Vec2(300, 14));
         auto& s = r.gameObject().AddComponent<Slider>();
         s.value = static_cast<float>(i) / 20.0f;
     }
     for (int i = 0; i < 20; ++i) {
-        RectTransform& r = rect(w, "text" + std::to_string(i), root,
-                                Vec2(20 + static_cast<float>(i % 5) * 250, 60 + static_cast<float>(i / 5) * 30), Vec2(240, 28));
+        RectTransform& r = rect(
+            w, "text" + std::to_string(i), root,
+            Vec2(20 + static_cast<float>(i % 5) * 250, 60 + static_cast<float>(i / 5) * 30), Vec2(240, 28));
         auto& t = r.gameObject().AddComponent<Text>();
         t.text = "Speed " + std::to_string(i * 7) + " km/h";
         t.fontSize = 22;
@@ -171,7 +180,9 @@ struct Window {
     }
 };
 
-void* glProc(const char* n) { return SDL_GL_GetProcAddress(n); }
+void* glProc(const char* n) {
+    return SDL_GL_GetProcAddress(n);
+}
 
 enum Parts { Draw3D = 1, DrawUi = 2, ClearOnly = 4 };
 
@@ -185,16 +196,18 @@ void frames(benchmark::State& state, int parts) {
     w.makeCurrent();
     w.headless = false;
     buildScene(w);
-    World empty;  // nothing in it: the renderer only clears
+    World empty; // nothing in it: the renderer only clears
     w.makeCurrent();
     render::GlRenderer renderer;
     ui::ImGuiUi ui;
     std::string err;
-    if (!renderer.init(&glProc, err) || !ui.init([&](const Texture* t) { return renderer.textureName(t); }, err)) {
+    if (!renderer.init(&glProc, err) ||
+        !ui.init([&](const Texture* t) { return renderer.textureName(t); }, err)) {
         state.SkipWithError(err.c_str());
         return;
     }
-    for (int i = 0; i < 60; ++i) w.runFrame(1.0 / 60.0);  // particles reach their steady state
+    for (int i = 0; i < 60; ++i)
+        w.runFrame(1.0 / 60.0); // particles reach their steady state
     ui::OverlayInfo overlay;
     // A smaller drawable shows how much of the cost is per pixel.
     const int width = state.range(0) > 0 ? static_cast<int>(state.range(0)) : kWidth;
@@ -212,7 +225,7 @@ void frames(benchmark::State& state, int parts) {
         const auto t2 = Clock::now();
         if (parts & DrawUi) ui.draw(w, width, height, 1.0f / 60.0f, overlay);
         const auto t3 = Clock::now();
-        SDL_GL_SwapWindow(win.window);  // waits for the software rasteriser to finish the frame
+        SDL_GL_SwapWindow(win.window); // waits for the software rasteriser to finish the frame
         const auto t4 = Clock::now();
         spent[0] += t1 - t0;
         spent[1] += t2 - t1;
@@ -221,9 +234,11 @@ void frames(benchmark::State& state, int parts) {
     }
     const char* phases[4] = {"logicMs", "sceneMs", "uiMs", "swapMs"};
     for (int i = 0; i < 4; ++i)
-        state.counters[phases[i]] = std::chrono::duration<double, std::milli>(spent[i]).count() /
-                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters[phases[i]] =
+            std::chrono::duration<double, std::milli>(spent[i]).count() /
+            static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = renderer.stats().meshesDrawn;
     state.counters["triangles"] = renderer.stats().trianglesDrawn;
     state.counters["particles"] = renderer.stats().particlesDrawn;
@@ -234,12 +249,22 @@ void frames(benchmark::State& state, int parts) {
     state.SetLabel(renderer.rendererName());
 }
 
-void BM_WindowFrame(benchmark::State& state) { frames(state, Draw3D | DrawUi); }
-void BM_WindowFrame3DOnly(benchmark::State& state) { frames(state, Draw3D); }
-void BM_WindowFrameUiOnly(benchmark::State& state) { frames(state, DrawUi); }
+void BM_WindowFrame(benchmark::State& state) {
+    frames(state, Draw3D | DrawUi);
+}
+void BM_WindowFrame3DOnly(benchmark::State& state) {
+    frames(state, Draw3D);
+}
+void BM_WindowFrameUiOnly(benchmark::State& state) {
+    frames(state, DrawUi);
+}
 // The floors: the frame's logic and presenting an untouched buffer, or a cleared one.
-void BM_WindowFrameSwapOnly(benchmark::State& state) { frames(state, 0); }
-void BM_WindowFrameClearOnly(benchmark::State& state) { frames(state, ClearOnly); }
+void BM_WindowFrameSwapOnly(benchmark::State& state) {
+    frames(state, 0);
+}
+void BM_WindowFrameClearOnly(benchmark::State& state) {
+    frames(state, ClearOnly);
+}
 BENCHMARK(BM_WindowFrame)->Arg(1280)->Arg(640)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_WindowFrame3DOnly)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_WindowFrameUiOnly)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
@@ -253,7 +278,8 @@ void BM_HeadlessFrameWithPointer(benchmark::State& state) {
     w.makeCurrent();
     buildScene(w);
     w.input().touchBegin(Vec2(70, 577));
-    for (auto _ : state) w.runFrame(1.0 / 60.0);
+    for (auto _ : state)
+        w.runFrame(1.0 / 60.0);
 }
 BENCHMARK(BM_HeadlessFrameWithPointer)->Unit(benchmark::kMicrosecond);
 
@@ -261,7 +287,8 @@ void BM_UiLayout200(benchmark::State& state) {
     World w;
     w.makeCurrent();
     buildScene(w);
-    for (auto _ : state) benchmark::DoNotOptimize(ui::layout(w, Vec2(kWidth, kHeight)).size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::layout(w, Vec2(kWidth, kHeight)).size());
 }
 BENCHMARK(BM_UiLayout200)->Unit(benchmark::kMicrosecond);
 

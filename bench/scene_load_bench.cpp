@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 std::string objectJson(const std::string& name, float x, int block, const std::string& children) {
     const std::string parent = "Block" + std::to_string(block);
     std::ostringstream s;
-    s << "{ \"name\": \"" << name << "\", \"position\": [" << 3 * x << ", 0, " << 3 * block << "], \"rotation\": [0, "
-      << (block % 360) << ", 0], \"components\": ["
+    s << "{ \"name\": \"" << name << "\", \"position\": [" << 3 * x << ", 0, " << 3 * block
+      << "], \"rotation\": [0, " << (block % 360) << ", 0], \"components\": ["
       << "{ \"type\": \"EngineProbe\", \"fields\": { \"number\": " << block << ", \"label\": \"" << name
       << "\", \"other\": { \"object\": \"" << parent << "\" }, \"peer\": { \"object\": \"" << parent
       << "/Part0\", \"component\": \"EngineProbe\" }, \"numbers\": [1, 2, 3] } }, "

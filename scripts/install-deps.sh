@@ -2,7 +2,7 @@
 # Installs every Debian package Redline needs to build, test and run. Safe to run again.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   libbullet-dev libsdl2-dev libimgui-dev libstb-dev libglm-dev
   libopenal-dev libopenal1 libsndfile1-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libcli11-dev libspdlog-dev

@@ -25,7 +25,9 @@ constexpr const char* kNoNetwork = "Error. Check internet connection! +%%%%%%%%%
 constexpr int kRewardCoins = 200;
 constexpr float kReadyPollSeconds = 0.5f;
 
-void logError(const char* prefix, const std::string& what) { log::error(std::string(prefix) + " " + what); }
+void logError(const char* prefix, const std::string& what) {
+    log::error(std::string(prefix) + " " + what);
+}
 
 bool online() {
     sdk::Device* d = sdk::Device::current();
@@ -61,7 +63,8 @@ std::string AdInitializer::lastAdUnitId;
 std::string AdInitializer::lastAdUnitIdIntestetial;
 
 AdInitializer::AdInitializer()
-    : QUILL_API_ANDROID(OrvoSettings::getQUILL_API_ANDROID()), QUILL_API_IOS(OrvoSettings::getQUILL_API_IOS()) {}
+    : QUILL_API_ANDROID(OrvoSettings::getQUILL_API_ANDROID()),
+      QUILL_API_IOS(OrvoSettings::getQUILL_API_IOS()) {}
 
 void AdInitializer::resetStatics() {
     ApplicationUploadBrand = Brand::Orvo;
@@ -73,8 +76,9 @@ void AdInitializer::resetStatics() {
     intance.reset();
     initialized = false;
     linksReady = false;
-    for (std::string* s : {&MORE_APPS_URL_Orvo, &MORE_APPS_URL_Orvo1, &MORE_APPS_URL_Orvo4, &MORE_APPS_URL_Orvo3,
-                           &MORE_APPS_URL_Orvo2, &MORE_APPS_URL_Orvo5, &lastAdUnitId, &lastAdUnitIdIntestetial})
+    for (std::string* s :
+         {&MORE_APPS_URL_Orvo, &MORE_APPS_URL_Orvo1, &MORE_APPS_URL_Orvo4, &MORE_APPS_URL_Orvo3,
+          &MORE_APPS_URL_Orvo2, &MORE_APPS_URL_Orvo5, &lastAdUnitId, &lastAdUnitIdIntestetial})
         s->clear();
 }
 
@@ -116,7 +120,8 @@ void AdInitializer::InitializeIds() {
 }
 
 Routine AdInitializer::LoadBannerWhenReady() {
-    while (!placementReadyNoThrow(placementId)) co_await WaitForSeconds{kReadyPollSeconds};
+    while (!placementReadyNoThrow(placementId))
+        co_await WaitForSeconds{kReadyPollSeconds};
     try {
         corva::Advertisement::Banner::SetPosition(corva::BannerPosition::TopLeft);
     } catch (const std::exception& e) {
@@ -126,7 +131,9 @@ Routine AdInitializer::LoadBannerWhenReady() {
 
 // ---------------------------------------------------------------- interstitial
 
-void AdInitializer::CreateAndLoadInterstitial() { createAndLoadInterstitial(adUnitIdIntestetial); }
+void AdInitializer::CreateAndLoadInterstitial() {
+    createAndLoadInterstitial(adUnitIdIntestetial);
+}
 
 void AdInitializer::createAndLoadInterstitial(const std::string& unitId) {
     try {
@@ -206,11 +213,21 @@ void AdInitializer::placement(const char* key) {
     // Any other value switches the placement off for good.
 }
 
-void AdInitializer::ShowGameFaillScreenAdd() { placement(keys::AdsGameFailEvenOdd); }
-void AdInitializer::ShowGameCompleteScreenAdd() { placement(keys::AdGameCompleteEvenOdd); }
-void AdInitializer::ShowGamePausedAdd() { placement(keys::AdsGamePauseEvenOdd); }
-void AdInitializer::ShowGamePlayStartAdd() { placement(keys::AdsGameStartEvenOdd); }
-void AdInitializer::ShowBackToMainMenuScreenAdd() { ShowGamePlayStartAdd(); }
+void AdInitializer::ShowGameFaillScreenAdd() {
+    placement(keys::AdsGameFailEvenOdd);
+}
+void AdInitializer::ShowGameCompleteScreenAdd() {
+    placement(keys::AdGameCompleteEvenOdd);
+}
+void AdInitializer::ShowGamePausedAdd() {
+    placement(keys::AdsGamePauseEvenOdd);
+}
+void AdInitializer::ShowGamePlayStartAdd() {
+    placement(keys::AdsGameStartEvenOdd);
+}
+void AdInitializer::ShowBackToMainMenuScreenAdd() {
+    ShowGamePlayStartAdd();
+}
 
 // ---------------------------------------------------------------- rewarded video of the second network
 
@@ -239,8 +256,10 @@ void AdInitializer::ShowCorvaAdIncentivized(std::function<void(bool)> onVideoPla
         }
         corva::ShowOptions options;
         options.resultCallback = [answer](corva::ShowResult r) {
-            if (r == corva::ShowResult::Finished) answer(true);
-            else if (r == corva::ShowResult::Failed || r == corva::ShowResult::Skipped) answer(false);
+            if (r == corva::ShowResult::Finished)
+                answer(true);
+            else if (r == corva::ShowResult::Failed || r == corva::ShowResult::Skipped)
+                answer(false);
         };
         corva::Advertisement::Show(corva::kRewardedPlacement, options);
     } catch (const std::exception& e) {
@@ -251,9 +270,14 @@ void AdInitializer::ShowCorvaAdIncentivized(std::function<void(bool)> onVideoPla
 
 void AdInitializer::HandleShowResult(corva::ShowResult result) {
     switch (result) {
-    case corva::ShowResult::Failed: log::error("The ad failed to be shown."); return;
-    case corva::ShowResult::Skipped: log::info("The ad was skipped before reaching the end."); return;
-    case corva::ShowResult::Finished: break;
+    case corva::ShowResult::Failed:
+        log::error("The ad failed to be shown.");
+        return;
+    case corva::ShowResult::Skipped:
+        log::info("The ad was skipped before reaching the end.");
+        return;
+    case corva::ShowResult::Finished:
+        break;
     }
     try {
         PlayerPrefs::AddIntSaturating(keys::totalMoney, kRewardCoins);
@@ -297,7 +321,9 @@ void AdInitializer::destroyBanner() {
     }
 }
 
-void AdInitializer::StartGamePlay() { HideBannerView(); }
+void AdInitializer::StartGamePlay() {
+    HideBannerView();
+}
 
 void AdInitializer::ShowBannerViewTopRightCorner() {
     try {
@@ -308,7 +334,9 @@ void AdInitializer::ShowBannerViewTopRightCorner() {
     }
 }
 
-void AdInitializer::CreateAndLoadAdUnitBanner() { createAndLoadBanner(adUnitId); }
+void AdInitializer::CreateAndLoadAdUnitBanner() {
+    createAndLoadBanner(adUnitId);
+}
 
 void AdInitializer::createAndLoadBanner(const std::string& unitId) {
     try {
@@ -326,8 +354,9 @@ void AdInitializer::createAndLoadBanner(const std::string& unitId) {
                 logError("Exception Hiding Banner", e.what());
             }
         });
-        banner->OnAdFailedToLoad.subscribe(
-            [](const sorel::AdFailedToLoadEventArgs&) { startShowBannerWhenReady("Exception Hiding Banner"); });
+        banner->OnAdFailedToLoad.subscribe([](const sorel::AdFailedToLoadEventArgs&) {
+            startShowBannerWhenReady("Exception Hiding Banner");
+        });
         banner->LoadAd(sorel::AdRequest{});
     } catch (const std::exception& e) {
         logError("Exception Hiding Banner", e.what());
@@ -344,7 +373,8 @@ void AdInitializer::startShowBannerWhenReady(const char* errorPrefix) {
 }
 
 Routine AdInitializer::ShowBannerWhenReady() {
-    while (!placementReadyNoThrow(placementId)) co_await WaitForSeconds{kReadyPollSeconds};
+    while (!placementReadyNoThrow(placementId))
+        co_await WaitForSeconds{kReadyPollSeconds};
     try {
         corva::Advertisement::Banner::SetPosition(corva::BannerPosition::TopLeft);
     } catch (const std::exception& e) {
@@ -353,7 +383,9 @@ Routine AdInitializer::ShowBannerWhenReady() {
     ShowCorvaBannerAd2();
 }
 
-void AdInitializer::CallForNonStaticCorvaBanner() { StartCoroutine(ShowBannerWhenReady()); }
+void AdInitializer::CallForNonStaticCorvaBanner() {
+    StartCoroutine(ShowBannerWhenReady());
+}
 
 void AdInitializer::ShowCorvaBannerAd() {
     log::info("Trying To Show Corva Banner Ad");
@@ -371,7 +403,9 @@ void AdInitializer::ShowCorvaBannerAd2() {
     }
 }
 
-void AdInitializer::CorvaBannerIsSuccessFullyShown() { log::info("The ad was successfully shown. ***********"); }
+void AdInitializer::CorvaBannerIsSuccessFullyShown() {
+    log::info("The ad was successfully shown. ***********");
+}
 
 void AdInitializer::CorvaBannerIsFailedToShown() {
     try {
@@ -384,7 +418,9 @@ void AdInitializer::CorvaBannerIsFailedToShown() {
 // ---------------------------------------------------------------- registration
 
 struct AdInitializerReflection {
-    static void handleShowResult(int r) { AdInitializer::HandleShowResult(static_cast<corva::ShowResult>(r)); }
+    static void handleShowResult(int r) {
+        AdInitializer::HandleShowResult(static_cast<corva::ShowResult>(r));
+    }
     static void showIncentivized() { AdInitializer::ShowCorvaAdIncentivized(); }
 
     static void reflect(TypeBuilder<AdInitializer>& t) {
@@ -422,7 +458,7 @@ struct AdInitializerReflection {
         t.staticMethod("ShowCorvaAds", &A::ShowCorvaAds);
         t.staticMethod("ShowRandomIntertetial", &A::ShowRandomIntertetial);
         t.staticMethod("ShowCorvaAdIncentivized", &showIncentivized);
-        t.staticMethod("HandleShowResult", &handleShowResult);  // 0 failed, 1 skipped, 2 finished
+        t.staticMethod("HandleShowResult", &handleShowResult); // 0 failed, 1 skipped, 2 finished
         t.staticMethod("ShowBrisa", &A::ShowBrisa);
         t.staticMethod("ShowBrisaRewardedVideo", &A::ShowBrisaRewardedVideo);
         t.staticMethod("ShowBannerView", &A::ShowBannerView);

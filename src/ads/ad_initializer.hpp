@@ -38,7 +38,7 @@ public:
     static void ShowGameCompleteScreenAdd();
     static void ShowGamePausedAdd();
     static void ShowGamePlayStartAdd();
-    static void ShowBackToMainMenuScreenAdd();  // shares the gameplay start's turn
+    static void ShowBackToMainMenuScreenAdd(); // shares the gameplay start's turn
     void ShowGameFaillScreenAddNonStatic() { ShowGameFaillScreenAdd(); }
     void ShowGameCompleteScreenAddNonStatic() { ShowGameCompleteScreenAdd(); }
     void ShowGamePausedAddNonStatic() { ShowGamePausedAdd(); }
@@ -98,9 +98,9 @@ public:
     static std::string MORE_APPS_URL_Orvo2;
     static std::string MORE_APPS_URL_Orvo5;
     static std::shared_ptr<sdk::sorel::InterstitialAd> interstitial;
-    static std::shared_ptr<sdk::sorel::BannerView> bannerView_BottomRight;  // never used
-    static std::shared_ptr<sdk::sorel::BannerView> bannerView2;             // never used
-    static std::shared_ptr<sdk::sorel::BannerView> bannerView_TopRight;     // never used
+    static std::shared_ptr<sdk::sorel::BannerView> bannerView_BottomRight; // never used
+    static std::shared_ptr<sdk::sorel::BannerView> bannerView2;            // never used
+    static std::shared_ptr<sdk::sorel::BannerView> bannerView_TopRight;    // never used
     static std::shared_ptr<sdk::sorel::BannerView> bannerView_TopLeft;
     static Ref<AdInitializer> intance;
     // Fills the link fields from the settings the first time the class is used.

@@ -19,8 +19,8 @@ std::string queryValue(std::string_view text) {
     std::string out;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             out += ch;
         } else if (c == ' ') {
@@ -60,8 +60,9 @@ std::string AdInitializer::moreAppsUrl(Brand brand) {
     ensureLinks();
     // Compared in this order; at most one matches.
     const std::pair<Brand, const std::string*> table[] = {
-        {Brand::Orvo1, &MORE_APPS_URL_Orvo1}, {Brand::Orvo, &MORE_APPS_URL_Orvo},   {Brand::Orvo3, &MORE_APPS_URL_Orvo3},
-        {Brand::Orvo4, &MORE_APPS_URL_Orvo4}, {Brand::Orvo2, &MORE_APPS_URL_Orvo2}, {Brand::Orvo5, &MORE_APPS_URL_Orvo5},
+        {Brand::Orvo1, &MORE_APPS_URL_Orvo1}, {Brand::Orvo, &MORE_APPS_URL_Orvo},
+        {Brand::Orvo3, &MORE_APPS_URL_Orvo3}, {Brand::Orvo4, &MORE_APPS_URL_Orvo4},
+        {Brand::Orvo2, &MORE_APPS_URL_Orvo2}, {Brand::Orvo5, &MORE_APPS_URL_Orvo5},
     };
     for (const auto& [b, url] : table)
         if (b == brand) return *url;
@@ -69,7 +70,8 @@ std::string AdInitializer::moreAppsUrl(Brand brand) {
 }
 
 std::string AdInitializer::rateUsUrl() {
-    return OrvoSettings::getSTORE_URL() + "/store/apps/details?id=" + queryValue(OrvoSettings::getANDROID_PACKAGE());
+    return OrvoSettings::getSTORE_URL() +
+           "/store/apps/details?id=" + queryValue(OrvoSettings::getANDROID_PACKAGE());
 }
 
 std::string AdInitializer::privacyPolicyUrl(Brand brand) {
@@ -79,14 +81,30 @@ std::string AdInitializer::privacyPolicyUrl(Brand brand) {
     return {};
 }
 
-void AdInitializer::MoreAppsButtonPress() { open(moreAppsUrl(ApplicationUploadBrand)); }
-void AdInitializer::RateUsButtonPress() { open(rateUsUrl()); }
-void AdInitializer::FBButtonClick() { open(OrvoSettings::getSOCIAL_PAGE_URL()); }
-void AdInitializer::TwitterButtonClick() { open(OrvoSettings::getMICROBLOG_PAGE_URL()); }
-void AdInitializer::PrivacyPolicyButtonClick() { open(privacyPolicyUrl(ApplicationUploadBrand)); }
+void AdInitializer::MoreAppsButtonPress() {
+    open(moreAppsUrl(ApplicationUploadBrand));
+}
+void AdInitializer::RateUsButtonPress() {
+    open(rateUsUrl());
+}
+void AdInitializer::FBButtonClick() {
+    open(OrvoSettings::getSOCIAL_PAGE_URL());
+}
+void AdInitializer::TwitterButtonClick() {
+    open(OrvoSettings::getMICROBLOG_PAGE_URL());
+}
+void AdInitializer::PrivacyPolicyButtonClick() {
+    open(privacyPolicyUrl(ApplicationUploadBrand));
+}
 
-std::string AdInitializer::GetbundleIdentifier() { return OrvoSettings::getANDROID_PACKAGE(); }
-std::string AdInitializer::GetbundleVersion() { return OrvoSettings::getBUNDLE_VERSION(); }
-std::string AdInitializer::GetproductName() { return OrvoSettings::getNAME(); }
+std::string AdInitializer::GetbundleIdentifier() {
+    return OrvoSettings::getANDROID_PACKAGE();
+}
+std::string AdInitializer::GetbundleVersion() {
+    return OrvoSettings::getBUNDLE_VERSION();
+}
+std::string AdInitializer::GetproductName() {
+    return OrvoSettings::getNAME();
+}
 
 } // namespace rl

@@ -21,14 +21,16 @@ namespace rl {
 namespace sorel = sdk::sorel;
 
 namespace {
-void logError(const char* prefix, const std::string& what) { log::error(std::string(prefix) + " " + what); }
+void logError(const char* prefix, const std::string& what) {
+    log::error(std::string(prefix) + " " + what);
+}
 
 // The one set of game handlers on the network's rewarded-video object, and whose they are.
 struct Subscription {
     std::weak_ptr<sorel::RewardBasedVideoAd> video;
     Ref<MarloMobileAdsRewardedVideoAd> owner;
     const MarloMobileAdsRewardedVideoAd* ownerAddress = nullptr;
-    std::vector<sdk::SubscriptionId> ids;  // loaded, failed, opening, started, rewarded, closed, left
+    std::vector<sdk::SubscriptionId> ids; // loaded, failed, opening, started, rewarded, closed, left
 };
 Subscription g_sub;
 
@@ -141,7 +143,8 @@ void MarloMobileAdsRewardedVideoAd::HandleRewardBasedVideoLoaded() {
     log::info("HandleRewardBasedVideoLoaded event received");
 }
 
-void MarloMobileAdsRewardedVideoAd::HandleRewardBasedVideoFailedToLoad(const sorel::AdFailedToLoadEventArgs& args) {
+void MarloMobileAdsRewardedVideoAd::HandleRewardBasedVideoFailedToLoad(
+    const sorel::AdFailedToLoadEventArgs& args) {
     log::info("HandleRewardBasedVideoFailedToLoad event received with message: " + args.Message);
 }
 
@@ -159,10 +162,12 @@ void MarloMobileAdsRewardedVideoAd::HandleRewardBasedVideoClosed() {
 
 void MarloMobileAdsRewardedVideoAd::HandleRewardBasedVideoRewarded(const sorel::Reward& args) {
     try {
-        log::info("HandleRewardBasedVideoRewarded event received for " + amountText(args.Amount) + " " + args.Type);
+        log::info("HandleRewardBasedVideoRewarded event received for " + amountText(args.Amount) + " " +
+                  args.Type);
         // The game pays its own amount, whatever the network reports.
         PlayerPrefs::AddIntSaturating(keys::totalMoney, kRewardCoins);
-        if (!ads::refreshShopCoins()) logError("Error !", "no carousel bike shop is open to show the new balance");
+        if (!ads::refreshShopCoins())
+            logError("Error !", "no carousel bike shop is open to show the new balance");
         // The next video loads whether or not a shop showed the coins: the reward button usually
         // lives on a screen without one, and its next press should find a video ready.
         RequestRewardedVideo();
@@ -190,7 +195,7 @@ struct MarloMobileAdsRewardedVideoAdReflection {
 
 namespace {
 const Registrar<MarloMobileAdsRewardedVideoAd> reg("MarloMobileAdsRewardedVideoAd",
-                                                    &MarloMobileAdsRewardedVideoAdReflection::reflect);
+                                                   &MarloMobileAdsRewardedVideoAdReflection::reflect);
 } // namespace
 
 } // namespace rl

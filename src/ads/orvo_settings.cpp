@@ -44,7 +44,7 @@ const Registrar<OrvoSettings> reg("OrvoSettings", [](TypeBuilder<OrvoSettings>& 
 });
 
 Ref<OrvoSettings> g_instance;
-std::unique_ptr<OrvoSettings> g_fallback;  // the default object when no resource serves
+std::unique_ptr<OrvoSettings> g_fallback; // the default object when no resource serves
 
 const bool g_reset = [] {
     World::addStaticReset(&OrvoSettings::resetInstance);

@@ -45,13 +45,15 @@ public:
     std::string MARLO_ANALYTICS_TRACKER_ID_ANDROID = "MARLO_ANALYTICS_TRACKER_ID_ANDROID";
     std::string RATE_US_WP8_URL = "RATE_US_WP8_URL";
     // Link addresses.
-    std::string STORE_URL = "STORE_URL";  // the store's address, scheme and host, without a trailing slash
-    std::string MORE_APPS_ACCOUNT_ORVO = "MORE_APPS_ACCOUNT_ORVO";  // the publisher account of brand Orvo on the store
-    std::string MORE_APPS_ACCOUNT_OTHER = "MORE_APPS_ACCOUNT_OTHER";  // the publisher account of the other brands
-    std::string SOCIAL_PAGE_URL = "SOCIAL_PAGE_URL";  // the studio's page on the social network
-    std::string MICROBLOG_PAGE_URL = "MICROBLOG_PAGE_URL";  // the account page on the micro-blogging network
-    std::string PRIVACY_POLICY_URL_ORVO = "PRIVACY_POLICY_URL_ORVO";  // the privacy policy of brand Orvo
-    std::string PRIVACY_POLICY_URL_ORVO1 = "PRIVACY_POLICY_URL_ORVO1";  // the privacy policy of brand Orvo1
+    std::string STORE_URL = "STORE_URL"; // the store's address, scheme and host, without a trailing slash
+    std::string MORE_APPS_ACCOUNT_ORVO =
+        "MORE_APPS_ACCOUNT_ORVO"; // the publisher account of brand Orvo on the store
+    std::string MORE_APPS_ACCOUNT_OTHER =
+        "MORE_APPS_ACCOUNT_OTHER";                         // the publisher account of the other brands
+    std::string SOCIAL_PAGE_URL = "SOCIAL_PAGE_URL";       // the studio's page on the social network
+    std::string MICROBLOG_PAGE_URL = "MICROBLOG_PAGE_URL"; // the account page on the micro-blogging network
+    std::string PRIVACY_POLICY_URL_ORVO = "PRIVACY_POLICY_URL_ORVO";   // the privacy policy of brand Orvo
+    std::string PRIVACY_POLICY_URL_ORVO1 = "PRIVACY_POLICY_URL_ORVO1"; // the privacy policy of brand Orvo1
 
     static Brand getAPPLICATION_UPLOAD_BRAND_ANDROID() { return Instance().APPLICATION_UPLOAD_BRAND_ANDROID; }
     static Brand getAPPLICATION_UPLOAD_BRAND_IOS() { return Instance().APPLICATION_UPLOAD_BRAND_IOS; }
@@ -63,18 +65,30 @@ public:
     static const std::string& getCORVA_PROJECT_ID_ANDROID() { return Instance().CORVA_PROJECT_ID_ANDROID; }
     static const std::string& getSOREL_PROJECT_ID_ANDROID() { return Instance().SOREL_PROJECT_ID_ANDROID; }
     static const std::string& getAD_UNIT_ID_ANDROID() { return Instance().AD_UNIT_ID_ANDROID; }
-    static const std::string& getAD_UNIT_ID_INTERSTETIAL_ANDROID() { return Instance().AD_UNIT_ID_INTERSTETIAL_ANDROID; }
-    static const std::string& getAD_UNIT_ID_REWARDED_VIDEO_ANDROID() { return Instance().AD_UNIT_ID_REWARDED_VIDEO_ANDROID; }
+    static const std::string& getAD_UNIT_ID_INTERSTETIAL_ANDROID() {
+        return Instance().AD_UNIT_ID_INTERSTETIAL_ANDROID;
+    }
+    static const std::string& getAD_UNIT_ID_REWARDED_VIDEO_ANDROID() {
+        return Instance().AD_UNIT_ID_REWARDED_VIDEO_ANDROID;
+    }
     static const std::string& getIOS_APP_ID() { return Instance().IOS_APP_ID; }
     static const std::string& getQUILL_API_IOS() { return Instance().QUILL_API_IOS; }
     static const std::string& getCORVA_ADS_IOS() { return Instance().CORVA_ADS_IOS; }
     static const std::string& getAD_UNIT_ID_IOS() { return Instance().AD_UNIT_ID_IOS; }
-    static const std::string& getAD_UNIT_ID_INTERSTETIAL_IOS() { return Instance().AD_UNIT_ID_INTERSTETIAL_IOS; }
-    static const std::string& getAD_UNIT_ID_REWARDED_VIDEO_IOS() { return Instance().AD_UNIT_ID_REWARDED_VIDEO_IOS; }
+    static const std::string& getAD_UNIT_ID_INTERSTETIAL_IOS() {
+        return Instance().AD_UNIT_ID_INTERSTETIAL_IOS;
+    }
+    static const std::string& getAD_UNIT_ID_REWARDED_VIDEO_IOS() {
+        return Instance().AD_UNIT_ID_REWARDED_VIDEO_IOS;
+    }
     static const std::string& getSOREL_PROJECT_ID_IOS() { return Instance().SOREL_PROJECT_ID_IOS; }
     static const std::string& getCORVA_PROJECT_ID_IOS() { return Instance().CORVA_PROJECT_ID_IOS; }
-    static const std::string& getMARLO_ANALYTICS_TRACKER_ID_IOS() { return Instance().MARLO_ANALYTICS_TRACKER_ID_IOS; }
-    static const std::string& getMARLO_ANALYTICS_TRACKER_ID_ANDROID() { return Instance().MARLO_ANALYTICS_TRACKER_ID_ANDROID; }
+    static const std::string& getMARLO_ANALYTICS_TRACKER_ID_IOS() {
+        return Instance().MARLO_ANALYTICS_TRACKER_ID_IOS;
+    }
+    static const std::string& getMARLO_ANALYTICS_TRACKER_ID_ANDROID() {
+        return Instance().MARLO_ANALYTICS_TRACKER_ID_ANDROID;
+    }
     static const std::string& getRATE_US_WP8_URL() { return Instance().RATE_US_WP8_URL; }
     static const std::string& getSTORE_URL() { return Instance().STORE_URL; }
     static const std::string& getMORE_APPS_ACCOUNT_ORVO() { return Instance().MORE_APPS_ACCOUNT_ORVO; }

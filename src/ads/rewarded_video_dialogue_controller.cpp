@@ -14,8 +14,8 @@ void RewardedVideoDialogueController::CancelWatchVideoDialogueButtonOnClick() {
 }
 
 namespace {
-const Registrar<RewardedVideoDialogueController> reg(
-    "RewardedVideoDialogueController", [](TypeBuilder<RewardedVideoDialogueController>& t) {
+const Registrar<RewardedVideoDialogueController>
+    reg("RewardedVideoDialogueController", [](TypeBuilder<RewardedVideoDialogueController>& t) {
         t.field("RewardedVideoDialogue", &RewardedVideoDialogueController::RewardedVideoDialogue);
         t.method("WatchVideoButtonOnClick", &RewardedVideoDialogueController::WatchVideoButtonOnClick);
         t.method("CancelWatchVideoDialogueButtonOnClick",

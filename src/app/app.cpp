@@ -29,11 +29,13 @@ AutoplayRunner& autoplaySlot() {
 }
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kDefaultHeadlessFrames = 600;  // ten seconds of game, when no --frames is given
+constexpr int kDefaultHeadlessFrames = 600; // ten seconds of game, when no --frames is given
 
 std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "redline";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local/share/redline";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / "redline";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/redline";
     return std::filesystem::temp_directory_path() / "redline";
 }
 
@@ -79,7 +81,8 @@ bool startGame(World& world, const AppOptions& o) {
         return false;
     }
     if (!sm.LoadScene(first)) {
-        std::fprintf(stderr, "redline: scene \"%s\" could not be loaded (see the log above)\n", first.c_str());
+        std::fprintf(stderr, "redline: scene \"%s\" could not be loaded (see the log above)\n",
+                     first.c_str());
         return false;
     }
     return true;
@@ -118,8 +121,9 @@ int runHeadless(World& world, const AppOptions& o) {
         return r(world, o);
     }
     const int frames = o.frames.value_or(kDefaultHeadlessFrames);
-    world.profileFrames = false;  // no overlay headless
-    for (int i = 0; i < frames && !world.quitRequested; ++i) world.runFrame(kFrameSeconds);
+    world.profileFrames = false; // no overlay headless
+    for (int i = 0; i < frames && !world.quitRequested; ++i)
+        world.runFrame(kFrameSeconds);
     world.prefs().flush();
     std::printf("redline: %d frames of \"%s\" (set %s) ran headless\n", frames,
                 SceneManager::of(world).activeScene().c_str(), SceneManager::of(world).chain().c_str());
@@ -137,26 +141,37 @@ bool displayAvailable(const AppOptions& o) {
 
 } // namespace
 
-void setAutoplayRunner(AutoplayRunner runner) { autoplaySlot() = runner; }
-AutoplayRunner autoplayRunner() { return autoplaySlot(); }
+void setAutoplayRunner(AutoplayRunner runner) {
+    autoplaySlot() = runner;
+}
+AutoplayRunner autoplayRunner() {
+    return autoplaySlot();
+}
 
 int run(int argc, char** argv) {
     AppOptions o;
     CLI::App cli{"Redline: a motorbike mission game. Without options it opens a window on the first scene of "
                  "the chosen scene set."};
-    cli.add_flag("--headless", o.headless, "Run without a window, sound or real time: simulated 1/60 s frames");
+    cli.add_flag("--headless", o.headless,
+                 "Run without a window, sound or real time: simulated 1/60 s frames");
     cli.add_option("--scene", o.scene, "First scene, by its name in the scene set (e.g. MainMenu)");
     cli.add_option("--chain", o.chain, "Scene set: money, points (or test); default: the remembered choice");
-    cli.add_option("--data-dir", o.dataDir, "Folder of the preference store (default $XDG_DATA_HOME/redline)");
-    cli.add_option("--scenario", o.scenario, "Run an automation file headless; exit 0 when every expectation holds")
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder of the preference store (default $XDG_DATA_HOME/redline)");
+    cli.add_option("--scenario", o.scenario,
+                   "Run an automation file headless; exit 0 when every expectation holds")
         ->check(CLI::ExistingFile);
-    cli.add_option("--frames", o.frames, "Run this many frames, then exit (headless default: 600, ten seconds)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", o.frames,
+                   "Run this many frames, then exit (headless default: 600, ten seconds)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame to this PNG file");
-    cli.add_flag("--autoplay", o.autoplay, "Headless demo: the autopilot rides the levels and prints what happens");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Headless demo: the autopilot rides the levels and prints what happens");
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
     cli.add_flag("--fullscreen", o.fullscreen, "Window mode: full screen");
-    cli.add_option("--video-driver", o.videoDriver, "Window mode: SDL video driver (x11, wayland, offscreen...)");
+    cli.add_option("--video-driver", o.videoDriver,
+                   "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(240, 4320));
     try {

@@ -56,13 +56,13 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                t.text += line[i++];
         }
         out.push_back(std::move(t));
     }
     return true;
 }
-
 
 class Runner;
 using Builtin = void (Runner::*)();
@@ -73,7 +73,7 @@ public:
         : world_(world), file_(std::move(file)), out_(out), limits_(limits) {}
 
     RunResult run(const std::string& text) {
-        SceneManager::of(world_);  // joins the world's frame systems before any frame runs
+        SceneManager::of(world_); // joins the world's frame systems before any frame runs
         markSeq_ = log::nextSeq();
         runMarkHooks();
         std::istringstream in(text);
@@ -148,16 +148,19 @@ private:
     // ------------------------------------------------------------ dispatch
     void dispatch() {
         static const std::map<std::string, Builtin> builtins = {
-            {"chain", &Runner::cmdChain},     {"start", &Runner::cmdStart},   {"prefs", &Runner::cmdPrefs},
-            {"screen", &Runner::cmdScreen},   {"load", &Runner::cmdLoad},     {"frames", &Runner::cmdFrames},
+            {"chain", &Runner::cmdChain},     {"start", &Runner::cmdStart},
+            {"prefs", &Runner::cmdPrefs},     {"screen", &Runner::cmdScreen},
+            {"load", &Runner::cmdLoad},       {"frames", &Runner::cmdFrames},
             {"advance", &Runner::cmdAdvance}, {"framerate", &Runner::cmdFramerate},
-            {"call", &Runner::cmdCall},       {"key", &Runner::cmdKey},       {"axis", &Runner::cmdAxis},
-            {"touch", &Runner::cmdTouch},     {"mouse", &Runner::cmdMouse},   {"set", &Runner::cmdSet},
+            {"call", &Runner::cmdCall},       {"key", &Runner::cmdKey},
+            {"axis", &Runner::cmdAxis},       {"touch", &Runner::cmdTouch},
+            {"mouse", &Runner::cmdMouse},     {"set", &Runner::cmdSet},
             {"mark", &Runner::cmdMark},       {"expect", &Runner::cmdExpect},
         };
         const std::string& word = tokens_[0].text;
         args_.clear();
-        for (size_t i = 1; i < tokens_.size(); ++i) args_.push_back(tokens_[i].text);
+        for (size_t i = 1; i < tokens_.size(); ++i)
+            args_.push_back(tokens_[i].text);
         if (auto it = builtins.find(word); it != builtins.end()) {
             (this->*(it->second))();
             return;
@@ -175,7 +178,9 @@ private:
         return false;
     }
 
-    bool valueText(const std::string& arg, std::string& out) { return automation::valueText(*this, arg, out); }
+    bool valueText(const std::string& arg, std::string& out) {
+        return automation::valueText(*this, arg, out);
+    }
 
     // One frame of the clock; false once the run's frame budget is spent.
     bool frame() {
@@ -342,16 +347,20 @@ private:
     void cmdKey() {
         if (args_.size() < 2) return error("usage: key down|up|tap NAME");
         std::string name;
-        for (size_t i = 1; i < args_.size(); ++i) name += (i > 1 ? " " : "") + args_[i];
+        for (size_t i = 1; i < args_.size(); ++i)
+            name += (i > 1 ? " " : "") + args_[i];
         InputState& in = world_.input();
         const std::string& how = args_[0];
         // A tap is down and up before the next frame: that frame sees both edges.
-        if (how == "down") in.setKey(name, true);
-        else if (how == "up") in.setKey(name, false);
+        if (how == "down")
+            in.setKey(name, true);
+        else if (how == "up")
+            in.setKey(name, false);
         else if (how == "tap") {
             in.setKey(name, true);
             in.setKey(name, false);
-        } else error("key takes down, up or tap, not \"" + how + "\"");
+        } else
+            error("key takes down, up or tap, not \"" + how + "\"");
     }
 
     void cmdAxis() {
@@ -383,13 +392,16 @@ private:
         if (!point(1, p)) return;
         InputState& in = world_.input();
         const std::string& how = args_[0];
-        if (how == "begin") in.touchBegin(p);
-        else if (how == "move") in.touchMove(p);
+        if (how == "begin")
+            in.touchBegin(p);
+        else if (how == "move")
+            in.touchMove(p);
         else if (how == "end" || how == "cancel") {
             if (in.touchCount() == 0) return error("no touch to " + how);
             in.touchMove(p);
             in.touchEnd(how == "cancel");
-        } else error("touch takes begin, move, end or cancel, not \"" + how + "\"");
+        } else
+            error("touch takes begin, move, end or cancel, not \"" + how + "\"");
     }
 
     void cmdMouse() {
@@ -398,9 +410,12 @@ private:
         if (!point(1, p)) return;
         InputState& in = world_.input();
         in.setMousePosition(p);
-        if (args_[0] == "down") in.setMouseButton(0, true);
-        else if (args_[0] == "up") in.setMouseButton(0, false);
-        else error("mouse takes down or up, not \"" + args_[0] + "\"");
+        if (args_[0] == "down")
+            in.setMouseButton(0, true);
+        else if (args_[0] == "up")
+            in.setMouseButton(0, false);
+        else
+            error("mouse takes down or up, not \"" + args_[0] + "\"");
     }
 
     void cmdSet() {
@@ -438,7 +453,6 @@ private:
         }
         error("unknown expectation \"" + word + "\"");
     }
-
 
     World& world_;
     std::string file_;

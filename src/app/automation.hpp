@@ -13,13 +13,13 @@ namespace rl::automation {
 
 struct RunResult {
     int expectations = 0;
-    int failed = 0;  // failed expectations
-    int errors = 0;  // malformed lines, unknown commands or targets
+    int failed = 0; // failed expectations
+    int errors = 0; // malformed lines, unknown commands or targets
     [[nodiscard]] bool ok() const { return failed == 0 && errors == 0; }
 };
 
 struct RunLimits {
-    long maxFrames = -1;  // frames the whole file may run; -1: no limit (fuzzing sets one)
+    long maxFrames = -1; // frames the whole file may run; -1: no limit (fuzzing sets one)
 };
 
 // Runs `text` (the contents of `file`) against `world`; `out` receives the reports.

@@ -47,7 +47,8 @@ using sdk::AdNetworks;
 
 std::string join(const std::vector<std::string>& v, std::size_t from) {
     std::string out;
-    for (std::size_t i = from; i < v.size(); ++i) out += (out.empty() ? "" : " ") + v[i];
+    for (std::size_t i = from; i < v.size(); ++i)
+        out += (out.empty() ? "" : " ") + v[i];
     return out;
 }
 
@@ -60,20 +61,29 @@ void adsCommand(Context& c) {
     }
     if (a.size() == 3 && a[0] == "first") {
         sdk::FirstFormat f;
-        if (a[1] == "interstitial") f = sdk::FirstFormat::Interstitial;
-        else if (a[1] == "banner") f = sdk::FirstFormat::Banner;
-        else if (a[1] == "rewarded") f = sdk::FirstFormat::Rewarded;
-        else return c.error("ads first: expected interstitial, banner or rewarded, got \"" + a[1] + "\"");
-        if (a[2] != "ok" && a[2] != "fail") return c.error("ads first: expected ok or fail, got \"" + a[2] + "\"");
+        if (a[1] == "interstitial")
+            f = sdk::FirstFormat::Interstitial;
+        else if (a[1] == "banner")
+            f = sdk::FirstFormat::Banner;
+        else if (a[1] == "rewarded")
+            f = sdk::FirstFormat::Rewarded;
+        else
+            return c.error("ads first: expected interstitial, banner or rewarded, got \"" + a[1] + "\"");
+        if (a[2] != "ok" && a[2] != "fail")
+            return c.error("ads first: expected ok or fail, got \"" + a[2] + "\"");
         n->setFirstOutcome(f, a[2] == "ok");
         return;
     }
     if (a.size() == 3 && a[0] == "second") {
         sdk::SecondPlacement p;
-        if (a[1] == "video") p = sdk::SecondPlacement::Video;
-        else if (a[1] == "rewarded") p = sdk::SecondPlacement::Rewarded;
-        else if (a[1] == "banner") p = sdk::SecondPlacement::Banner;
-        else return c.error("ads second: expected video, rewarded or banner, got \"" + a[1] + "\"");
+        if (a[1] == "video")
+            p = sdk::SecondPlacement::Video;
+        else if (a[1] == "rewarded")
+            p = sdk::SecondPlacement::Rewarded;
+        else if (a[1] == "banner")
+            p = sdk::SecondPlacement::Banner;
+        else
+            return c.error("ads second: expected video, rewarded or banner, got \"" + a[1] + "\"");
         if (a[2] != "ready" && a[2] != "unready")
             return c.error("ads second: expected ready or unready, got \"" + a[2] + "\"");
         n->setSecondReadiness(p, a[2] == "ready" ? sdk::Readiness::Ready : sdk::Readiness::Unready);
@@ -84,14 +94,16 @@ void adsCommand(Context& c) {
         if (!acted) c.error("ads " + a[0] + ": no ad on screen");
         return;
     }
-    c.error("ads: expected \"first FORMAT ok|fail\", \"second PLACEMENT ready|unready\" or finish|skip|close, got \"" +
+    c.error("ads: expected \"first FORMAT ok|fail\", \"second PLACEMENT ready|unready\" or "
+            "finish|skip|close, got \"" +
             join(a, 0) + "\"");
 }
 
 std::string shownText(const std::vector<AdFormat>& shown) {
     if (shown.empty()) return "no ad";
     std::string out;
-    for (AdFormat f : shown) out += (out.empty() ? "" : ", ") + std::string(sdk::adFormatName(f));
+    for (AdFormat f : shown)
+        out += (out.empty() ? "" : ", ") + std::string(sdk::adFormatName(f));
     return out;
 }
 
@@ -100,13 +112,15 @@ void expectAd(Context& c) {
     const std::string wanted = join(a, 0);
     bool known = false;
     AdFormat format = AdFormat::FirstInterstitial;
-    for (AdFormat f : {AdFormat::FirstInterstitial, AdFormat::FirstBanner, AdFormat::FirstRewarded, AdFormat::SecondVideo,
-                       AdFormat::SecondRewarded, AdFormat::SecondBanner})
+    for (AdFormat f : {AdFormat::FirstInterstitial, AdFormat::FirstBanner, AdFormat::FirstRewarded,
+                       AdFormat::SecondVideo, AdFormat::SecondRewarded, AdFormat::SecondBanner})
         if (wanted == sdk::adFormatName(f)) {
             format = f;
             known = true;
         }
-    if (!known) return c.error("expect ad: expected first interstitial|banner|rewarded or second video|rewarded|banner");
+    if (!known)
+        return c.error(
+            "expect ad: expected first interstitial|banner|rewarded or second video|rewarded|banner");
     AdNetworks* n = AdNetworks::current();
     const auto shown = n != nullptr ? n->shownSinceMark() : std::vector<AdFormat>{};
     const bool held = std::find(shown.begin(), shown.end(), format) != shown.end();

@@ -16,11 +16,13 @@
 namespace rl {
 namespace {
 
-std::uint64_t g_windowStart = 1;  // first audio event of the window opened by the last "mark"
+std::uint64_t g_windowStart = 1; // first audio event of the window opened by the last "mark"
 
 const bool markHook = automation::registerMarkHook([] { g_windowStart = audiolog::nextSeq(); });
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 // A field reference rather than a resource name: @path, X:T, or a registered type before the
 // first '.' or '['. Resource names never contain ':' or start with '@'.
@@ -61,20 +63,24 @@ bool clipNamed(automation::Context& c, std::string arg, std::string& name) {
 
 AudioSource* sourceNamed(automation::Context& c, const std::string& target) {
     Component* comp = c.component(target);
-    if (!comp) return nullptr;  // the runner has reported it
+    if (!comp) return nullptr; // the runner has reported it
     auto* s = dynamic_cast<AudioSource*>(comp);
     if (!s) c.error(target + " is a " + comp->typeName() + ", not an AudioSource");
     return s;
 }
 
-std::string clipOf(const AudioSource::Voice& v) { return v.clip ? inQuotes(v.clip->name) : std::string("no clip"); }
+std::string clipOf(const AudioSource::Voice& v) {
+    return v.clip ? inQuotes(v.clip->name) : std::string("no clip");
+}
 
 // "playing "music" (loop), one-shots "coin"" / "paused on "music"" / "silent".
 std::string describe(const AudioSource& s) {
     std::string out;
     const AudioSource::Voice& m = s.mainVoice();
-    if (s.isPlaying()) out = "playing " + clipOf(m) + (s.loop ? " (loop)" : "");
-    else if (m.playing && m.paused) out = "paused on " + clipOf(m);
+    if (s.isPlaying())
+        out = "playing " + clipOf(m) + (s.loop ? " (loop)" : "");
+    else if (m.playing && m.paused)
+        out = "paused on " + clipOf(m);
     std::string shots;
     for (const AudioSource::Voice& v : s.oneShots())
         shots += (shots.empty() ? "" : ", ") + clipOf(v) + (v.paused ? " (paused)" : "");
@@ -90,7 +96,9 @@ std::string startsOf(const std::string& clip, int& count) {
     for (const AudioEvent& e : audiolog::since(g_windowStart)) {
         if (!e.started || e.clip != clip) continue;
         ++count;
-        if (count <= 5) who += (who.empty() ? "" : ", ") + ("by " + inQuotes(e.source)) + (e.oneShot ? " (one-shot)" : "");
+        if (count <= 5)
+            who +=
+                (who.empty() ? "" : ", ") + ("by " + inQuotes(e.source)) + (e.oneShot ? " (one-shot)" : "");
     }
     if (count > 5) who += ", ...";
     return who;
@@ -139,7 +147,9 @@ const bool playing = automation::registerExpectation("playing", [](automation::C
     AudioSource* s = sourceNamed(c, c.args()[0]);
     std::string clip;
     if (!s || !clipNamed(c, c.args()[1], clip)) return;
-    const auto plays = [&](const AudioSource::Voice& v) { return v.playing && !v.paused && v.clip && v.clip->name == clip; };
+    const auto plays = [&](const AudioSource::Voice& v) {
+        return v.playing && !v.paused && v.clip && v.clip->name == clip;
+    };
     const bool held = (s->isPlaying() && plays(s->mainVoice())) ||
                       std::any_of(s->oneShots().begin(), s->oneShots().end(), plays);
     c.expectation(held, c.args()[0] + " playing " + inQuotes(clip), describe(*s));

@@ -27,13 +27,15 @@ void deviceCommand(Context& c) {
     Device* d = Device::current();
     if (d == nullptr) return c.error("device: no running world");
     if (a.size() == 2 && a[0] == "network") {
-        if (a[1] != "on" && a[1] != "off") return c.error("device network: expected on or off, got \"" + a[1] + "\"");
+        if (a[1] != "on" && a[1] != "off")
+            return c.error("device network: expected on or off, got \"" + a[1] + "\"");
         d->setNetworkOverride(a[1] == "on");
         return;
     }
     if ((a.size() == 2 || a.size() == 4) && a[0] == "tilt") {
         Vec3 acc = d->acceleration();
-        if (!parseFloat(a[1], acc.x) || (a.size() == 4 && (!parseFloat(a[2], acc.y) || !parseFloat(a[3], acc.z))))
+        if (!parseFloat(a[1], acc.x) ||
+            (a.size() == 4 && (!parseFloat(a[2], acc.y) || !parseFloat(a[3], acc.z))))
             return c.error("device tilt: expected numbers X [Y Z]");
         d->setAcceleration(acc);
         return;

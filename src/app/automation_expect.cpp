@@ -29,7 +29,8 @@ void expPref(Context& c) {
         c.expectation(!p.hasKey(a[1]), "no pref \"" + a[1] + "\"", "one");
         return;
     }
-    if (a.size() != 4) return c.error("usage: expect pref int|float|string KEY OP VALUE | expect pref absent KEY");
+    if (a.size() != 4)
+        return c.error("usage: expect pref int|float|string KEY OP VALUE | expect pref absent KEY");
     Op op;
     if (!parseOp(a[2], op)) return c.error("unknown comparison \"" + a[2] + "\"");
     std::string v;
@@ -48,7 +49,8 @@ void expPref(Context& c) {
         c.expectation(compareFloat(got, op, want), what, valueToString(Value(got)));
     } else if (a[0] == "string") {
         std::string got = p.getString(key);
-        c.expectation(compare(got, op, v), "pref " + key + " " + opText(op) + " \"" + v + "\"", "\"" + got + "\"");
+        c.expectation(compare(got, op, v), "pref " + key + " " + opText(op) + " \"" + v + "\"",
+                      "\"" + got + "\"");
     } else {
         c.error("expect pref takes int, float, string or absent, not \"" + a[0] + "\"");
     }
@@ -93,8 +95,10 @@ void expField(Context& c) {
     std::string err;
     if (!parseForSlot(c.world(), ops, text, want, err)) return c.error(err);
     bool held = false;
-    if (auto* g = std::get_if<float>(&got)) held = compareFloat(*g, op, std::get<float>(want));
-    else if (auto* gi = std::get_if<int>(&got)) held = compare(*gi, op, std::get<int>(want));
+    if (auto* g = std::get_if<float>(&got))
+        held = compareFloat(*g, op, std::get<float>(want));
+    else if (auto* gi = std::get_if<int>(&got))
+        held = compare(*gi, op, std::get<int>(want));
     else if (auto* gb = std::get_if<bool>(&got)) {
         if (op != Op::Eq && op != Op::Ne) return c.error("bools compare with == or !=");
         held = compare(*gb, op, std::get<bool>(want));
@@ -104,7 +108,8 @@ void expField(Context& c) {
         if (op != Op::Eq && op != Op::Ne) return c.error("references compare with == or !=");
         held = compare(gr->get(), op, std::get<Ref<Object>>(want).get());
     } else {
-        if (op != Op::Eq && op != Op::Ne) return c.error("vectors, rotations and colours compare with == or !=");
+        if (op != Op::Eq && op != Op::Ne)
+            return c.error("vectors, rotations and colours compare with == or !=");
         held = nearlyEqual(got, want) == (op == Op::Eq);
     }
     c.expectation(held, what, valueToString(got));
@@ -155,7 +160,7 @@ void expTimescale(Context& c) {
     if (!parseFloat(v, want)) return c.error("\"" + v + "\" is not a number");
     float got = c.world().time().timeScale;
     c.expectation(compareFloat(got, op, want), std::string("timescale ") + opText(op) + " " + v,
-                valueToString(Value(got)));
+                  valueToString(Value(got)));
 }
 
 void expLog(Context& c, const std::string& word) {
@@ -165,18 +170,21 @@ void expLog(Context& c, const std::string& word) {
         if (a.size() != 2 || !parseInt(a[1], want)) return c.error("usage: expect logcount \"TEXT\" N");
         size_t n = log::countContaining(a[0], c.markLogSeq());
         c.expectation(static_cast<int>(n) == want, std::to_string(want) + " log lines with \"" + a[0] + "\"",
-                    std::to_string(n));
+                      std::to_string(n));
         return;
     }
     if (a.size() != 1) return c.error("usage: expect " + word + " \"TEXT\"");
     size_t n = log::countContaining(a[0], c.markLogSeq());
-    if (word == "log") c.expectation(n > 0, "a log line with \"" + a[0] + "\"", "none");
-    else c.expectation(n == 0, "no log line with \"" + a[0] + "\"", std::to_string(n));
+    if (word == "log")
+        c.expectation(n > 0, "a log line with \"" + a[0] + "\"", "none");
+    else
+        c.expectation(n == 0, "no log line with \"" + a[0] + "\"", std::to_string(n));
 }
 
 const bool registered = registerExpectation("scene", expScene) && registerExpectation("pref", expPref) &&
                         registerExpectation("active", expActive) && registerExpectation("field", expField) &&
-                        registerExpectation("text", expText) && registerExpectation("interactable", expInteractable) &&
+                        registerExpectation("text", expText) &&
+                        registerExpectation("interactable", expInteractable) &&
                         registerExpectation("timescale", expTimescale) &&
                         registerExpectation("log", [](Context& c) { expLog(c, "log"); }) &&
                         registerExpectation("nolog", [](Context& c) { expLog(c, "nolog"); }) &&

@@ -38,6 +38,7 @@ const Handler* findExpectation(const std::string& word) {
     return it == expectations().end() ? nullptr : &it->second;
 }
 void runMarkHooks() {
-    for (auto& h : markHooks()) h();
+    for (auto& h : markHooks())
+        h();
 }
 } // namespace rl::automation

@@ -4,7 +4,8 @@
 // "expect ad/noad", the device layer "device ...", "expect url" and "expect quit".
 //
 // Handlers register at static-initialisation time from their own source file:
-//     static const bool registered = rl::automation::registerCommand("ads", [](rl::automation::Context& c) {...});
+//     static const bool registered = rl::automation::registerCommand("ads", [](rl::automation::Context& c)
+//     {...});
 // The runner looks up a line's first word among commands, and for "expect WORD ..." among expectations.
 #include <cstdint>
 #include <functional>

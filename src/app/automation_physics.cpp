@@ -62,7 +62,8 @@ void spawn(Context& c) {
 
 void move(Context& c, bool relative) {
     const auto& a = c.args();
-    if (a.size() != 4) return c.error(relative ? "usage: nudge TARGET DX DY DZ" : "usage: teleport TARGET X Y Z");
+    if (a.size() != 4)
+        return c.error(relative ? "usage: nudge TARGET DX DY DZ" : "usage: teleport TARGET X Y Z");
     GameObject* go = c.object(a[0]);
     if (!go) return;
     Vec3 v;

@@ -1,8 +1,8 @@
 #include "app/automation_target.hpp"
 
 #include <charconv>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/core/game_object.hpp"
@@ -28,9 +28,9 @@ bool parseIndex(std::string_view s, std::size_t& out) {
 struct Cursor {
     GameObject* object = nullptr;
     Component* component = nullptr;
-    const TypeInfo* type = nullptr;  // of `instance`
-    void* instance = nullptr;        // a component or a record inside one
-    SlotRef slot;                    // the last field, when the last step was one
+    const TypeInfo* type = nullptr; // of `instance`
+    void* instance = nullptr;       // a component or a record inside one
+    SlotRef slot;                   // the last field, when the last step was one
 };
 
 Component* componentOfType(GameObject& go, const TypeInfo& t) {
@@ -90,7 +90,8 @@ GameObject* findByPath(World& world, const std::string& path) {
     std::vector<std::string> parts;
     std::stringstream ss(path);
     std::string part;
-    while (std::getline(ss, part, '/')) parts.push_back(part);
+    while (std::getline(ss, part, '/'))
+        parts.push_back(part);
     if (parts.empty()) return nullptr;
     for (GameObject* root : world.roots()) {
         if (root->name != parts[0] || root->isPendingDestroy()) continue;
@@ -120,7 +121,8 @@ Resolved resolve(World& world, const std::string& expr) {
     const size_t n = expr.size();
     auto until = [&](const char* stops) {
         size_t s = i;
-        while (i < n && !std::strchr(stops, expr[i])) ++i;
+        while (i < n && !std::strchr(stops, expr[i]))
+            ++i;
         return expr.substr(s, i - s);
     };
     Cursor c;
@@ -182,7 +184,8 @@ Resolved resolve(World& world, const std::string& expr) {
             bool indexed = false;
             size_t index = 0;
             if (auto br = part.find('['); br != std::string::npos) {
-                if (part.back() != ']' || !parseIndex(std::string_view(part).substr(br + 1, part.size() - br - 2), index)) {
+                if (part.back() != ']' ||
+                    !parseIndex(std::string_view(part).substr(br + 1, part.size() - br - 2), index)) {
                     r.error = "bad index in \"" + part + "\"";
                     return r;
                 }
@@ -256,7 +259,8 @@ Resolved resolve(World& world, const std::string& expr) {
 namespace {
 std::vector<float> numbers(const std::string& text, bool& ok) {
     std::string t;
-    for (char ch : text) t += (ch == '(' || ch == ')' || ch == ',') ? ' ' : ch;
+    for (char ch : text)
+        t += (ch == '(' || ch == ')' || ch == ',') ? ' ' : ch;
     std::istringstream ss(t);
     std::vector<float> out;
     std::string tok;
@@ -292,11 +296,16 @@ bool parseForSlot(World& world, const SlotOps& ops, const std::string& text, Val
         return true;
     }
     case FieldKind::Bool:
-        if (text == "true") out = true;
-        else if (text == "false") out = false;
-        else return fail("true or false");
+        if (text == "true")
+            out = true;
+        else if (text == "false")
+            out = false;
+        else
+            return fail("true or false");
         return true;
-    case FieldKind::String: out = text; return true;
+    case FieldKind::String:
+        out = text;
+        return true;
     case FieldKind::Enum: {
         for (size_t i = 0; i < ops.enumNames.size(); ++i)
             if (ops.enumNames[i] == text) {
@@ -316,13 +325,18 @@ bool parseForSlot(World& world, const SlotOps& ops, const std::string& text, Val
         bool ok = false;
         std::vector<float> v = numbers(text, ok);
         if (!ok) return fail("a list of numbers");
-        if (ops.kind == FieldKind::Vec2 && v.size() == 2) out = Vec2(v[0], v[1]);
-        else if (ops.kind == FieldKind::Vec3 && v.size() == 3) out = Vec3(v[0], v[1], v[2]);
-        else if (ops.kind == FieldKind::Quat && v.size() == 3) out = math::Euler(v[0], v[1], v[2]);
-        else if (ops.kind == FieldKind::Quat && v.size() == 4) out = Quat(v[3], v[0], v[1], v[2]);
+        if (ops.kind == FieldKind::Vec2 && v.size() == 2)
+            out = Vec2(v[0], v[1]);
+        else if (ops.kind == FieldKind::Vec3 && v.size() == 3)
+            out = Vec3(v[0], v[1], v[2]);
+        else if (ops.kind == FieldKind::Quat && v.size() == 3)
+            out = math::Euler(v[0], v[1], v[2]);
+        else if (ops.kind == FieldKind::Quat && v.size() == 4)
+            out = Quat(v[3], v[0], v[1], v[2]);
         else if (ops.kind == FieldKind::Color && (v.size() == 3 || v.size() == 4))
             out = Color{v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
-        else return fail("the right number of values");
+        else
+            return fail("the right number of values");
         return true;
     }
     case FieldKind::ObjectRef:
@@ -338,7 +352,8 @@ bool parseForSlot(World& world, const SlotOps& ops, const std::string& text, Val
             error = r.error;
             return false;
         }
-        Object* o = ops.kind == FieldKind::ObjectRef ? static_cast<Object*>(r.object) : static_cast<Object*>(r.component);
+        Object* o = ops.kind == FieldKind::ObjectRef ? static_cast<Object*>(r.object)
+                                                     : static_cast<Object*>(r.component);
         if (ops.kind == FieldKind::ComponentRef && !r.component && r.object) {
             // An object given for a component field: the first component on it that fits.
             for (auto& c : r.object->components())
@@ -352,7 +367,8 @@ bool parseForSlot(World& world, const SlotOps& ops, const std::string& text, Val
         return true;
     }
     case FieldKind::Record:
-    case FieldKind::List: return fail("a single value (records and lists are set field by field)");
+    case FieldKind::List:
+        return fail("a single value (records and lists are set field by field)");
     }
     return fail("a value");
 }

@@ -18,11 +18,11 @@ class Component;
 namespace rl::automation {
 
 struct Resolved {
-    GameObject* object = nullptr;     // set for objects, and for components (their object)
-    Component* component = nullptr;   // set when the target is a component
-    const TypeInfo* type = nullptr;   // a bare type name: its registered type (even with no live one)
-    SlotRef slot;                     // set when the expression ends in a field
-    std::string error;                // set when resolution failed
+    GameObject* object = nullptr;   // set for objects, and for components (their object)
+    Component* component = nullptr; // set when the target is a component
+    const TypeInfo* type = nullptr; // a bare type name: its registered type (even with no live one)
+    SlotRef slot;                   // set when the expression ends in a field
+    std::string error;              // set when resolution failed
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 

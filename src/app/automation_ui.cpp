@@ -17,9 +17,15 @@ void act(Context& c, Act what, const char* usage) {
     if (!go) return;
     if (Button* b = go->GetComponent<Button>()) {
         switch (what) {
-        case Act::Press: b->press(); break;
-        case Act::Release: b->release(); break;
-        case Act::Click: b->tap(); break;
+        case Act::Press:
+            b->press();
+            break;
+        case Act::Release:
+            b->release();
+            break;
+        case Act::Click:
+            b->tap();
+            break;
         }
         return;
     }
@@ -30,9 +36,10 @@ void act(Context& c, Act what, const char* usage) {
     c.error("\"" + c.args()[0] + "\" has no Button or Toggle");
 }
 
-const bool registered = registerCommand("press", [](Context& c) { act(c, Act::Press, "usage: press TARGET"); }) &&
-                        registerCommand("release", [](Context& c) { act(c, Act::Release, "usage: release TARGET"); }) &&
-                        registerCommand("click", [](Context& c) { act(c, Act::Click, "usage: click TARGET"); });
+const bool registered =
+    registerCommand("press", [](Context& c) { act(c, Act::Press, "usage: press TARGET"); }) &&
+    registerCommand("release", [](Context& c) { act(c, Act::Release, "usage: release TARGET"); }) &&
+    registerCommand("click", [](Context& c) { act(c, Act::Click, "usage: click TARGET"); });
 
 } // namespace
 } // namespace rl::automation

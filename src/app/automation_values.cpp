@@ -17,24 +17,36 @@ bool parseOp(const std::string& s, Op& op) {
 }
 const char* opText(Op op) {
     switch (op) {
-    case Op::Eq: return "==";
-    case Op::Ne: return "!=";
-    case Op::Lt: return "<";
-    case Op::Le: return "<=";
-    case Op::Gt: return ">";
-    case Op::Ge: return ">=";
+    case Op::Eq:
+        return "==";
+    case Op::Ne:
+        return "!=";
+    case Op::Lt:
+        return "<";
+    case Op::Le:
+        return "<=";
+    case Op::Gt:
+        return ">";
+    case Op::Ge:
+        return ">=";
     }
     return "?";
 }
 bool compareFloat(float a, Op op, float b) {
     const bool eq = std::fabs(a - b) <= 1e-4f;
     switch (op) {
-    case Op::Eq: return eq;
-    case Op::Ne: return !eq;
-    case Op::Lt: return a < b && !eq;
-    case Op::Le: return a < b || eq;
-    case Op::Gt: return a > b && !eq;
-    case Op::Ge: return a > b || eq;
+    case Op::Eq:
+        return eq;
+    case Op::Ne:
+        return !eq;
+    case Op::Lt:
+        return a < b && !eq;
+    case Op::Le:
+        return a < b || eq;
+    case Op::Gt:
+        return a > b && !eq;
+    case Op::Ge:
+        return a > b || eq;
     }
     return false;
 }
@@ -74,8 +86,10 @@ bool parseInt(const std::string& s, int& out) {
 }
 
 bool parseBool(Context& c, const std::string& s, bool& out) {
-    if (s == "true") out = true;
-    else if (s == "false") out = false;
+    if (s == "true")
+        out = true;
+    else if (s == "false")
+        out = false;
     else {
         c.error("\"" + s + "\" is not true or false");
         return false;

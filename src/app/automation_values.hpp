@@ -14,12 +14,18 @@ enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
 [[nodiscard]] const char* opText(Op op);
 template <class T> bool compare(const T& a, Op op, const T& b) {
     switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return !(a == b);
-    case Op::Lt: return a < b;
-    case Op::Le: return a <= b;
-    case Op::Gt: return a > b;
-    case Op::Ge: return a >= b;
+    case Op::Eq:
+        return a == b;
+    case Op::Ne:
+        return !(a == b);
+    case Op::Lt:
+        return a < b;
+    case Op::Le:
+        return a <= b;
+    case Op::Gt:
+        return a > b;
+    case Op::Ge:
+        return a >= b;
     }
     return false;
 }

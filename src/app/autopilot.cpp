@@ -47,7 +47,8 @@ void Autopilot::drive(BikeCamera* camera, float accel, float back, float steer) 
 
 // Clicks the first button under `panel` bound to one of the controller's choices, as a player
 // would; without such a button the choice is made directly.
-bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices, GamePlayController& gp) {
+bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices,
+                            GamePlayController& gp) {
     GameObject* p = panel.get();
     if (!p || !p->activeInHierarchy()) return false;
     std::vector<Button*> buttons;
@@ -56,7 +57,8 @@ bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<
         const std::string arg = std::to_string(choice);
         for (Button* b : buttons)
             for (const EventBinding& e : b->onClick)
-                if (e.method == "gamePlayControl" && e.argument == arg && b->interactable && b->isActiveAndEnabled()) {
+                if (e.method == "gamePlayControl" && e.argument == arg && b->interactable &&
+                    b->isActiveAndEnabled()) {
                     b->click();
                     return true;
                 }
@@ -86,11 +88,13 @@ GameObject* Autopilot::currentTarget(GamePlayController& gp) {
                             : gp.selectedLevel < static_cast<int>(gp.levelsList.size())
                                 ? gp.levelsList[static_cast<std::size_t>(gp.selectedLevel)].get()
                                 : nullptr)
-        if (Transform* f = level->transform().Find("FinishCheckpoint")) return (finish_ = &f->gameObject()).get();
+        if (Transform* f = level->transform().Find("FinishCheckpoint"))
+            return (finish_ = &f->gameObject()).get();
     return (finish_ = world().Find("FinishCheckpoint")).get();
 }
 
-float Autopilot::speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next, float absError) const {
+float Autopilot::speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next,
+                               float absError) const {
     float limit = cruiseSpeed;
     if (absError > 30) limit = std::min(limit, turnSpeed);
     if (absError > 70) limit = std::min(limit, turnSpeed * 0.6f);
@@ -100,8 +104,11 @@ float Autopilot::speedLimitFor(const Vec3& bike, const Vec3& target, const GameO
         const float bx = n.x - target.x, bz = n.z - target.z;
         const float la = std::sqrt(ax * ax + az * az), lb = std::sqrt(bx * bx + bz * bz);
         if (la > 0 && lb > 0) {
-            const float turn = std::acos(std::clamp((ax * bx + az * bz) / (la * lb), -1.0f, 1.0f)) * 57.29578f;
-            if (turn > 15 && la < 70) limit = std::min(limit, turnSpeed + (cruiseSpeed - turnSpeed) * std::max(0.0f, (la - 30) / 40));
+            const float turn =
+                std::acos(std::clamp((ax * bx + az * bz) / (la * lb), -1.0f, 1.0f)) * 57.29578f;
+            if (turn > 15 && la < 70)
+                limit =
+                    std::min(limit, turnSpeed + (cruiseSpeed - turnSpeed) * std::max(0.0f, (la - 30) / 40));
         }
     }
     return limit;
@@ -134,7 +141,9 @@ void Autopilot::Update() {
     if (answerPanels(*gp)) return;
 
     const int b = roster->currentBike;
-    GameObject* bike = b >= 0 && b < static_cast<int>(roster->Bikes.size()) ? roster->Bikes[static_cast<std::size_t>(b)].get() : nullptr;
+    GameObject* bike = b >= 0 && b < static_cast<int>(roster->Bikes.size())
+                           ? roster->Bikes[static_cast<std::size_t>(b)].get()
+                           : nullptr;
     GameObject* target = currentTarget(*gp);
     if (!bike || !target) return;
 
@@ -144,14 +153,18 @@ void Autopilot::Update() {
     bikePosition = t.position();
     // The dashboard's speed when the bike has a controller, else the body's own.
     BikeControl* control = bike->GetComponent<BikeControl>();
-    if (control) speed = control->speed;
-    else speed = glm::length(bikePosition - lastPosition_) / std::max(Time::deltaTime(), 1e-6f) * 2.7f;
+    if (control)
+        speed = control->speed;
+    else
+        speed = glm::length(bikePosition - lastPosition_) / std::max(Time::deltaTime(), 1e-6f) * 2.7f;
     lastPosition_ = bikePosition;
     const float dt = Time::deltaTime();
 
     // Stuck against something: back off for a second, then a reset if that did not help.
-    if (gp->timer && speed < stuckSpeed && reverseFor <= 0) stuckFor += dt;
-    else if (speed >= stuckSpeed) stuckFor = 0;
+    if (gp->timer && speed < stuckSpeed && reverseFor <= 0)
+        stuckFor += dt;
+    else if (speed >= stuckSpeed)
+        stuckFor = 0;
     if (stuckFor > stuckSeconds) {
         stuckFor = 0;
         reverseFor = 1.0f;

@@ -21,11 +21,11 @@ class BikeCamera;
 class Autopilot : public Component {
 public:
     // Settings.
-    bool acceptMissions = false;  // take the mission offers instead of declining them
-    float steerDeadband = 4;      // degrees of heading error ridden straight
-    float cruiseSpeed = 110;      // dashboard speed on a straight
-    float turnSpeed = 45;         // dashboard speed through a turn
-    float stuckSpeed = 3;         // below this speed for `stuckSeconds` counts as stuck
+    bool acceptMissions = false; // take the mission offers instead of declining them
+    float steerDeadband = 4;     // degrees of heading error ridden straight
+    float cruiseSpeed = 110;     // dashboard speed on a straight
+    float turnSpeed = 45;        // dashboard speed through a turn
+    float stuckSpeed = 3;        // below this speed for `stuckSeconds` counts as stuck
     float stuckSeconds = 3;
 
     // Working state, readable by tests.
@@ -38,7 +38,7 @@ public:
     float stuckFor = 0;
     float reverseFor = 0;
     int resets = 0;
-    bool finished = false;  // the level's outcome is decided
+    bool finished = false; // the level's outcome is decided
 
     void Update() override;
 
@@ -51,10 +51,12 @@ public:
 private:
     void drive(BikeCamera* camera, float accel, float back, float steer);
     bool answerPanels(GamePlayController& gp);
-    bool pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices, GamePlayController& gp);
+    bool pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices,
+                     GamePlayController& gp);
     GameObject* currentTarget(GamePlayController& gp);
     GameObject* nextTarget(GamePlayController& gp);
-    [[nodiscard]] float speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next, float absError) const;
+    [[nodiscard]] float speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next,
+                                      float absError) const;
 
     Ref<GamePlayController> gp_;
     Ref<BikeSwitch> roster_;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/automation_ext.hpp"
 #include "app/autopilot.hpp"
 #include "app/autoplay_hook.hpp"
-#include "app/automation_ext.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
@@ -33,7 +33,7 @@ LevelRun rideLevel(World& world, int level, double maxSeconds) {
     world.prefs().setInt(keys::selectLeveNo, level);
     SceneManager& sm = SceneManager::of(world);
     if (!sm.LoadScene("GamePlay")) return r;
-    world.runFrame(kFrame);  // the scene switches in
+    world.runFrame(kFrame); // the scene switches in
     auto* gp = world.FindObjectOfType<GamePlayController>();
     if (!gp) return r;
     r.loaded = true;
@@ -48,7 +48,8 @@ LevelRun rideLevel(World& world, int level, double maxSeconds) {
     r.complete = ref->LevComplete;
     r.failed = ref->LevFail;
     r.timeLeft = GamePlayController::timerVar;
-    for (int i = 0; i < 60; ++i, ++r.frames) world.runFrame(kFrame);
+    for (int i = 0; i < 60; ++i, ++r.frames)
+        world.runFrame(kFrame);
     r.simulatedSeconds = world.time().time - start;
     r.coins = world.prefs().getInt(keys::totalMoney);
     return r;
@@ -69,8 +70,8 @@ int runAutoplay(World& world, const app::AppOptions& options) {
     // A demo must not ride over a player's progress: without a store folder given on the command
     // line it plays from a fresh store of its own that lives in memory.
     if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
-    world.profileFrames = false;  // no overlay headless
-    world.runFrame(kFrame);  // the first scene the program asked for
+    world.profileFrames = false; // no overlay headless
+    world.runFrame(kFrame);      // the first scene the program asked for
     SceneManager::of(world).setChain("money");
     int levels = 4;
     bool allComplete = true;

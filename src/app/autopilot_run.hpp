@@ -7,7 +7,7 @@
 namespace rl {
 class World;
 class Autopilot;
-}
+} // namespace rl
 
 namespace rl::autoplay {
 
@@ -16,11 +16,11 @@ Autopilot* attach(World& world, bool acceptMissions = false);
 
 struct LevelRun {
     int level = 0;
-    bool loaded = false;      // the level scene and its controller were there
+    bool loaded = false; // the level scene and its controller were there
     bool complete = false;
     bool failed = false;
-    float timeLeft = 0;       // the level timer when the outcome was decided
-    int coins = 0;            // "totalMoney" afterwards
+    float timeLeft = 0; // the level timer when the outcome was decided
+    int coins = 0;      // "totalMoney" afterwards
     double simulatedSeconds = 0;
     long frames = 0;
 };

@@ -85,12 +85,24 @@ void EngineProbe::Ping() {
     log::info("probe " + name() + " ping " + std::to_string(pings));
     invokeBindings(onPing);
 }
-void EngineProbe::Add(int n) { number += n; }
-void EngineProbe::Scale(float f) { amount *= f; }
-void EngineProbe::SetFlag(bool on) { flag = on; }
-void EngineProbe::SetLabel(std::string text) { label = std::move(text); }
-void EngineProbe::KeepAcrossLoads() { world().DontDestroyOnLoad(gameObject()); }
-void EngineProbe::LoadScene(std::string sceneName) { SceneManager::of(world()).LoadScene(sceneName); }
+void EngineProbe::Add(int n) {
+    number += n;
+}
+void EngineProbe::Scale(float f) {
+    amount *= f;
+}
+void EngineProbe::SetFlag(bool on) {
+    flag = on;
+}
+void EngineProbe::SetLabel(std::string text) {
+    label = std::move(text);
+}
+void EngineProbe::KeepAcrossLoads() {
+    world().DontDestroyOnLoad(gameObject());
+}
+void EngineProbe::LoadScene(std::string sceneName) {
+    SceneManager::of(world()).LoadScene(sceneName);
+}
 void EngineProbe::LoadAsync(std::string sceneName) {
     load_ = SceneManager::of(world()).LoadSceneAsync(sceneName);
     loadProgress = load_->progress();
@@ -99,12 +111,18 @@ void EngineProbe::LoadAsync(std::string sceneName) {
 void EngineProbe::HoldActivation(bool hold) {
     if (load_) load_->allowSceneActivation = !hold;
 }
-void EngineProbe::SetTimeScale(float scale) { Time::setTimeScale(scale); }
-void EngineProbe::ReloadScene() { SceneManager::of(world()).ReloadActiveScene(); }
+void EngineProbe::SetTimeScale(float scale) {
+    Time::setTimeScale(scale);
+}
+void EngineProbe::ReloadScene() {
+    SceneManager::of(world()).ReloadActiveScene();
+}
 void EngineProbe::SpawnPrefab() {
     if (prefab) prefab->instantiate(world());
 }
-void EngineProbe::ResetAll() { ++resets; }
+void EngineProbe::ResetAll() {
+    ++resets;
+}
 
 void EngineProbe::Awake() {
     ++awakeCount;
@@ -112,7 +130,9 @@ void EngineProbe::Awake() {
     instancesAtAwake = instances;
     log::info("probe " + name() + " awake");
 }
-void EngineProbe::OnEnable() { log::info("probe " + name() + " enable"); }
+void EngineProbe::OnEnable() {
+    log::info("probe " + name() + " enable");
+}
 void EngineProbe::Start() {
     ++startCount;
     lastTimeSinceLoad = Time::timeSinceLevelLoad();
@@ -138,7 +158,9 @@ void EngineProbe::Update() {
         loadDone = load_->isDone();
     }
 }
-void EngineProbe::OnDisable() { log::info("probe " + name() + " disable"); }
+void EngineProbe::OnDisable() {
+    log::info("probe " + name() + " disable");
+}
 void EngineProbe::OnTriggerEnter(Collider& other) {
     ++triggerEnters;
     log::info("probe " + name() + " trigger enter " + other.name());

@@ -51,8 +51,8 @@ public:
     int updateCount = 0;
     int pings = 0;
     float lastTimeSinceLoad = -1;
-    int instancesAtAwake = 0;  // probes alive when this one woke
-    float loadProgress = -1;   // of the load begun with LoadAsync, read every frame
+    int instancesAtAwake = 0; // probes alive when this one woke
+    float loadProgress = -1;  // of the load begun with LoadAsync, read every frame
     bool loadDone = false;
     // What the probe saw of input and time in its last update.
     float horizontal = 0;
@@ -68,22 +68,22 @@ public:
     float lastUnscaledDelta = 0;
     Vec3 worldPosition{0, 0, 0};
     int triggerEnters = 0;
-    static int instances;  // live probes
+    static int instances; // live probes
     static int resets;
 
-    void Ping();               // counts, then fires onPing
-    void Add(int n);           // number += n
-    void Scale(float f);       // amount *= f
+    void Ping();         // counts, then fires onPing
+    void Add(int n);     // number += n
+    void Scale(float f); // amount *= f
     void SetFlag(bool on);
     void SetLabel(std::string text);
-    void KeepAcrossLoads();    // marks the probe's root to survive scene loads
+    void KeepAcrossLoads(); // marks the probe's root to survive scene loads
     void LoadScene(std::string name);
     void LoadAsync(std::string name);
     void HoldActivation(bool hold);
     void ReloadScene();
     void SetTimeScale(float scale);
-    void SpawnPrefab();        // a copy of `prefab` at the root of the scene
-    static void ResetAll();    // class-wide: resets `resets` counter's partner
+    void SpawnPrefab();     // a copy of `prefab` at the root of the scene
+    static void ResetAll(); // class-wide: resets `resets` counter's partner
 
     void Awake() override;
     void OnEnable() override;

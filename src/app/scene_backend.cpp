@@ -1,8 +1,8 @@
 #include "app/scene_backend.hpp"
 
-#include "shared/scene_flow.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "shared/scene_flow.hpp"
 
 namespace rl::app {
 

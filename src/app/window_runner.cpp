@@ -42,7 +42,9 @@ std::string chooseDriver(const AppOptions& opts) {
     return "";
 }
 
-void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* glProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 bool isPointerEvent(const SDL_Event& e) {
     switch (e.type) {
@@ -129,8 +131,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl.window = SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  opts.width > 0 ? opts.width : 1280, opts.height > 0 ? opts.height : 720, flags);
+    sdl.window =
+        SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         opts.width > 0 ? opts.width : 1280, opts.height > 0 ? opts.height : 720, flags);
     if (!sdl.window) return noDisplay(std::string("SDL_CreateWindow: ") + SDL_GetError());
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context) return noDisplay(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -145,7 +148,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         return noDisplay(error);
     drawing.overlay.renderer = drawing.renderer.rendererName();
     // REDLINE_DEBUG_OVERLAY=1 starts with the overlay shown (screenshots of it, slow machines).
-    if (const char* o = std::getenv("REDLINE_DEBUG_OVERLAY"); o && *o && *o != '0') drawing.overlay.visible = true;
+    if (const char* o = std::getenv("REDLINE_DEBUG_OVERLAY"); o && *o && *o != '0')
+        drawing.overlay.visible = true;
     log::info("window: OpenGL renderer " + drawing.overlay.renderer);
 
     input::SdlInput sdlInput(world.input());
@@ -186,8 +190,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
             const bool awake = device->sleepTimeout() == sdk::Device::kNeverSleep;
             if (awake != screenSaverOff) {
                 screenSaverOff = awake;
-                if (awake) SDL_DisableScreenSaver();
-                else SDL_EnableScreenSaver();
+                if (awake)
+                    SDL_DisableScreenSaver();
+                else
+                    SDL_EnableScreenSaver();
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();

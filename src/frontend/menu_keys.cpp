@@ -72,7 +72,9 @@ void MenuKeys::move(float dx, float dy) {
 }
 
 void MenuKeys::Update() {
-    auto down = [](const char* key, const char* pad) { return Input::GetKeyDown(key) || Input::GetKeyDown(pad); };
+    auto down = [](const char* key, const char* pad) {
+        return Input::GetKeyDown(key) || Input::GetKeyDown(pad);
+    };
     if (down("up", "joystick dpad up")) move(0, 1);
     if (down("down", "joystick dpad down")) move(0, -1);
     if (down("left", "joystick dpad left")) move(-1, 0);
@@ -80,8 +82,10 @@ void MenuKeys::Update() {
     if (down("return", "joystick button 0") || down("keypad enter", "space")) {
         Button* b = focused_.get();
         const std::vector<Button*> all = candidates();
-        if (std::find(all.begin(), all.end(), b) != all.end()) b->click();
-        else move(0, 0);
+        if (std::find(all.begin(), all.end(), b) != all.end())
+            b->click();
+        else
+            move(0, 0);
     }
 }
 

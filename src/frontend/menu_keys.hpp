@@ -14,9 +14,9 @@ class RectTransform;
 
 class MenuKeys : public Component {
 public:
-    Ref<Button> first;                     // focused when nothing is
-    Ref<RectTransform> focusRing;          // drawn around the focused button
-    std::vector<Ref<GameObject>> modals;   // panels that take all input while open
+    Ref<Button> first;                   // focused when nothing is
+    Ref<RectTransform> focusRing;        // drawn around the focused button
+    std::vector<Ref<GameObject>> modals; // panels that take all input while open
 
     void Update() override;
     void LateUpdate() override;

@@ -1,13 +1,17 @@
 #include "frontend/scene_button.hpp"
 
 #include "frontend/money/orvo_application.hpp"
-#include "shared/screen_actions.hpp"
 #include "platform/reflect/registry.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
-void SceneButton::LoadDirect(std::string sceneName) { screen::loadDirect(sceneName); }
-void SceneButton::LoadWithLoadingScreen(std::string sceneName) { OrvoApplication::LoadLevel(sceneName); }
+void SceneButton::LoadDirect(std::string sceneName) {
+    screen::loadDirect(sceneName);
+}
+void SceneButton::LoadWithLoadingScreen(std::string sceneName) {
+    OrvoApplication::LoadLevel(sceneName);
+}
 
 static const Registrar<SceneButton> reg("SceneButton", [](TypeBuilder<SceneButton>& t) {
     t.method("LoadDirect", &SceneButton::LoadDirect);

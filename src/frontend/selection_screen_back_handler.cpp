@@ -1,13 +1,16 @@
 #include "frontend/selection_screen_back_handler.hpp"
 
-#include "shared/screen_actions.hpp"
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/reflect/registry.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
-void SelectionScreenBackHandler::Start() { Invoke("ShowingBannerStatus", [this] { ShowingBannerStatus(); }, 0.1f); }
+void SelectionScreenBackHandler::Start() {
+    Invoke(
+        "ShowingBannerStatus", [this] { ShowingBannerStatus(); }, 0.1f);
+}
 
 void SelectionScreenBackHandler::Update() {
     if (!Input::GetKeyDown("escape")) return;
@@ -16,10 +19,12 @@ void SelectionScreenBackHandler::Update() {
     log::info("selectionscene Back 2");
 }
 
-void SelectionScreenBackHandler::ShowingBannerStatus() { screen::applyBannerChoice(ShowBannerInThisScene); }
+void SelectionScreenBackHandler::ShowingBannerStatus() {
+    screen::applyBannerChoice(ShowBannerInThisScene);
+}
 
-static const Registrar<SelectionScreenBackHandler> reg(
-    "SelectionScreenBackHandler", [](TypeBuilder<SelectionScreenBackHandler>& t) {
+static const Registrar<SelectionScreenBackHandler>
+    reg("SelectionScreenBackHandler", [](TypeBuilder<SelectionScreenBackHandler>& t) {
         t.field("BackSceneName", &SelectionScreenBackHandler::BackSceneName);
         t.field("ShowBannerInThisScene", &SelectionScreenBackHandler::ShowBannerInThisScene);
         t.method("ShowingBannerStatus", &SelectionScreenBackHandler::ShowingBannerStatus);

@@ -5,9 +5,14 @@
 
 namespace rl {
 
-void FreeModeAds::Start() { InvokeRepeating("AdsCall", [this] { AdsCall(); }, 0.1f, 60.0f); }
+void FreeModeAds::Start() {
+    InvokeRepeating(
+        "AdsCall", [this] { AdsCall(); }, 0.1f, 60.0f);
+}
 
-void FreeModeAds::AdsCall() { log::info("Call*** "); }
+void FreeModeAds::AdsCall() {
+    log::info("Call*** ");
+}
 
 static const Registrar<FreeModeAds> reg("FreeModeAds", [](TypeBuilder<FreeModeAds>& t) {
     t.method("AdsCall", &FreeModeAds::AdsCall);

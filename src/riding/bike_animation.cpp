@@ -41,8 +41,10 @@ void BikeAnimation::DisableRagdoll(bool active) {
     std::vector<Collider*> colliders;
     p->GetComponentsInChildren<Rigidbody>(bodies, true);
     p->GetComponentsInChildren<Collider>(colliders, true);
-    for (Rigidbody* rb : bodies) rb->setKinematic(!active);
-    for (Collider* c : colliders) c->setEnabled(active);
+    for (Rigidbody* rb : bodies)
+        rb->setKinematic(!active);
+    for (Collider* c : colliders)
+        c->setEnabled(active);
 }
 
 void BikeAnimation::throwRider() {
@@ -60,7 +62,7 @@ void BikeAnimation::throwRider() {
 
 void BikeAnimation::Update() {
     BikeControl* bike = BikeScript.get();
-    if (!bike) return;  // not on a bike: nothing to ride
+    if (!bike) return; // not on a bike: nothing to ride
     const float dt = Time::deltaTime();
     if (timer != 0) timer = math::MoveTowards(timer, 0, dt);
 
@@ -71,7 +73,8 @@ void BikeAnimation::Update() {
         RaycastHit hit;
         if (Physics::Raycast(et.position(), dir, hit, 1.0f) && hit.collider) {
             const GameObject& other = hit.collider->gameObject();
-            const bool ownBike = &hit.collider->transform().root()->gameObject() == &transform().root()->gameObject();
+            const bool ownBike =
+                &hit.collider->transform().root()->gameObject() == &transform().root()->gameObject();
             if (!ownBike && other.CompareTag("Props")) throwRider();
             if (!ownBike && other.CompareTag("OilDrum")) throwRider();
         }
@@ -82,7 +85,8 @@ void BikeAnimation::Update() {
         if (Animator* a = animator.get()) a->setEnabled(true);
         DisableRagdoll(false);
         if (GameObject* p = player.get()) {
-            if (GameObject* seat = bike->bikeSetting.MainBody.get()) p->transform().SetParent(&seat->transform(), false);
+            if (GameObject* seat = bike->bikeSetting.MainBody.get())
+                p->transform().SetParent(&seat->transform(), false);
             p->transform().setLocalPosition(myPosition);
             p->transform().setLocalRotation(myRotation);
         }
@@ -123,8 +127,8 @@ void BikeAnimation::OnAnimatorIK(int) {
         a->SetIKRotationWeight(AvatarIKGoal::RightHand, 0);
         return;
     }
-    for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot,
-                           AvatarIKGoal::LeftFoot}) {
+    for (AvatarIKGoal g :
+         {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftFoot}) {
         a->SetIKPositionWeight(g, 1);
         a->SetIKRotationWeight(g, 1);
     }

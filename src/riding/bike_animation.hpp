@@ -58,7 +58,7 @@ public:
 private:
     void DisableRagdoll(bool active);
     void throwRider();
-    int ragdollState_ = -1;  // -1 unknown, 0 kinematic and animated, 1 rag-doll
+    int ragdollState_ = -1; // -1 unknown, 0 kinematic and animated, 1 rag-doll
 };
 
 } // namespace rl

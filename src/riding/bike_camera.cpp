@@ -68,11 +68,17 @@ BikeCamera::GearDisplay BikeCamera::gearDisplay(bool automaticGear, bool neutral
     return {fmt::num(gear), kGreen};
 }
 
-std::string BikeCamera::speedTextFor(float speed) { return fmt::num(static_cast<int>(speed)); }
+std::string BikeCamera::speedTextFor(float speed) {
+    return fmt::num(static_cast<int>(speed));
+}
 
-float BikeCamera::needleAngleFor(float motorRPM) { return math::Clamp(motorRPM / 20 - 175, -180.0f, 90.0f); }
+float BikeCamera::needleAngleFor(float motorRPM) {
+    return math::Clamp(motorRPM / 20 - 175, -180.0f, 90.0f);
+}
 
-float BikeCamera::fieldOfViewFor(float speed) { return math::Clamp(speed / 10 + 60, 60.0f, 90.0f); }
+float BikeCamera::fieldOfViewFor(float speed) {
+    return math::Clamp(speed / 10 + 60, 60.0f, 90.0f);
+}
 
 int BikeCamera::nextSwitch(int current, int viewpointCount) {
     int next = current + 1;
@@ -100,14 +106,16 @@ void BikeCamera::Start() {
 
 void BikeCamera::Update() {
     if (BikeControl* b = bikeScript.get()) {
-        if (b->accelFwd == 1.0f) isForward = true;
-        else if (b->accelFwd == 0.0f) isForward = false;
+        if (b->accelFwd == 1.0f)
+            isForward = true;
+        else if (b->accelFwd == 0.0f)
+            isForward = false;
     }
     GameObject* t = target.get();
     if (!t) return;
     bikeScript = t->GetComponent<BikeControl>();
     myRigidbody = t->GetComponent<Rigidbody>();
-    if (!bikeScript) return;  // a target without a controller: nothing to follow or show
+    if (!bikeScript) return; // a target without a controller: nothing to follow or show
 
     if (Input::GetKeyDown("g")) RestBike();
     if (Input::GetKeyDown("e")) PoliceLightSwitch();
@@ -136,8 +144,8 @@ void BikeCamera::placeCamera(float dt) {
     }
     // Follow camera (also the fallback when a viewpoint is missing).
     Transform& tt = target->transform();
-    const float yaw = math::SmoothDampAngle(me.eulerAngles().y, tt.eulerAngles().y, yVelocity, smooth,
-                                            math::Infinity, dt);
+    const float yaw =
+        math::SmoothDampAngle(me.eulerAngles().y, tt.eulerAngles().y, yVelocity, smooth, math::Infinity, dt);
     me.setEulerAngles(Vec3(Angle, yaw, 0));
     const Vec3 dir = math::Rotate(me.rotation(), Vec3(0, 0, -1));
     const Vec3 origin = tt.position() + Vec3(0, height, 0);
@@ -145,7 +153,7 @@ void BikeCamera::placeCamera(float dt) {
 }
 
 float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) const {
-    if (lineOfSightMask == 0) return distance;  // an empty mask blocks nothing
+    if (lineOfSightMask == 0) return distance; // an empty mask blocks nothing
     RaycastHit hit;
     if (Physics::Raycast(origin, direction, hit, distance, lineOfSightMask)) return hit.distance;
     return distance;
@@ -157,7 +165,7 @@ void BikeCamera::setWaterSpray(bool on) {
     // Looked up at wake; looked up again here in case the controller's object woke after ours.
     if (!gamePlayController) gamePlayController = world().FindComponentByTypeName(kGamePlayControllerType);
     Component* gpc = gamePlayController.get();
-    if (!gpc) return;  // no gameplay controller in this scene: no spray to switch
+    if (!gpc) return; // no gameplay controller in this scene: no spray to switch
     // A bike index past the end of the list has no spray either.
     Ref<Object> spray = objectAt(*gpc, "waterParticles[" + std::to_string(currentBike) + "]");
     if (auto* go = dynamic_cast<GameObject*>(spray.get())) go->SetActive(on);
@@ -199,7 +207,9 @@ void BikeCamera::RestBike() {
     restTime = 2;
 }
 
-void BikeCamera::CameraSwitch() { Switch = nextSwitch(Switch, static_cast<int>(cameraSwitchView.size())); }
+void BikeCamera::CameraSwitch() {
+    Switch = nextSwitch(Switch, static_cast<int>(cameraSwitchView.size()));
+}
 
 void BikeCamera::PoliceLightSwitch() {
     GameObject* t = target.get();
@@ -223,7 +233,8 @@ void BikeCamera::ShowBikeUI() {
     thisAngle = needleAngleFor(b->motorRPM);
     if (Image* needle = BikeUI.tachometerNeedle.get())
         needle->transform().setLocalRotation(math::Euler(0, 0, -thisAngle));
-    if (Image* bar = BikeUI.barShiftGUI.get()) bar->transform().setLocalScale(Vec3(b->powerShift / 100, 1, 1));
+    if (Image* bar = BikeUI.barShiftGUI.get())
+        bar->transform().setLocalScale(Vec3(b->powerShift / 100, 1, 1));
 }
 
 static const Registrar<BikeUIClass> regUI("BikeUIClass", [](TypeBuilder<BikeUIClass>& t) {

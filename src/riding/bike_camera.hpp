@@ -22,7 +22,7 @@ class Text;
 // The dashboard widgets a designer hooks up.
 struct BikeUIClass {
     Ref<Image> tachometerNeedle;
-    Ref<Image> barShiftGUI;  // nitro bar
+    Ref<Image> barShiftGUI; // nitro bar
     Ref<Text> speedText;
     Ref<Text> GearText;
 };
@@ -37,19 +37,19 @@ public:
     float distance = 5;
     float height = 1;
     float Angle = 20;
-    Ref<Swipe> swipeControls;  // not used
+    Ref<Swipe> swipeControls; // not used
     std::vector<Ref<GameObject>> cameraSwitchView;
     BikeUIClass BikeUI;
     int lineOfSightMask = 0;
-    Ref<Text> InGameText;  // not used
+    Ref<Text> InGameText; // not used
     int Switch = 0;
 
     // Working state.
-    Vec3 desiredPosition{0, 0, 0};  // not used
+    Vec3 desiredPosition{0, 0, 0}; // not used
     Ref<Component> gamePlayController;
     int currentBike = 0;
     float yVelocity = 0;
-    float xVelocity = 0;  // not used
+    float xVelocity = 0; // not used
     int gearst = 0;
     float thisAngle = -150;
     float restTime = 0;

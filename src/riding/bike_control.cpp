@@ -27,7 +27,9 @@ constexpr float ColliderDrop = 0.17f;
 constexpr float MaxRPM = 5500;
 constexpr float LimiterRPM = 5200;
 
-Transform* tf(const Ref<GameObject>& g) { return g ? &g->transform() : nullptr; }
+Transform* tf(const Ref<GameObject>& g) {
+    return g ? &g->transform() : nullptr;
+}
 
 void setWheelModelCollider(const Ref<GameObject>& wheel, bool on) {
     if (!wheel) return;
@@ -37,7 +39,9 @@ void setWheelModelCollider(const Ref<GameObject>& wheel, bool on) {
 
 // ---------------------------------------------------------------- helpers
 
-float BikeControl::levelTime() const { return Time::timeSinceLevelLoad(); }
+float BikeControl::levelTime() const {
+    return Time::timeSinceLevelLoad();
+}
 
 int BikeControl::efficiencyBand(float rpm) const {
     if (efficiencyTable.empty()) return 0;
@@ -177,7 +181,8 @@ void BikeControl::Update() {
     }
 
     steer2 = math::LerpAngle(steer2, -steer * s.maxSteerAngle, dt * 10);
-    MotorRotation = math::LerpAngle(MotorRotation, steer2 * s.maxTurn * math::Clamp(speed / 100, 0.0f, 1.0f), dt * 5);
+    MotorRotation =
+        math::LerpAngle(MotorRotation, steer2 * s.maxTurn * math::Clamp(speed / 100, 0.0f, 1.0f), dt * 5);
 
     if (Transform* h = tf(s.bikeSteer)) {
         const float angle = (!wheels.empty() && wheels[0].collider) ? wheels[0].collider->steerAngle : 0;
@@ -257,7 +262,7 @@ void BikeControl::readInput() {
         shift = Input::GetKey("left shift") || Input::GetKey("right shift");
         break;
     default:
-        break;  // an unknown mode leaves the inputs as they were
+        break; // an unknown mode leaves the inputs as they were
     }
 }
 
@@ -402,15 +407,18 @@ void BikeControl::FixedUpdate() {
 
     float rpmSum = 0;
     int rpmCount = 0;
-    for (WheelComponent& w : wheels) driveWheel(w, rpmSum, rpmCount);
+    for (WheelComponent& w : wheels)
+        driveWheel(w, rpmSum, rpmCount);
 
     if (rpmCount >= 2) rpmSum /= static_cast<float>(rpmCount);
-    const float ratio = (currentGear >= 0 && currentGear < static_cast<int>(s.gears.size())) ? s.gears[currentGear] : 0;
+    const float ratio =
+        (currentGear >= 0 && currentGear < static_cast<int>(s.gears.size())) ? s.gears[currentGear] : 0;
     motorRPM = nextMotorRPM(motorRPM, rpmSum, ratio);
     const float eff = efficiencyTable.empty() ? 1.0f : efficiencyTable[efficiencyBand(motorRPM)];
     const float torque = curTorque * ratio * eff;
 
-    for (WheelComponent& w : wheels) applyTorque(w, torque);
+    for (WheelComponent& w : wheels)
+        applyTorque(w, torque);
 
     engineSoundMix();
     buttonInteractable();
@@ -496,16 +504,17 @@ static const Registrar<BikeSetting> regSetting("BikeSetting", [](TypeBuilder<Bik
     t.field("LimitForwardSpeed", &BikeSetting::LimitForwardSpeed);
 });
 
-static const Registrar<WheelComponent> regWheelComponent("WheelComponent", [](TypeBuilder<WheelComponent>& t) {
-    t.field("wheel", &WheelComponent::wheel);
-    t.field("axle", &WheelComponent::axle);
-    t.field("collider", &WheelComponent::collider);
-    t.field("startPos", &WheelComponent::startPos);
-    t.field("rotation", &WheelComponent::rotation);
-    t.field("maxSteer", &WheelComponent::maxSteer);
-    t.field("drive", &WheelComponent::drive);
-    t.field("pos_y", &WheelComponent::pos_y);
-});
+static const Registrar<WheelComponent> regWheelComponent("WheelComponent",
+                                                         [](TypeBuilder<WheelComponent>& t) {
+                                                             t.field("wheel", &WheelComponent::wheel);
+                                                             t.field("axle", &WheelComponent::axle);
+                                                             t.field("collider", &WheelComponent::collider);
+                                                             t.field("startPos", &WheelComponent::startPos);
+                                                             t.field("rotation", &WheelComponent::rotation);
+                                                             t.field("maxSteer", &WheelComponent::maxSteer);
+                                                             t.field("drive", &WheelComponent::drive);
+                                                             t.field("pos_y", &WheelComponent::pos_y);
+                                                         });
 
 static const Registrar<BikeControl> reg("BikeControl", [](TypeBuilder<BikeControl>& t) {
     t.field("controlMode", &BikeControl::controlMode, {"", "simple", "touch"});

@@ -42,7 +42,7 @@ struct ConnectWheel {
 struct WheelSetting {
     float Radius = 0.3f;
     float Weight = 1000;
-    float Distance = 0.2f;  // suspension travel
+    float Distance = 0.2f; // suspension travel
 };
 
 struct BikeWheels {
@@ -61,19 +61,19 @@ struct BikeSounds {
     Ref<AudioSource> lowCrash;
     Ref<AudioSource> nitro;
     Ref<AudioSource> switchGear;
-    Ref<AudioSource> btnClickSound;  // not played by the bike
+    Ref<AudioSource> btnClickSound; // not played by the bike
 };
 
 struct BikeParticles {
-    Ref<GameObject> brakeParticlePrefab;  // copied once per wheel on first ground contact; optional
-    Ref<ParticleSystem> shiftParticle1;   // nitro flames
+    Ref<GameObject> brakeParticlePrefab; // copied once per wheel on first ground contact; optional
+    Ref<ParticleSystem> shiftParticle1;  // nitro flames
     Ref<ParticleSystem> shiftParticle2;
 };
 
 // One kind of ground the wheels may roll on, matched by the ground collider's tag.
 struct HitGround {
     std::string tag = "street";
-    bool grounded = false;  // rolling on it raises dust
+    bool grounded = false; // rolling on it raises dust
     Ref<AudioClip> brakeSound;
     Ref<AudioClip> groundSound;
     Color brakeColor{1, 1, 1, 1};
@@ -85,7 +85,7 @@ struct BikeSetting {
     Ref<GameObject> bikerMan;
     std::vector<Ref<GameObject>> cameraSwitchView;
     Ref<GameObject> MainBody;
-    Ref<GameObject> bikeSteer;  // optional
+    Ref<GameObject> bikeSteer; // optional
     float maxWheelie = 40;
     float speedWheelie = 30;
     float slipBrake = 3;
@@ -113,7 +113,7 @@ struct WheelComponent {
     Ref<GameObject> axle;
     Ref<WheelCollider> collider;
     Vec3 startPos{0, 0, 0};
-    float rotation = 0;  // spin angle of the wheel model, degrees
+    float rotation = 0; // spin angle of the wheel model, degrees
     float maxSteer = 0;
     bool drive = false;
     float pos_y = 0;
@@ -125,9 +125,9 @@ public:
     ControlMode controlMode = ControlMode::simple;
     bool activeControl = false;
     Ref<Button> noseButton;
-    std::vector<Ref<GameObject>> nitroParticles;  // not read
-    Ref<Text> InGameText3;                        // not read
-    float valueOfX = 0;                           // not read
+    std::vector<Ref<GameObject>> nitroParticles; // not read
+    Ref<Text> InGameText3;                       // not read
+    float valueOfX = 0;                          // not read
     BikeWheels bikeWheels;
     BikeLights bikeLights;
     BikeSounds bikeSounds;
@@ -152,8 +152,9 @@ public:
     bool shift = false;
     float flipRotate = 0;
     float speed = 0;
-    std::vector<float> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
-                                       0.7f, 0.6f, 0.5f,  0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f,  0.1f, 0.05f};
+    std::vector<float> efficiencyTable{0.6f,  0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f,  1.0f,
+                                       1.0f,  0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
+                                       0.36f, 0.33f, 0.3f, 0.2f,  0.1f, 0.05f};
     float efficiencyTableStep = 250;
     float shiftDelay = 0;
     float Pitch = 0;
@@ -181,8 +182,8 @@ public:
 
     void ShiftUp();
     void ShiftDown();
-    void btnPressDown();  // nitro button pressed
-    void btnPressUp();    // nitro button released
+    void btnPressDown(); // nitro button pressed
+    void btnPressUp();   // nitro button released
     void buttonInteractable();
 
     // The engine's torque factor at an engine speed: the band of `efficiencyTable` it falls in,

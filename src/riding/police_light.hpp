@@ -17,10 +17,10 @@ public:
     // Designer fields.
     std::vector<Ref<Light>> redLights;
     std::vector<Ref<Light>> blueLights;
-    Ref<AudioSource> siren;  // looped while on
-    float flashRate = 4;     // colour changes per second
-    float intensity = 6;     // of a lit lamp
-    bool isOn = false;       // the on-flag
+    Ref<AudioSource> siren; // looped while on
+    float flashRate = 4;    // colour changes per second
+    float intensity = 6;    // of a lit lamp
+    bool isOn = false;      // the on-flag
 
     // Working state.
     bool wasOn = false;

@@ -38,12 +38,13 @@ void SkidMarks::LateUpdate() {
     if (!onWheel || !wheel_) return;
     WheelHit hit;
     const bool touching = wheel_->GetGroundHit(hit);
-    const bool sliding = touching && (std::fabs(hit.sidewaysSlip) >= minSlip || std::fabs(hit.forwardSlip) >= minSlip);
+    const bool sliding =
+        touching && (std::fabs(hit.sidewaysSlip) >= minSlip || std::fabs(hit.forwardSlip) >= minSlip);
     if (!sliding) {
-        haveLast_ = false;  // the next mark starts a new strip
+        haveLast_ = false; // the next mark starts a new strip
         return;
     }
-    const Vec3 p = hit.point + hit.normal * 0.02f;  // just above the ground, so it is not hidden
+    const Vec3 p = hit.point + hit.normal * 0.02f; // just above the ground, so it is not hidden
     Vec3 side = hit.sidewaysDir;
     if (glm::dot(side, side) < 1e-6f) side = wheel_->transform().right();
     side = math::Normalized(side) * (width * 0.5f);
@@ -75,7 +76,9 @@ void SkidMarks::LateUpdate() {
     writePiece(slot);
 }
 
-void SkidMarks::OnDisable() { haveLast_ = false; }
+void SkidMarks::OnDisable() {
+    haveLast_ = false;
+}
 
 void SkidMarks::OnDestroy() {
     if (strip_) world().Destroy(strip_.get());
@@ -104,8 +107,8 @@ void SkidMarks::writePiece(std::size_t slot) {
         m.uvs.resize(first + 4);
         const int base = static_cast<int>(first);
         // Both windings, so the strip shows whichever way the renderer culls.
-        m.triangles.insert(m.triangles.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3,
-                                               base, base + 1, base + 2, base + 1, base + 3, base + 2});
+        m.triangles.insert(m.triangles.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3, base,
+                                               base + 1, base + 2, base + 1, base + 3, base + 2});
     }
     const Piece& q = pieces_[slot];
     const Vec3 corners[4] = {q.a0, q.a1, q.b0, q.b1};

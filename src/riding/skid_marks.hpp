@@ -23,13 +23,13 @@ public:
 
     // Designer fields.
     float width = 0.18f;
-    float minSlip = 0.25f;       // tyre slip (either direction) from which a mark is laid
-    float minDistance = 0.25f;   // metres between mark points
-    int maxMarks = 256;          // pieces kept per wheel
+    float minSlip = 0.25f;     // tyre slip (either direction) from which a mark is laid
+    float minDistance = 0.25f; // metres between mark points
+    int maxMarks = 256;        // pieces kept per wheel
     Color color{0.08f, 0.08f, 0.08f, 0.85f};
 
     // Working state.
-    int markCount = 0;  // pieces laid since the start
+    int markCount = 0; // pieces laid since the start
     bool onWheel = false;
 
     void Start() override;
@@ -43,13 +43,13 @@ public:
 
 private:
     struct Piece {
-        Vec3 a0, a1, b0, b1;  // the strip's corners: previous edge, this edge
+        Vec3 a0, a1, b0, b1; // the strip's corners: previous edge, this edge
     };
     void fitToWheels();
     void writePiece(std::size_t slot);
 
     Ref<WheelCollider> wheel_;
-    Ref<GameObject> strip_;  // the world-space object that draws the marks
+    Ref<GameObject> strip_; // the world-space object that draws the marks
     std::unique_ptr<Mesh> mesh_;
     std::vector<Piece> pieces_;
     std::size_t next_ = 0;

@@ -57,9 +57,13 @@ void Swipe::Update() {
     }
 }
 
-void Swipe::pointerDown() { log::info("Button Clicked"); }
+void Swipe::pointerDown() {
+    log::info("Button Clicked");
+}
 
-void Swipe::pointerUp() { PlayerPrefs::SetFloat(keys::valueOfX, 0.0f); }
+void Swipe::pointerUp() {
+    PlayerPrefs::SetFloat(keys::valueOfX, 0.0f);
+}
 
 static const Registrar<Swipe> reg("Swipe", [](TypeBuilder<Swipe>& t) {
     t.kept("tap", &Swipe::tap);

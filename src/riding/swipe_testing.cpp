@@ -8,7 +8,9 @@
 
 namespace rl {
 
-float SwipeTesting::dragDistanceFor(int screenHeight) { return static_cast<float>(screenHeight * 15 / 100); }
+float SwipeTesting::dragDistanceFor(int screenHeight) {
+    return static_cast<float>(screenHeight * 15 / 100);
+}
 
 const char* SwipeTesting::classify(Vec3 first, Vec3 last, float drag) {
     const float dx = std::fabs(last.x - first.x);
@@ -29,13 +31,18 @@ void SwipeTesting::Update() {
     Touch t = Input::GetTouch(0);
     const Vec3 p(t.position.x, t.position.y, 0);
     switch (t.phase) {
-    case TouchPhase::Began: fp = p; break;
-    case TouchPhase::Moved: lp = p; break;
+    case TouchPhase::Began:
+        fp = p;
+        break;
+    case TouchPhase::Moved:
+        lp = p;
+        break;
     case TouchPhase::Ended:
         lp = p;
         log::info(classify(fp, lp, dragDistance));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

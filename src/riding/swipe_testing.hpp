@@ -11,8 +11,8 @@ public:
     void Start() override;
     void Update() override;
 
-    Vec3 fp{0, 0, 0};  // first touch position
-    Vec3 lp{0, 0, 0};  // last touch position
+    Vec3 fp{0, 0, 0}; // first touch position
+    Vec3 lp{0, 0, 0}; // last touch position
     float dragDistance = 0;
 
     // 15 % of the screen height, rounded down to whole pixels.

@@ -13,8 +13,8 @@ public:
     void Update() override;
 
     Ref<Swipe> swipeControls;
-    Ref<GameObject> player;  // not read
-    Vec3 desiredPosition{0, 0, 0};  // not read
+    Ref<GameObject> player;        // not read
+    Vec3 desiredPosition{0, 0, 0}; // not read
 };
 
 } // namespace rl

@@ -14,7 +14,9 @@ void TiltController::Start() {
     if (BikeCamera* cam = bikeCamera.get()) cam->BikeSteer(0);
 }
 
-void TiltController::FixedUpdate() { transform().Translate(Vec3(Input::acceleration().x, 0, 0)); }
+void TiltController::FixedUpdate() {
+    transform().Translate(Vec3(Input::acceleration().x, 0, 0));
+}
 
 static const Registrar<TiltController> reg("TiltController", [](TypeBuilder<TiltController>& t) {
     t.kept("rb", &TiltController::rb);

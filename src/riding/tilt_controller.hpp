@@ -16,7 +16,7 @@ public:
 
     Ref<Rigidbody> rb;
     Ref<BikeCamera> bikeCamera;
-    float bikeStear = 0;  // not used
+    float bikeStear = 0; // not used
 };
 
 } // namespace rl

@@ -44,7 +44,7 @@ GameObject* makeWheelParticle(GameObject& bike, const GameObject& prefab, const 
             e.emissionEnabled = src->emissionEnabled;
         }
     p->AddComponent<AudioSource>();
-    if (!p->activeSelf()) p->SetActive(true);  // the template itself is kept switched off
+    if (!p->activeSelf()) p->SetActive(true); // the template itself is kept switched off
     return p;
 }
 } // namespace
@@ -103,11 +103,11 @@ void BikeControl::groundContact(WheelComponent& w, int index, float dt) {
                     e->startColor = h.brakeColor;
                 }
                 if (found && speed > 5 && !brake) {
-                    e->emissionEnabled = true;  // rolling dust
+                    e->emissionEnabled = true; // rolling dust
                     a->setVolume(0.5f);
                     if (!a->isPlaying()) a->Play();
                 } else if ((brake || side > 0.6f) && speed > 1) {
-                    if (accel < 0 || w.drive) {  // skid
+                    if (accel < 0 || w.drive) { // skid
                         if (!a->isPlaying()) a->Play();
                         e->emissionEnabled = true;
                         a->setVolume(math::Clamp(speed / 60, 0.0f, 1.0f));

@@ -8,11 +8,13 @@
 namespace rl::body {
 
 void freezePosition(GameObject* go) {
-    if (auto* rb = go ? go->GetComponent<Rigidbody>() : nullptr) rb->setConstraints(RigidbodyConstraints::FreezePosition);
+    if (auto* rb = go ? go->GetComponent<Rigidbody>() : nullptr)
+        rb->setConstraints(RigidbodyConstraints::FreezePosition);
 }
 
 void release(GameObject* go) {
-    if (auto* rb = go ? go->GetComponent<Rigidbody>() : nullptr) rb->setConstraints(RigidbodyConstraints::None);
+    if (auto* rb = go ? go->GetComponent<Rigidbody>() : nullptr)
+        rb->setConstraints(RigidbodyConstraints::None);
 }
 
 void teleport(GameObject* go, const Vec3& position, const Quat& rotation) {

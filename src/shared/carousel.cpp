@@ -38,14 +38,15 @@ void setInteractable(const Ref<Button>& button, bool on) {
     if (button) button->interactable = on;
 }
 
-void showEntry(const std::vector<Ref<GameObject>>& models, const std::vector<Ref<GameObject>>& purchaseButtons,
-               int count) {
+void showEntry(const std::vector<Ref<GameObject>>& models,
+               const std::vector<Ref<GameObject>>& purchaseButtons, int count) {
     setActive(models, count, true);
-    if (GameObject* b = at(purchaseButtons, count)) b->SetActive(lockMarkerActive(purchaseButtons[static_cast<std::size_t>(count)]));
+    if (GameObject* b = at(purchaseButtons, count))
+        b->SetActive(lockMarkerActive(purchaseButtons[static_cast<std::size_t>(count)]));
 }
 
-void hideEntry(const std::vector<Ref<GameObject>>& models, const std::vector<Ref<GameObject>>& purchaseButtons,
-               int count) {
+void hideEntry(const std::vector<Ref<GameObject>>& models,
+               const std::vector<Ref<GameObject>>& purchaseButtons, int count) {
     setActive(models, count, false);
     setActive(purchaseButtons, count, false);
 }

@@ -26,10 +26,10 @@ void setActive(const Ref<GameObject>& object, bool on);
 void setInteractable(const Ref<Button>& button, bool on);
 
 // Shows entry `count`: its model, and its purchase button only while the entry is locked.
-void showEntry(const std::vector<Ref<GameObject>>& models, const std::vector<Ref<GameObject>>& purchaseButtons,
-               int count);
-void hideEntry(const std::vector<Ref<GameObject>>& models, const std::vector<Ref<GameObject>>& purchaseButtons,
-               int count);
+void showEntry(const std::vector<Ref<GameObject>>& models,
+               const std::vector<Ref<GameObject>>& purchaseButtons, int count);
+void hideEntry(const std::vector<Ref<GameObject>>& models,
+               const std::vector<Ref<GameObject>>& purchaseButtons, int count);
 
 // A plain whole number, as the balance texts show it.
 void showCoins(const Ref<Text>& text, int coins);

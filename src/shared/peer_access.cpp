@@ -15,7 +15,9 @@ Component* componentOn(const GameObject* go, std::string_view type) {
     return nullptr;
 }
 
-Component* find(World& world, std::string_view type) { return world.FindComponentByTypeName(type); }
+Component* find(World& world, std::string_view type) {
+    return world.FindComponentByTypeName(type);
+}
 
 namespace {
 SlotRef slotOf(Component* c, std::string_view path) {
@@ -50,15 +52,18 @@ std::vector<Ref<Object>> getRefList(Component* c, std::string_view path) {
     SlotRef s = slotOf(c, path);
     if (!s || s.ops->kind != FieldKind::List || !s.ops->elementOps || !s.ops->elementOps->getRef) return out;
     const std::size_t n = s.ops->size(s.slot);
-    for (std::size_t i = 0; i < n; ++i) out.emplace_back(s.ops->elementOps->getRef(s.ops->element(s.slot, i)));
+    for (std::size_t i = 0; i < n; ++i)
+        out.emplace_back(s.ops->elementOps->getRef(s.ops->element(s.slot, i)));
     return out;
 }
 
 bool setRefList(Component* c, std::string_view path, const std::vector<Ref<Object>>& items) {
     SlotRef s = slotOf(c, path);
-    if (!s || s.ops->kind != FieldKind::List || !s.ops->elementOps || !s.ops->elementOps->setRef) return false;
+    if (!s || s.ops->kind != FieldKind::List || !s.ops->elementOps || !s.ops->elementOps->setRef)
+        return false;
     s.ops->resize(s.slot, items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) s.ops->elementOps->setRef(s.ops->element(s.slot, i), items[i].get());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        s.ops->elementOps->setRef(s.ops->element(s.slot, i), items[i].get());
     return true;
 }
 

@@ -25,11 +25,15 @@ void install(const Backend& b) {
     if (b.internetReachable) cur.internetReachable = b.internetReachable;
 }
 
-void reset() { backend() = Backend{}; }
+void reset() {
+    backend() = Backend{};
+}
 
 void loadNow(const std::string& name) {
-    if (backend().loadNow) backend().loadNow(name);
-    else log::error("scene: no scene manager to load \"" + name + "\"");
+    if (backend().loadNow)
+        backend().loadNow(name);
+    else
+        log::error("scene: no scene manager to load \"" + name + "\"");
 }
 
 std::shared_ptr<AsyncLoad> loadAsync(const std::string& name) {
@@ -44,7 +48,9 @@ bool hasScene(const std::string& name) {
     return w ? SceneManager::of(*w).hasScene(name) : true;
 }
 
-std::string activeSceneName() { return backend().activeSceneName ? backend().activeSceneName() : std::string(); }
+std::string activeSceneName() {
+    return backend().activeSceneName ? backend().activeSceneName() : std::string();
+}
 
 bool internetReachable() {
     if (backend().internetReachable) return backend().internetReachable();

@@ -16,11 +16,15 @@ void setActive(const Ref<GameObject>& object, bool on) {
     if (object) object->SetActive(on);
 }
 
-void loadDirect(const std::string& sceneName) { SceneLoading::LoadScene(sceneName); }
+void loadDirect(const std::string& sceneName) {
+    SceneLoading::LoadScene(sceneName);
+}
 
 void quit(World& world) {
-    if (sdk::Device* d = sdk::Device::current()) d->requestQuit();
-    else world.quitRequested = true;
+    if (sdk::Device* d = sdk::Device::current())
+        d->requestQuit();
+    else
+        world.quitRequested = true;
 }
 
 bool internetReachable(World& world) {
@@ -29,15 +33,18 @@ bool internetReachable(World& world) {
 }
 
 void applyBannerChoice(bool show) {
-    if (show) AdInitializer::ShowBannerView();
-    else AdInitializer::HideBannerView();
+    if (show)
+        AdInitializer::ShowBannerView();
+    else
+        AdInitializer::HideBannerView();
 }
 
 std::string wholePercent(float fraction) {
     return std::to_string(static_cast<int>(std::floor(fraction * 100.0f))) + "%";
 }
 
-Routine localProgressLoader(std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider, Ref<Text> text) {
+Routine localProgressLoader(std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider,
+                            Ref<Text> text) {
     setActive(panel, true);
     std::shared_ptr<AsyncOperation> op = SceneLoading::LoadSceneAsync(sceneName);
     while (op && !op->isDone() && !op->failed()) {

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out;
     rl::automation::RunLimits limits;
     limits.maxFrames = 240;
-    rl::automation::runScript(world, "fuzz.auto", std::string(reinterpret_cast<const char*>(data), size), out, limits);
+    rl::automation::runScript(world, "fuzz.auto", std::string(reinterpret_cast<const char*>(data), size), out,
+                              limits);
     return 0;
 }

@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)quiet;
     std::string error;
-    auto plan = rl::scene::parseText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
+    auto plan =
+        rl::scene::parseText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
     if (!plan) {
-        if (error.empty()) __builtin_trap();  // a refusal always says why
+        if (error.empty()) __builtin_trap(); // a refusal always says why
         return 0;
     }
     if (rl::scene::objectCount(*plan) > 5000) return 0;

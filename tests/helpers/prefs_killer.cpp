@@ -39,13 +39,16 @@ int main(int argc, char** argv) {
     std::uint64_t seen = store.commitCount();
     for (unsigned long step = 0;; ++step) {
         const int balance = store.addIntSaturating(balanceKey, 1);
-        for (int i = 0; i < 4; ++i) store.setInt(flagKeys[i], (balance >> i) & 1);
+        for (int i = 0; i < 4; ++i)
+            store.setInt(flagKeys[i], (balance >> i) & 1);
         store.setString(mirrorKey, std::to_string(balance));
         store.setFloat(halfKey, static_cast<float>(balance % 1000000) * 0.5f);
         // Mostly frame-paced commits, with frequent explicit flushes so commits are dense enough for
         // random kills to land inside them.
-        if (step % 29 == 0) store.flush();
-        else store.tick();
+        if (step % 29 == 0)
+            store.flush();
+        else
+            store.tick();
         if (store.commitCount() != seen) {
             seen = store.commitCount();
             say(std::to_string(balance));

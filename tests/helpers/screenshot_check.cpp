@@ -32,7 +32,8 @@ bool matches(const unsigned char* p, const std::string& colour, int tol) {
     if (colour == "blue") return b - r >= 60 && b - g >= 60;
     if (colour.size() == 7 && colour[0] == '#') {
         long v = std::strtol(colour.c_str() + 1, nullptr, 16);
-        int er = static_cast<int>((v >> 16) & 255), eg = static_cast<int>((v >> 8) & 255), eb = static_cast<int>(v & 255);
+        int er = static_cast<int>((v >> 16) & 255), eg = static_cast<int>((v >> 8) & 255),
+            eb = static_cast<int>(v & 255);
         return std::abs(r - er) <= tol && std::abs(g - eg) <= tol && std::abs(b - eb) <= tol;
     }
     return false;
@@ -42,7 +43,9 @@ bool matches(const unsigned char* p, const std::string& colour, int tol) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: screenshot_check FILE [--size W H] [--region NAME X Y W H COLOUR TOL FRACTION]...\n", stderr);
+        std::fputs(
+            "usage: screenshot_check FILE [--size W H] [--region NAME X Y W H COLOUR TOL FRACTION]...\n",
+            stderr);
         return 2;
     }
     Image img;
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
     for (int y = 0; y < img.h; y += 4)
         for (int x = 0; x < img.w; x += 4) {
             const unsigned char* p = img.at(x, y);
-            colours.insert(static_cast<unsigned>(p[0] >> 3) << 10 | static_cast<unsigned>(p[1] >> 3) << 5 | (p[2] >> 3));
+            colours.insert(static_cast<unsigned>(p[0] >> 3) << 10 | static_cast<unsigned>(p[1] >> 3) << 5 |
+                           (p[2] >> 3));
         }
     if (colours.size() < 64) {
         std::fprintf(stderr, "blank: only %zu distinct colours\n", colours.size());
@@ -94,8 +98,8 @@ int main(int argc, char** argv) {
                     hit += matches(img.at(x, y), colour, tol) ? 1 : 0;
                 }
             double got = total ? static_cast<double>(hit) / static_cast<double>(total) : 0.0;
-            std::fprintf(stderr, "region %s: %.1f%% %s (%s %.1f%%)\n", name.c_str(), got * 100, colour.c_str(),
-                         absent ? "at most" : "at least", need * 100);
+            std::fprintf(stderr, "region %s: %.1f%% %s (%s %.1f%%)\n", name.c_str(), got * 100,
+                         colour.c_str(), absent ? "at most" : "at least", need * 100);
             if (absent ? got > need : got < need) ++failures;
         } else {
             std::fprintf(stderr, "bad argument %s\n", a.c_str());

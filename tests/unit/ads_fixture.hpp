@@ -25,7 +25,8 @@ protected:
     void TearDown() override { World::resetStatics(); }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) world.runFrame(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            world.runFrame(1.0 / 60.0);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
 

@@ -23,8 +23,8 @@ TEST_F(AdLinks, MoreGamesAndPrivacyFollowTheBrand) {
     const std::string second = "/store/apps/developer?id=Orvo+Mobile+Apps";
     struct Case {
         Brand brand;
-        std::string moreGames;  // contained in the opened address
-        std::string privacy;    // empty: nothing opens
+        std::string moreGames; // contained in the opened address
+        std::string privacy;   // empty: nothing opens
     };
     const Case cases[] = {
         {Brand::Orvo, first, OrvoSettings::getPRIVACY_POLICY_URL_ORVO()},
@@ -75,7 +75,8 @@ TEST_F(AdLinks, RateSocialAndGetters) {
 
 TEST_F(AdLinks, QueryTextsCannotAddParameters) {
     OrvoSettings::SetANDROID_PACKAGE("a&b=c d");
-    EXPECT_EQ(AdInitializer::rateUsUrl(), OrvoSettings::getSTORE_URL() + "/store/apps/details?id=a%26b%3Dc+d");
+    EXPECT_EQ(AdInitializer::rateUsUrl(),
+              OrvoSettings::getSTORE_URL() + "/store/apps/details?id=a%26b%3Dc+d");
     freshSettings();
 }
 

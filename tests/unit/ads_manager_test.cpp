@@ -63,7 +63,7 @@ TEST_F(AdManager, EachPlacementKeepsItsOwnTurn) {
     startWarm();
     AdInitializer::ShowGameCompleteScreenAdd();
     dismiss();
-    AdInitializer::ShowGamePausedAdd();  // its own first turn: the first network again
+    AdInitializer::ShowGamePausedAdd(); // its own first turn: the first network again
     EXPECT_EQ(shown(), std::vector<AdFormat>{AdFormat::FirstInterstitial});
     EXPECT_EQ(PlayerPrefs::GetInt("AdGameCompleteEvenOdd"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("AdsGamePauseEvenOdd"), 1);
@@ -83,7 +83,7 @@ TEST_F(AdManager, AKeyHoldingAnyOtherValueNeverShows) {
 
 TEST_F(AdManager, NothingReadyShowsNothingStartsALoadAndMovesTheTurn) {
     net().setSecondReadiness(SecondPlacement::Video, Readiness::Unready);
-    startManager();  // the first interstitial is still loading
+    startManager(); // the first interstitial is still loading
     auto loading = AdInitializer::interstitial;
     AdInitializer::ShowGameFaillScreenAdd();
     EXPECT_EQ(PlayerPrefs::GetInt("AdsGameFailEvenOdd"), 1);
@@ -161,7 +161,7 @@ TEST_F(AdManager, ALaterManagerTakesOverWithoutInitialisingAgain) {
 TEST_F(AdManager, NeverInitialisedInterstitialShowIsLoggedAsAnError) {
     AdInitializer::ShowSorelIntestetial();
     EXPECT_EQ(logged("Error !"), 1u);
-    AdInitializer::ShowGameFaillScreenAdd();  // the turn moves even so
+    AdInitializer::ShowGameFaillScreenAdd(); // the turn moves even so
     EXPECT_EQ(PlayerPrefs::GetInt("AdsGameFailEvenOdd"), 1);
 }
 
@@ -205,7 +205,7 @@ TEST_F(AdManager, AFailedBannerIsReplacedByTheSecondNetworksAndBackWhenThatHides
     EXPECT_EQ(sdk::corva::Advertisement::Banner::position(), sdk::corva::BannerPosition::TopLeft);
 
     auto before = AdInitializer::bannerView_TopLeft;
-    ASSERT_TRUE(net().close());  // the player closes the second network's banner
+    ASSERT_TRUE(net().close()); // the player closes the second network's banner
     seconds(0.2);
     EXPECT_NE(AdInitializer::bannerView_TopLeft, before) << "the first network is asked again";
 }
@@ -247,10 +247,11 @@ TEST_F(AdManager, RewardedVideoNotReadyShowsNothing) {
 TEST_F(AdManager, IncentivizedWithCallbackAnswersExactlyOnce) {
     struct Case {
         Readiness ready;
-        int action;  // 0 none, 1 finish, 2 skip
+        int action; // 0 none, 1 finish, 2 skip
         bool answer;
     };
-    const Case cases[] = {{Readiness::Unready, 0, false}, {Readiness::Ready, 1, true}, {Readiness::Ready, 2, false}};
+    const Case cases[] = {
+        {Readiness::Unready, 0, false}, {Readiness::Ready, 1, true}, {Readiness::Ready, 2, false}};
     for (const Case& c : cases) {
         World::resetStatics();
         net().setSecondReadiness(SecondPlacement::Rewarded, c.ready);
@@ -276,7 +277,8 @@ TEST_F(AdManager, IncentivizedWithCallbackAnswersExactlyOnce) {
 namespace {
 TEST_F(AdManager, RandomInterstitialAsksBothNetworksOverManyCalls) {
     startWarm();
-    for (int i = 0; i < 100; ++i) AdInitializer::ShowRandomIntertetial();
+    for (int i = 0; i < 100; ++i)
+        AdInitializer::ShowRandomIntertetial();
     const std::size_t second = logged("Trying To Show Corva Ads");
     // Every call asks exactly one network first: the second network's calls log their attempt.
     EXPECT_GT(second, 20u);

@@ -109,10 +109,11 @@ TEST_F(Networks, SecondNetworkReadinessSimulatedAndPinned) {
     o.resultCallback = [&](corva::ShowResult r) { results.push_back(r); };
     corva::Advertisement::Show("rewardedVideo", o);
     EXPECT_FALSE(IsReady("rewardedVideo")) << "a shown video must refill";
-    corva::Advertisement::Show("rewardedVideo", o);  // another ad is on screen
+    corva::Advertisement::Show("rewardedVideo", o); // another ad is on screen
     EXPECT_TRUE(net().finish());
     seconds(0.6);
-    EXPECT_EQ(results, (std::vector<corva::ShowResult>{corva::ShowResult::Failed, corva::ShowResult::Finished}));
+    EXPECT_EQ(results,
+              (std::vector<corva::ShowResult>{corva::ShowResult::Failed, corva::ShowResult::Finished}));
     EXPECT_TRUE(IsReady("rewardedVideo"));
 
     net().setSecondReadiness(SecondPlacement::Rewarded, Readiness::Unready);
@@ -206,8 +207,10 @@ TEST_F(Networks, BannersSitWhereTheirNetworkPutsThem) {
         BannerAnchor anchor;
         Vec2 topLeft;
     };
-    const Case cases[] = {{BannerAnchor::TopLeft, {0, 0}},        {BannerAnchor::TopRight, {960, 0}},
-                          {BannerAnchor::BottomCenter, {480, 670}}, {BannerAnchor::Center, {480, 335}}};
+    const Case cases[] = {{BannerAnchor::TopLeft, {0, 0}},
+                          {BannerAnchor::TopRight, {960, 0}},
+                          {BannerAnchor::BottomCenter, {480, 670}},
+                          {BannerAnchor::Center, {480, 335}}};
     for (const Case& c : cases) {
         AdOverlayState s;
         s.banners.push_back({AdFormat::SecondBanner, {320, 50}, c.anchor});
@@ -254,13 +257,22 @@ TEST(DeviceUrls, OnlyHttpAndHttpsAddressesWithAHostOpen) {
         bool ok;
     };
     const Case cases[] = {
-        {"https://example.com/a?b=c", true}, {"http://example.com", true},  {"HTTPS://Example.com", true},
-        {"ftp://example.com", false},         {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-        {"https://", false},                  {"https:///path", false},     {"https://exa mple.com", false},
-        {"https://a.com/\n--x", false},       {"-https://a.com", false},    {"", false},
+        {"https://example.com/a?b=c", true},
+        {"http://example.com", true},
+        {"HTTPS://Example.com", true},
+        {"ftp://example.com", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://exa mple.com", false},
+        {"https://a.com/\n--x", false},
+        {"-https://a.com", false},
+        {"", false},
         {"xdg-open https://a.com", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(Device::isOpenableUrl(c.url), c.ok) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(Device::isOpenableUrl(c.url), c.ok) << c.url;
     EXPECT_FALSE(Device::isOpenableUrl("https://a.com/" + std::string(3000, 'x')));
 }
 
@@ -278,7 +290,8 @@ TEST_F(DeviceWorld, HeadlessAddressesAreLoggedAndRecorded) {
 
 TEST_F(DeviceWorld, InAWindowTheAddressIsOneArgumentOfTheOpenerNeverAShellLine) {
     // A stand-in opener on PATH writes the argument it was given.
-    const auto dir = std::filesystem::temp_directory_path() / ("redline_opener_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("redline_opener_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto out = dir / "argument";
     const auto marker = dir / "ran-by-a-shell";

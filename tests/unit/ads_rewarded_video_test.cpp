@@ -50,10 +50,10 @@ TEST_F(RewardedVideo, ButtonsOfEarlierScenesDoNotPayAgain) {
     GameObject& a = world.CreateGameObject("A");
     a.AddComponent<MarloMobileAdsRewardedVideoAd>();
     frames(1);
-    world.Destroy(&a);  // the scene that carried it is gone
+    world.Destroy(&a); // the scene that carried it is gone
     frames(1);
     startButton("B");
-    MarloMobileAdsRewardedVideoAd& c = startButton("C");  // two buttons on one screen
+    MarloMobileAdsRewardedVideoAd& c = startButton("C"); // two buttons on one screen
     seconds(1);
     c.RewardedVideoCalling();
     ASSERT_TRUE(net().finish());

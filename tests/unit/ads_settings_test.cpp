@@ -65,12 +65,12 @@ TEST_F(SettingsContent, FieldsAndBrandsAreReadFromTheResource) {
 
 TEST_F(SettingsContent, BadResourcesFallBackToPlaceholders) {
     const char* bad[] = {
-        R"({ "type": "SomethingElse", "fields": { "ANDROID_PACKAGE": "x" } })",  // another kind of settings
-        R"({ "fields": { "ANDROID_PACKAGE": "x" } })",                           // no type
-        R"({ "type": "OrvoSettings", "fields": { "ANDROID_PAKAGE": "x" } })",    // unknown field
-        R"({ "type": "OrvoSettings", "fields": { "ANDROID_PACKAGE": 7 } })",     // wrong kind
+        R"({ "type": "SomethingElse", "fields": { "ANDROID_PACKAGE": "x" } })", // another kind of settings
+        R"({ "fields": { "ANDROID_PACKAGE": "x" } })",                          // no type
+        R"({ "type": "OrvoSettings", "fields": { "ANDROID_PAKAGE": "x" } })",   // unknown field
+        R"({ "type": "OrvoSettings", "fields": { "ANDROID_PACKAGE": 7 } })",    // wrong kind
         R"({ "type": "OrvoSettings", "fields": { "APPLICATION_UPLOAD_BRAND_ANDROID": 9 } })",
-        R"({ "type": "OrvoSettings", "fields": )",                               // broken JSON
+        R"({ "type": "OrvoSettings", "fields": )", // broken JSON
     };
     for (const char* text : bad) {
         fresh();
@@ -91,9 +91,10 @@ TEST(SettingsShipped, TheGamesResourceLoadsWithEveryLink) {
     assets::clearCache();
     OrvoSettings::resetInstance();
     EXPECT_NE(OrvoSettings::getANDROID_PACKAGE(), "ANDROID_PACKAGE");
-    for (const std::string& url : {OrvoSettings::getSTORE_URL(), OrvoSettings::getSOCIAL_PAGE_URL(),
-                                   OrvoSettings::getMICROBLOG_PAGE_URL(), OrvoSettings::getPRIVACY_POLICY_URL_ORVO(),
-                                   OrvoSettings::getPRIVACY_POLICY_URL_ORVO1()})
+    for (const std::string& url :
+         {OrvoSettings::getSTORE_URL(), OrvoSettings::getSOCIAL_PAGE_URL(),
+          OrvoSettings::getMICROBLOG_PAGE_URL(), OrvoSettings::getPRIVACY_POLICY_URL_ORVO(),
+          OrvoSettings::getPRIVACY_POLICY_URL_ORVO1()})
         EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
     OrvoSettings::resetInstance();
 }

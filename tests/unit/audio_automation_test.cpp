@@ -115,7 +115,8 @@ TEST_F(Words, PlayingAndSilentLookAtTheSourceNow) {
     s->Play();
     EXPECT_EQ(ctx.expect("playing", {"Speaker", "menu_music"}), 1);
     EXPECT_EQ(ctx.expect("playing", {"Speaker", "coin"}), 0);
-    EXPECT_NE(ctx.reports.back().find("got playing \"menu_music\" (loop)"), std::string::npos) << ctx.reports.back();
+    EXPECT_NE(ctx.reports.back().find("got playing \"menu_music\" (loop)"), std::string::npos)
+        << ctx.reports.back();
     EXPECT_EQ(ctx.expect("silent", {"Speaker"}), 0);
     s->PlayOneShot(coin);
     EXPECT_EQ(ctx.expect("playing", {"Speaker", "AudioSource.clip"}), 1) << "one-shots count as playing";
@@ -142,7 +143,7 @@ TEST_F(Words, MistakesAreErrorsNotPasses) {
         {"played", {"AudioSource.volume"}, "holds no audio clip"},
         {"played", {"AudioSource.nothing"}, "unknown field"},
         {"silent", {"Nobody"}, "unknown target"},
-        {"silent", {"Other"}, "unknown target"},  // an object without components
+        {"silent", {"Other"}, "unknown target"}, // an object without components
         {"playing", {"Speaker"}, "usage: expect playing SOURCE CLIP"},
     };
     for (const Case& c : cases) {

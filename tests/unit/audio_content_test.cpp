@@ -17,17 +17,19 @@ namespace {
 std::vector<float> samplesOf(const AudioClip& c) {
     std::vector<float> out;
     if (c.data().format() == SampleFormat::Int16)
-        for (std::int16_t v : c.data().int16Samples()) out.push_back(static_cast<float>(v) / 32768.0f);
+        for (std::int16_t v : c.data().int16Samples())
+            out.push_back(static_cast<float>(v) / 32768.0f);
     else
         out.assign(c.data().floatSamples().begin(), c.data().floatSamples().end());
     return out;
 }
 
-const char* const kLoops[] = {"engine_idle", "engine_low",  "engine_high", "nitro_loop",     "water_loop",
-                              "police_horn_loop", "menu_music", "gameplay_music", "skid_street", "skid_sand",
-                              "skid_dirt",   "dust_street", "dust_sand",   "dust_dirt"};
-const char* const kCues[] = {"gear_change", "crash",     "button_click", "coin",      "check_point",
-                             "explosion",   "death",     "fireworks",    "timer_warning", "game_over",
+const char* const kLoops[] = {"engine_idle", "engine_low",       "engine_high", "nitro_loop",
+                              "water_loop",  "police_horn_loop", "menu_music",  "gameplay_music",
+                              "skid_street", "skid_sand",        "skid_dirt",   "dust_street",
+                              "dust_sand",   "dust_dirt"};
+const char* const kCues[] = {"gear_change",   "crash",     "button_click", "coin",          "check_point",
+                             "explosion",     "death",     "fireworks",    "timer_warning", "game_over",
                              "game_complete", "countdown", "buffalo"};
 
 } // namespace
@@ -44,7 +46,8 @@ TEST(SoundContent, EverySoundLoadsAndIsAudibleWithoutClipping) {
         EXPECT_LT(c->length(), 20.0f);
         const std::vector<float> s = samplesOf(*c);
         float peak = 0;
-        for (float v : s) peak = std::max(peak, std::abs(v));
+        for (float v : s)
+            peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.05f) << "audible";
         EXPECT_LT(peak, 0.999f) << "not clipped";
     }
@@ -69,6 +72,7 @@ TEST(SoundContent, LoopsJoinWithoutAClick) {
         }
         const double localStep = std::sqrt(sum / (2 * kNear));
         const double seam = std::abs(s.front() - s.back());
-        EXPECT_LE(seam, std::max(3.0 * localStep, 1e-3)) << "seam step " << seam << ", steps around it " << localStep;
+        EXPECT_LE(seam, std::max(3.0 * localStep, 1e-3))
+            << "seam step " << seam << ", steps around it " << localStep;
     }
 }

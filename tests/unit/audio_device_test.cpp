@@ -1,8 +1,8 @@
 // The OpenAL layer, heard through its wave-file output: what plays is checked in the samples
 // that reach the file, not in OpenAL's own bookkeeping.
+#include "audio_wave.hpp"
 #include "platform/audio/audio_device.hpp"
 #include "platform/audio/sound_data.hpp"
-#include "audio_wave.hpp"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -66,7 +66,8 @@ TEST(AudioDeviceWave, PitchedLoopThenOneShotOverItThenLoopEnds) {
 
     // First second: the 440 Hz clip at pitch 1.5 sounds at 660 Hz, and nothing else.
     EXPECT_NEAR(zeroCrossingHz(rec, at(0.05), at(0.9) - at(0.05)), 660.0, 5.0);
-    EXPECT_GT(power(rec, at(0.1), at(0.8) - at(0.1), 660.0), 100.0 * power(rec, at(0.1), at(0.8) - at(0.1), 440.0));
+    EXPECT_GT(power(rec, at(0.1), at(0.8) - at(0.1), 660.0),
+              100.0 * power(rec, at(0.1), at(0.8) - at(0.1), 440.0));
 
     // Frame by frame: find where the one-shot's 1760 Hz is; the loop must sound throughout.
     std::vector<std::size_t> chirpFrames;
@@ -95,8 +96,10 @@ TEST(SoundData, FromSamplesKnowsItsLength) {
     EXPECT_EQ(stereo.frames(), 8000u);
     EXPECT_DOUBLE_EQ(stereo.lengthSeconds(), 1.0);
     EXPECT_NE(mono.id(), stereo.id());
-    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 8000, 3, std::vector<float>(9)), std::invalid_argument);
-    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 8000, 2, std::vector<float>(9)), std::invalid_argument);
+    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 8000, 3, std::vector<float>(9)),
+                 std::invalid_argument);
+    EXPECT_THROW((void)rl::SoundData::fromSamples("x", 8000, 2, std::vector<float>(9)),
+                 std::invalid_argument);
     EXPECT_THROW((void)rl::SoundData::fromSamples("x", 0, 1, std::vector<float>(9)), std::invalid_argument);
 }
 
@@ -125,7 +128,8 @@ TEST(SoundData, LoadsWaveAndVorbis) {
         SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
         std::vector<float> s(static_cast<std::size_t>(22050 / 2 * c.channels));
-        for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
         sf_writef_float(f, s.data(), 22050 / 2);
         sf_close(f);
 
@@ -140,9 +144,11 @@ TEST(SoundData, LoadsWaveAndVorbis) {
         const float peak = c.expect == rl::SampleFormat::Int16 ? 0.5f * 32767.0f : 0.5f;
         float m = 0.0f;
         if (c.expect == rl::SampleFormat::Int16)
-            for (auto v : clip->int16Samples()) m = std::max(m, static_cast<float>(std::abs(v)));
+            for (auto v : clip->int16Samples())
+                m = std::max(m, static_cast<float>(std::abs(v)));
         else
-            for (auto v : clip->floatSamples()) m = std::max(m, std::abs(v));
+            for (auto v : clip->floatSamples())
+                m = std::max(m, std::abs(v));
         EXPECT_NEAR(m, peak, peak * 0.05f) << "the samples survive the round trip";
     }
 }
@@ -171,8 +177,12 @@ TEST(AudioDevice, ClampsWhatOpenAlRefuses) {
         float in, gain, pitch;
     };
     const Case cases[] = {
-        {0.5f, 0.5f, 0.5f}, {-1.0f, 0.0f, rl::audio::kMinPitch}, {0.0f, 0.0f, rl::audio::kMinPitch},
-        {1.5f, 1.0f, 1.5f}, {3.0f, 1.0f, 3.0f}, {1e9f, 1.0f, rl::audio::kMaxPitch},
+        {0.5f, 0.5f, 0.5f},
+        {-1.0f, 0.0f, rl::audio::kMinPitch},
+        {0.0f, 0.0f, rl::audio::kMinPitch},
+        {1.5f, 1.0f, 1.5f},
+        {3.0f, 1.0f, 3.0f},
+        {1e9f, 1.0f, rl::audio::kMaxPitch},
         {std::nanf(""), 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
@@ -192,9 +202,9 @@ TEST(AudioDeviceNull, VoicesStartEndAndStop) {
     const auto empty = rl::SoundData::fromSamples("empty", 22050, 1, std::vector<std::int16_t>{});
     EXPECT_EQ(dev->play(empty, 1.0f, 1.0f, false), rl::kNoVoice);
 
-    const rl::VoiceId a = dev->play(shortClip, 1.0f, -2.0f, false);  // negative pitch is clamped, still plays
+    const rl::VoiceId a = dev->play(shortClip, 1.0f, -2.0f, false); // negative pitch is clamped, still plays
     const rl::VoiceId b = dev->play(longClip, 2.0f, 1.0f, true);
-    const rl::VoiceId c = dev->play(longClip, 1.0f, 1.0f, false);  // the cached buffer plays twice at once
+    const rl::VoiceId c = dev->play(longClip, 1.0f, 1.0f, false); // the cached buffer plays twice at once
     ASSERT_NE(a, rl::kNoVoice);
     ASSERT_NE(b, rl::kNoVoice);
     ASSERT_NE(c, rl::kNoVoice);
@@ -203,12 +213,12 @@ TEST(AudioDeviceNull, VoicesStartEndAndStop) {
 
     dev->stop(c);
     EXPECT_FALSE(dev->isPlaying(c));
-    dev->stop(c);  // stale ids are harmless
+    dev->stop(c); // stale ids are harmless
     dev->setGain(c, 0.5f);
     dev->setPitch(9999, 1.0f);
     EXPECT_FALSE(dev->isPlaying(9999));
 
-    dev->setPitch(a, 10.0f);  // 0.05 s at pitch 10 is over almost at once
+    dev->setPitch(a, 10.0f); // 0.05 s at pitch 10 is over almost at once
     for (int i = 0; i < 20 && dev->isPlaying(a); ++i) {
         std::this_thread::sleep_for(10ms);
         dev->update();
@@ -219,7 +229,7 @@ TEST(AudioDeviceNull, VoicesStartEndAndStop) {
 
     const rl::VoiceId d = dev->play(longClip, 1.0f, 1.0f, false);
     EXPECT_NE(d, a) << "ids are never reused";
-    dev->release(longClip);  // stops the voices that play it
+    dev->release(longClip); // stops the voices that play it
     EXPECT_FALSE(dev->isPlaying(b));
     EXPECT_FALSE(dev->isPlaying(d));
     EXPECT_NE(dev->play(longClip, 1.0f, 1.0f, false), rl::kNoVoice) << "a released clip uploads again";

@@ -32,7 +32,7 @@ class Source : public ::testing::Test {
 protected:
     void SetUp() override {
         w.makeCurrent();
-        w.runFrame(kFrame);  // the first frame is one fixed step; start the clock past it
+        w.runFrame(kFrame); // the first frame is one fixed step; start the clock past it
         mark = audiolog::nextSeq();
     }
     // A live object with a source whose clip is `c`; playOnAwake off unless asked.
@@ -45,13 +45,17 @@ protected:
         return s;
     }
     void run(double seconds) {
-        for (int n = static_cast<int>(std::lround(seconds / kFrame)); n > 0; --n) w.runFrame(kFrame);
+        for (int n = static_cast<int>(std::lround(seconds / kFrame)); n > 0; --n)
+            w.runFrame(kFrame);
     }
     // "+name" a start, "-name" a stop, "~name" a clip that ran out; one-shots marked with "*".
     std::vector<std::string> events() {
         std::vector<std::string> out;
         for (const AudioEvent& e : audiolog::since(mark))
-            out.push_back(std::string(e.started ? "+" : e.ranOut ? "~" : "-") + (e.oneShot ? "*" : "") + e.clip);
+            out.push_back(std::string(e.started  ? "+"
+                                      : e.ranOut ? "~"
+                                                 : "-") +
+                          (e.oneShot ? "*" : "") + e.clip);
         mark = audiolog::nextSeq();
         return out;
     }
@@ -83,7 +87,7 @@ TEST_F(Source, PlayStartsFromTheBeginningAndRestarts) {
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(s.time(), 0.0f);
     EXPECT_EQ(events(), (Events{"-music"}));
-    s.Stop();  // stopping a silent source records nothing
+    s.Stop(); // stopping a silent source records nothing
     EXPECT_TRUE(events().empty());
 }
 
@@ -100,7 +104,7 @@ TEST_F(Source, NonLoopingVoiceEndsWhenItsClipRunsOutAtItsPitch) {
         {false, 1.0f, 1.0f, 1.9, true},  {false, 1.0f, 1.0f, 2.1, false}, {false, 2.0f, 1.0f, 0.9, true},
         {false, 2.0f, 1.0f, 1.1, false}, {false, 0.5f, 1.0f, 3.9, true},  {false, 0.5f, 1.0f, 4.1, false},
         {false, 1.0f, 0.0f, 2.1, false}, {false, 1.0f, 3.0f, 1.9, true},  {true, 1.0f, 1.0f, 5.0, true},
-        {true, 3.0f, 0.0f, 5.0, true},   {false, -1.0f, 1.0f, 3.0, true},  // backwards cannot play: a crawl
+        {true, 3.0f, 0.0f, 5.0, true},   {false, -1.0f, 1.0f, 3.0, true}, // backwards cannot play: a crawl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "loop " << c.loop << " pitch " << c.pitch << " timeScale "
@@ -125,7 +129,7 @@ TEST_F(Source, LoopOffWhilePlayingEndsAfterTheCurrentPass) {
     AudioSource& s = make("speaker", music.get());
     s.setLoop(true);
     s.Play();
-    run(2.5);  // second pass, 0.5 s in
+    run(2.5); // second pass, 0.5 s in
     ASSERT_TRUE(s.isPlaying());
     EXPECT_NEAR(s.time(), 0.5, 0.02);
     s.setLoop(false);
@@ -151,7 +155,7 @@ TEST_F(Source, OneShotsOverlapTheMainVoiceAndEachOtherAndSurviveAClipChange) {
     s.setClip(horn.get());
     EXPECT_FALSE(s.isPlaying()) << "a new clip stops the main voice and does not start itself";
     EXPECT_EQ(s.oneShots().size(), 3u) << "one-shots go on through a clip change";
-    run(0.2);  // the first coin ran out, the second has 0.05 s left
+    run(0.2); // the first coin ran out, the second has 0.05 s left
     EXPECT_EQ(s.oneShots().size(), 2u);
     EXPECT_EQ(events(), (Events{"+music", "+*coin", "+*coin", "+*horn", "-music", "~*coin"}));
 
@@ -165,7 +169,7 @@ TEST_F(Source, OneShotsOverlapTheMainVoiceAndEachOtherAndSurviveAClipChange) {
 TEST_F(Source, OneShotsNeverLoopAndPlayWithoutAMainClip) {
     AudioSource& s = make("speaker", nullptr);
     s.loop = true;
-    s.Play();  // nothing to play
+    s.Play(); // nothing to play
     EXPECT_FALSE(s.isPlaying());
     s.PlayOneShot(coin.get());
     s.PlayOneShot(nullptr);
@@ -184,7 +188,7 @@ TEST_F(Source, PauseHoldsThePlaceOfEveryVoice) {
     EXPECT_FALSE(s.isPlaying());
     EXPECT_TRUE(s.isPaused());
     EXPECT_FALSE(s.isSounding());
-    run(3.0);  // far past both clips' ends
+    run(3.0); // far past both clips' ends
     EXPECT_EQ(s.oneShots().size(), 1u);
     EXPECT_NEAR(s.time(), 0.1, 0.02);
     s.UnPause();
@@ -193,7 +197,7 @@ TEST_F(Source, PauseHoldsThePlaceOfEveryVoice) {
     EXPECT_TRUE(s.oneShots().empty());
     EXPECT_NEAR(s.time(), 0.3, 0.02);
     s.Pause();
-    s.Play();  // play restarts and resumes
+    s.Play(); // play restarts and resumes
     EXPECT_TRUE(s.isPlaying());
     EXPECT_EQ(s.time(), 0.0f);
 }
@@ -211,7 +215,7 @@ TEST_F(Source, VolumeAndPitchStayInRange) {
         EXPECT_EQ(s.volume, c.volume) << c.in;
         EXPECT_EQ(s.pitch, c.pitch) << c.in;
     }
-    s.volume = 4.0f;  // written directly, as scene files and game code do
+    s.volume = 4.0f; // written directly, as scene files and game code do
     s.pitch = 10.0f;
     s.Play();
     EXPECT_FLOAT_EQ(s.gainOf(s.mainVoice()), 1.0f);
@@ -304,7 +308,7 @@ TEST_F(Source, OutputVoicesFollowTheSources) {
     s.PlayOneShot(longClip.get());
     run(kFrame);
     EXPECT_EQ(system.outputVoiceCount(), 2u);
-    s.Play();  // a restart is a new voice on the output
+    s.Play(); // a restart is a new voice on the output
     run(kFrame);
     EXPECT_EQ(system.outputVoiceCount(), 2u);
     s.Stop();

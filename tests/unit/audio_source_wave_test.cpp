@@ -61,7 +61,7 @@ TEST(AudioSourceWave, LoopingPitchedSourceWithAOneShotOverIt) {
         s.Stop();
         playFor(w, 0.4);
         EXPECT_EQ(w.service<audio::AudioSystem>().outputVoiceCount(), 0u);
-    }  // the world closes the output, which completes the file
+    } // the world closes the output, which completes the file
 
     const Recording rec = readWave(out);
     ASSERT_EQ(rec.rate, 44100);

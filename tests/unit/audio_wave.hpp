@@ -24,11 +24,14 @@ inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
 inline rl::SoundData sine(double hz, double seconds, int rate = 44100, float amp = 0.5f) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
     for (std::size_t i = 0; i < s.size(); ++i)
-        s[i] = static_cast<std::int16_t>(std::lround(amp * 32767.0 * std::sin(kTwoPi * hz * static_cast<double>(i) / rate)));
+        s[i] = static_cast<std::int16_t>(
+            std::lround(amp * 32767.0 * std::sin(kTwoPi * hz * static_cast<double>(i) / rate)));
     return rl::SoundData::fromSamples("sine", rate, 1, std::move(s));
 }
 
-inline fs::path tempDir() { return fs::temp_directory_path() / ("redline-audio-test-" + std::to_string(::getpid())); }
+inline fs::path tempDir() {
+    return fs::temp_directory_path() / ("redline-audio-test-" + std::to_string(::getpid()));
+}
 
 // The test program's scratch files go when it ends.
 struct TempDirCleanup {
@@ -46,7 +49,7 @@ inline fs::path tempPath(const std::string& name) {
 
 struct Recording {
     int rate = 0;
-    std::vector<float> samples;  // first channel
+    std::vector<float> samples; // first channel
 };
 
 inline Recording readWave(const fs::path& path) {
@@ -58,7 +61,8 @@ inline Recording readWave(const fs::path& path) {
     sf_readf_float(f, all.data(), info.frames);
     sf_close(f);
     r.rate = info.samplerate;
-    for (std::size_t i = 0; i < all.size(); i += static_cast<std::size_t>(info.channels)) r.samples.push_back(all[i]);
+    for (std::size_t i = 0; i < all.size(); i += static_cast<std::size_t>(info.channels))
+        r.samples.push_back(all[i]);
     return r;
 }
 

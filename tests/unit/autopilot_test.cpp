@@ -12,11 +12,11 @@ using rl::Vec3;
 
 TEST(AutopilotHeading, SignedOnTheGroundPlane) {
     const Vec3 at(0, 0, 0), north(0, 0, 1);
-    EXPECT_NEAR(Autopilot::headingTo(at, north, Vec3(0, 5, 10)), 0, 1e-4);     // height does not count
-    EXPECT_NEAR(Autopilot::headingTo(at, north, Vec3(10, 0, 10)), 45, 1e-3);   // right is positive
+    EXPECT_NEAR(Autopilot::headingTo(at, north, Vec3(0, 5, 10)), 0, 1e-4);   // height does not count
+    EXPECT_NEAR(Autopilot::headingTo(at, north, Vec3(10, 0, 10)), 45, 1e-3); // right is positive
     EXPECT_NEAR(Autopilot::headingTo(at, north, Vec3(-10, 0, 0)), -90, 1e-3);
     EXPECT_NEAR(std::fabs(Autopilot::headingTo(at, north, Vec3(0, 0, -10))), 180, 1e-3);
-    EXPECT_EQ(Autopilot::headingTo(at, north, at), 0);  // on the target
+    EXPECT_EQ(Autopilot::headingTo(at, north, at), 0); // on the target
 }
 
 TEST(AutopilotSteer, ButtonsOnlyPastTheDeadband) {

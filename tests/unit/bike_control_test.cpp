@@ -15,10 +15,10 @@ namespace {
 
 // One gearbox operation and where it leaves the box.
 struct Shift {
-    char op;  // 'U' up, 'D' down
+    char op; // 'U' up, 'D' down
     int gear;
     bool neutral;
-    bool sound;  // the gear-change clip restarted
+    bool sound; // the gear-change clip restarted
 };
 
 class BikeGearbox : public BikeTest {
@@ -59,26 +59,26 @@ protected:
 
 TEST_F(BikeGearbox, ManualWalksReverseNeutralAndForwardGears) {
     walk(false, {
-                    {'U', 1, false, true},   // neutral -> 1
-                    {'D', 0, true, true},    // 1 -> neutral
-                    {'D', 0, false, true},   // neutral -> reverse
-                    {'D', 0, false, false},  // already in reverse: nothing
-                    {'U', 0, true, true},    // reverse -> neutral
+                    {'U', 1, false, true},  // neutral -> 1
+                    {'D', 0, true, true},   // 1 -> neutral
+                    {'D', 0, false, true},  // neutral -> reverse
+                    {'D', 0, false, false}, // already in reverse: nothing
+                    {'U', 0, true, true},   // reverse -> neutral
                     {'U', 1, false, true},
                     {'U', 2, false, true},
                     {'U', 3, false, true},
                     {'U', 4, false, true},
                     {'U', 5, false, true},
-                    {'U', 5, false, false},  // top gear: nothing, no sound
+                    {'U', 5, false, false}, // top gear: nothing, no sound
                     {'D', 4, false, true},
                 });
-    EXPECT_EQ(logged("current gear 0"), 1u);  // the up-shift into neutral says gear 0
+    EXPECT_EQ(logged("current gear 0"), 1u); // the up-shift into neutral says gear 0
     EXPECT_EQ(logged("current gear 5"), 1u);
 }
 
 TEST_F(BikeGearbox, AutomaticWalksReverseToTopWithoutNeutral) {
     walk(true, {
-                   {'D', 0, false, false},  // reverse is the bottom
+                   {'D', 0, false, false}, // reverse is the bottom
                    {'U', 1, false, true},
                    {'U', 2, false, true},
                    {'U', 3, false, true},
@@ -97,7 +97,7 @@ TEST_F(BikeGearbox, ShiftsWaitOutTheDelayAfterEachShift) {
     BikeControl& b = *r.bike;
     b.setEnabled(false);
     step();
-    b.ShiftUp();  // neutral -> 1 at once: no shift yet this level
+    b.ShiftUp(); // neutral -> 1 at once: no shift yet this level
     ASSERT_EQ(b.currentGear, 1);
     EXPECT_EQ(b.shiftTime, 1);
     seconds(0.9f);
@@ -143,22 +143,23 @@ TEST(BikeEngine, RevLimiterDropsTo5200AndBandsStayInTheTable) {
     struct Case {
         float rpm, sample, ratio, next;
     } cases[] = {
-        {0, 1000, 9, 450},          // 0.05 * |1000 * 9|
-        {5000, 1000, 9, 5200},      // 4750 + 450 = 5200: just under the limit
-        {5400, 3000, 9, 5200},      // 5130 + 1350 = 6480 -> cut back to 5200
-        {5400, 200, 9, 5220},       // 5130 + 90
-        {1000, -300, -10, 1100},    // reverse: the magnitude counts
-        {5500, 5500, 1, 5500},      // exactly 5500 is not limited
+        {0, 1000, 9, 450},       // 0.05 * |1000 * 9|
+        {5000, 1000, 9, 5200},   // 4750 + 450 = 5200: just under the limit
+        {5400, 3000, 9, 5200},   // 5130 + 1350 = 6480 -> cut back to 5200
+        {5400, 200, 9, 5220},    // 5130 + 90
+        {1000, -300, -10, 1100}, // reverse: the magnitude counts
+        {5500, 5500, 1, 5500},   // exactly 5500 is not limited
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(BikeControl::nextMotorRPM(c.rpm, c.sample, c.ratio), c.next, 0.01f) << c.rpm << " " << c.sample;
+        EXPECT_NEAR(BikeControl::nextMotorRPM(c.rpm, c.sample, c.ratio), c.next, 0.01f)
+            << c.rpm << " " << c.sample;
 
     BikeControl b;
     struct Band {
         float rpm;
         int band;
         float factor;
-    } bands[] = {{0, 0, 0.6f}, {249, 0, 0.6f}, {250, 1, 0.65f}, {2000, 8, 1.0f}, {5200, 20, 0.1f},
+    } bands[] = {{0, 0, 0.6f},      {249, 0, 0.6f},    {250, 1, 0.65f},   {2000, 8, 1.0f}, {5200, 20, 0.1f},
                  {5499, 21, 0.05f}, {5500, 21, 0.05f}, {9000, 21, 0.05f}, {-10, 0, 0.6f}};
     for (const Band& c : bands) {
         EXPECT_EQ(b.efficiencyBand(c.rpm), c.band) << c.rpm;
@@ -169,8 +170,10 @@ TEST(BikeEngine, RevLimiterDropsTo5200AndBandsStayInTheTable) {
 TEST(BikeEngine, SteeringLockShrinksWithSpeedAboveMaxSteerAngle) {
     struct Case {
         float steer, speed, angle;
-    } cases[] = {{1, 0, 30}, {1, 30, 30}, {1, 60, 15}, {-1, 90, -10}, {0.5f, 300, 0.5f * 30 / 10}, {1, 3000, 1}};
-    for (const Case& c : cases) EXPECT_NEAR(BikeControl::steerAngleFor(c.steer, 30, c.speed, 30), c.angle, 1e-4f) << c.speed;
+    } cases[] = {{1, 0, 30},  {1, 30, 30}, {1, 60, 15}, {-1, 90, -10}, {0.5f, 300, 0.5f * 30 / 10},
+                 {1, 3000, 1}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(BikeControl::steerAngleFor(c.steer, 30, c.speed, 30), c.angle, 1e-4f) << c.speed;
 }
 
 // ---------------------------------------------------------------- riding rules on the ground
@@ -186,7 +189,8 @@ protected:
     // Full throttle through the forward channel until the speed is reached.
     void rideUpTo(BikeControl& b, float speed, float limit = 30) {
         w.prefs().setFloat("accelarator", 1);
-        for (int i = 0; i < static_cast<int>(limit / 0.02f) && b.speed < speed; ++i) step();
+        for (int i = 0; i < static_cast<int>(limit / 0.02f) && b.speed < speed; ++i)
+            step();
         ASSERT_GE(b.speed, speed);
     }
 };
@@ -218,7 +222,7 @@ TEST_F(BikeRules, TouchInputTakesForwardThenBackThrottleAndStepsSteering) {
     BikeControl& b = *r.bike;
     b.activeControl = true;
     b.controlMode = ControlMode::touch;
-    b.ShiftUp();  // first gear, so that the back input is not turned into reverse drive
+    b.ShiftUp(); // first gear, so that the back input is not turned into reverse drive
     b.accelBack = -1;
     step();
     EXPECT_EQ(b.accel, -1) << "no forward throttle: the back control counts";
@@ -228,7 +232,7 @@ TEST_F(BikeRules, TouchInputTakesForwardThenBackThrottleAndStepsSteering) {
     EXPECT_EQ(b.accel, 0.5f) << "forward throttle wins over the back control";
 
     w.prefs().setFloat("valueOfX", 1);
-    step();  // the frame's update reads the channel after the frame's physics step
+    step(); // the frame's update reads the channel after the frame's physics step
     EXPECT_EQ(b.steerAmount, 1);
     EXPECT_EQ(b.steer, 0);
     step();
@@ -283,7 +287,7 @@ TEST_F(BikeRules, ForwardSpeedLimitCutsTorqueAndBrakesWith2000) {
     b.controlMode = ControlMode::touch;
     b.bikeSetting.LimitForwardSpeed = 40;
     rideUpTo(b, 40);
-    seconds(2);  // a spinning tyre may push a little past the limit before it grips again
+    seconds(2); // a spinning tyre may push a little past the limit before it grips again
     float top = 0;
     bool held = false;
     for (int i = 0; i < 500; ++i) {
@@ -360,7 +364,7 @@ TEST_F(BikeRules, NitroReserveLastsFiveSecondsAndReturnsAfterTwo) {
     BikeControl& b = *r.bike;
     b.activeControl = true;
     b.controlMode = ControlMode::touch;
-    b.bikeSetting.LimitForwardSpeed = 60;  // speed stays above 30 without running away
+    b.bikeSetting.LimitForwardSpeed = 60; // speed stays above 30 without running away
     rideUpTo(b, 35);
     ASSERT_TRUE(b.shifmotor);
     EXPECT_EQ(b.powerShift, 100);
@@ -400,7 +404,8 @@ TEST_F(BikeRules, NitroNeedsSpeedAbove30AndAForwardGear) {
         EXPECT_EQ(b.powerShift, 100);
     }
     EXPECT_EQ(b.bikeSounds.nitro->isPlaying(), false);
-    for (int i = 0; i < 300 && !b.shifting; ++i) step();
+    for (int i = 0; i < 300 && !b.shifting; ++i)
+        step();
     EXPECT_TRUE(b.shifting);
     EXPECT_GT(b.speed, 30);
     EXPECT_EQ(b.curTorque, b.bikeSetting.shiftPower);
@@ -418,14 +423,15 @@ TEST_F(BikeRules, LeanFollowsSteeringAndGrowsWithSpeed) {
     EXPECT_NEAR(b.MotorRotation, 0, 0.01f) << "no lean standing still";
     // Lean = steer2 * maxTurn * clamp(speed / 100), approached at 5 per second.
     b.speed = 50;
-    b.setEnabled(false);  // hold the speed: only the frame update below runs
+    b.setEnabled(false); // hold the speed: only the frame update below runs
     for (int i = 0; i < 200; ++i) {
         w.time().deltaTime = 0.02f;
         b.Update();
     }
     EXPECT_NEAR(b.MotorRotation, -30 * 1.5f * 0.5f, 0.05f);
     b.speed = 250;
-    for (int i = 0; i < 200; ++i) b.Update();
+    for (int i = 0; i < 200; ++i)
+        b.Update();
     EXPECT_NEAR(b.MotorRotation, -45, 0.05f) << "full lean from speed 100 on";
     const Vec3 e = b.bikeSetting.MainBody->transform().localEulerAngles();
     EXPECT_NEAR(e.z, 360 - 45, 0.1f);
@@ -450,9 +456,11 @@ TEST_F(BikeRules, WheelieRisesUnderNitroToItsLimitAndSettles) {
     EXPECT_GT(most, b.bikeSetting.maxWheelie) << "the clamp comes before the increase";
     EXPECT_NEAR(b.bikeSetting.MainBody->transform().localEulerAngles().x, 360 - b.Wheelie, 0.01f);
     b.shifting = false;
-    for (int i = 0; i < 30; ++i) b.Update();
+    for (int i = 0; i < 30; ++i)
+        b.Update();
     EXPECT_NEAR(b.Wheelie, std::max(0.0f, b.bikeSetting.maxWheelie - 30 * 2 * 0.02f * 1.3f * 30), 0.01f);
-    for (int i = 0; i < 100; ++i) b.Update();
+    for (int i = 0; i < 100; ++i)
+        b.Update();
     EXPECT_EQ(b.Wheelie, 0);
 
     b.shifting = true;
@@ -465,9 +473,10 @@ TEST_F(BikeRules, WheelieRisesUnderNitroToItsLimitAndSettles) {
 TEST_F(BikeRules, RolledOverBikeLiesOnItsBackAndUprightBikeStandsUp) {
     struct Case {
         float roll;
-        float flip;     // flipRotate after one frame
-        float settled;  // the physical body's roll once corrected
-    } cases[] = {{60, 0, 0}, {-60, 0, 0}, {90, 0, 0}, {100, 180, 180}, {200, 180, 180}, {269, 180, 180}, {280, 0, 0}};
+        float flip;    // flipRotate after one frame
+        float settled; // the physical body's roll once corrected
+    } cases[] = {{60, 0, 0},      {-60, 0, 0},     {90, 0, 0}, {100, 180, 180},
+                 {200, 180, 180}, {269, 180, 180}, {280, 0, 0}};
     std::vector<Rig> rigs;
     for (size_t i = 0; i < std::size(cases); ++i) {
         rigs.push_back(codeBike(Vec3(20.0f * static_cast<float>(i), 40, 0)));
@@ -475,7 +484,8 @@ TEST_F(BikeRules, RolledOverBikeLiesOnItsBackAndUprightBikeStandsUp) {
         rigs.back().root->transform().setRotation(math::Euler(0, 0, cases[i].roll));
     }
     step();
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(rigs[i].bike->flipRotate, cases[i].flip) << cases[i].roll;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(rigs[i].bike->flipRotate, cases[i].flip) << cases[i].roll;
     step(3);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const float z = rigs[i].root->transform().eulerAngles().z;

@@ -34,7 +34,8 @@ protected:
     }
     void throttleTo(BikeControl& b, float speed) {
         w.prefs().setFloat("accelarator", 1);
-        for (int i = 0; i < 2000 && b.speed < speed; ++i) step();
+        for (int i = 0; i < 2000 && b.speed < speed; ++i)
+            step();
         ASSERT_GE(b.speed, speed);
     }
 };
@@ -97,7 +98,8 @@ TEST_F(BikeEffects, DustOnDirtAtSpeedAndNoneOnStreet) {
 
     throttleTo(b, 6);
     w.prefs().setFloat("accelarator", 0.3f);
-    for (int i = 0; i < 1500 && b.transform().position().z < 40; ++i) step();
+    for (int i = 0; i < 1500 && b.transform().position().z < 40; ++i)
+        step();
     ASSERT_GT(b.speed, 5);
     for (int wheel = 0; wheel < 2; ++wheel) {
         EXPECT_TRUE(emitter(b, wheel)->emissionEnabled) << wheel;
@@ -106,9 +108,11 @@ TEST_F(BikeEffects, DustOnDirtAtSpeedAndNoneOnStreet) {
         EXPECT_EQ(sound(b, wheel)->clip->name, "dust_dirt") << wheel;
         EXPECT_EQ(emitter(b, wheel)->startColor, (Color{0.45f, 0.33f, 0.2f, 1})) << wheel;
     }
-    for (int i = 0; i < 3000 && b.transform().position().z < 125; ++i) step();
+    for (int i = 0; i < 3000 && b.transform().position().z < 125; ++i)
+        step();
     step(10);
-    for (int wheel = 0; wheel < 2; ++wheel) EXPECT_FALSE(emitter(b, wheel)->emissionEnabled) << "back on the street";
+    for (int wheel = 0; wheel < 2; ++wheel)
+        EXPECT_FALSE(emitter(b, wheel)->emissionEnabled) << "back on the street";
 }
 
 TEST_F(BikeEffects, HandBrakeSkidsTheRearWheelOnly) {
@@ -128,7 +132,8 @@ TEST_F(BikeEffects, HandBrakeSkidsTheRearWheelOnly) {
     b.brake = false;
     b.accelBack = -1;
     step();
-    EXPECT_EQ(b.wheels[0].collider->brakeTorque, b.bikeSetting.brakePower) << "the back input brakes both wheels";
+    EXPECT_EQ(b.wheels[0].collider->brakeTorque, b.bikeSetting.brakePower)
+        << "the back input brakes both wheels";
 }
 
 TEST_F(BikeEffects, UnknownGroundTagChangesNoClipOrColour) {
@@ -173,7 +178,8 @@ TEST_F(BikeEffects, FlyingBikeGetsExtraWeightAndExtendedAxles) {
     const float vy0 = r.body->velocity().y;
     step();
     EXPECT_NEAR(r.body->velocity().y - vy0, (-9.81f - 20.0f) * 0.02f, 0.02f);
-    for (int i = 0; i < 200 && !b.grounded; ++i) step();
+    for (int i = 0; i < 200 && !b.grounded; ++i)
+        step();
     EXPECT_TRUE(b.grounded);
     step();
     EXPECT_EQ(r.body->angularDrag, 10);
@@ -187,7 +193,7 @@ TEST_F(BikeEffects, FrontWheelInAWheelieCountsAsFlying) {
     step(3);
     ASSERT_TRUE(particle(b, 0));
     b.Wheelie = 10;
-    b.setEnabled(false);  // keep the wheelie where it is; step the physics by hand
+    b.setEnabled(false); // keep the wheelie where it is; step the physics by hand
     b.FixedUpdate();
     EXPECT_TRUE(b.wheels[0].collider->isGrounded());
     EXPECT_NEAR(b.wheels[0].axle->transform().localPosition().y, b.wheels[0].startPos.y - 0.36f, 1e-5f);
@@ -247,7 +253,8 @@ TEST_F(BikeEffects, CrashLetsTheWheelsTumbleAsSolids) {
     EXPECT_FALSE(b.grounded);
     b.crash = false;
     step();
-    for (const WheelComponent& wc : b.wheels) EXPECT_TRUE(wc.collider->enabled());
+    for (const WheelComponent& wc : b.wheels)
+        EXPECT_TRUE(wc.collider->enabled());
 }
 
 TEST_F(BikeEffects, EveryContactPlaysTheCrashSound) {
@@ -266,7 +273,8 @@ TEST_F(BikeEffects, EveryContactPlaysTheCrashSound) {
     wall.AddComponent<BoxCollider>().size = Vec3(10, 2, 1);
     b.bikeSounds.lowCrash->Stop();
     throttleTo(b, 20);
-    for (int i = 0; i < 500 && !b.bikeSounds.lowCrash->isPlaying(); ++i) step();
+    for (int i = 0; i < 500 && !b.bikeSounds.lowCrash->isPlaying(); ++i)
+        step();
     EXPECT_TRUE(b.bikeSounds.lowCrash->isPlaying());
 }
 
@@ -277,7 +285,7 @@ TEST_F(BikeEffects, FrameLogsTheTuningAndNitroButtonLogsItsState) {
     EXPECT_EQ(logged("KR lO GAL Power is 120"), 3u);
     EXPECT_EQ(logged("KR lO GAL Shift IS150"), 3u);
     EXPECT_EQ(logged("KR lO GAL Brake Is 8000"), 3u);
-    b.bikeSetting.bikePower = 150.5f;  // an upgrade shows from the next frame on
+    b.bikeSetting.bikePower = 150.5f; // an upgrade shows from the next frame on
     step();
     EXPECT_EQ(logged("KR lO GAL Power is 150.5"), 1u);
     EXPECT_EQ(logged("KR lO GAL Power is 120"), 3u);

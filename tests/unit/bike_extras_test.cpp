@@ -12,8 +12,10 @@ TEST(PoliceLightTiming, GroupsTakeTurnsAtTheFlashRate) {
     struct Case {
         float t, rate;
         int lit;
-    } cases[] = {{0, 4, 0}, {0.24f, 4, 0}, {0.25f, 4, 1}, {0.49f, 4, 1}, {0.5f, 4, 0}, {1.3f, 2, 0}, {0.3f, 0, 0}};
-    for (const Case& c : cases) EXPECT_EQ(PoliceLight::litGroup(c.t, c.rate), c.lit) << c.t << " " << c.rate;
+    } cases[] = {{0, 4, 0},    {0.24f, 4, 0}, {0.25f, 4, 1}, {0.49f, 4, 1},
+                 {0.5f, 4, 0}, {1.3f, 2, 0},  {0.3f, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PoliceLight::litGroup(c.t, c.rate), c.lit) << c.t << " " << c.rate;
 }
 
 class PoliceLightTest : public BikeTest {
@@ -33,7 +35,8 @@ protected:
     }
     static float sum(const std::vector<Ref<Light>>& ls) {
         float s = 0;
-        for (const Ref<Light>& l : ls) s += l->intensity;
+        for (const Ref<Light>& l : ls)
+            s += l->intensity;
         return s;
     }
 };
@@ -50,7 +53,7 @@ TEST_F(PoliceLightTest, OnFlagFlashesTheGroupsAndSoundsTheSiren) {
     EXPECT_EQ(sum(p.blueLights), 0);
     EXPECT_TRUE(p.siren->isPlaying());
     EXPECT_TRUE(p.siren->loop);
-    step(13);  // past a quarter second at 4 changes a second
+    step(13); // past a quarter second at 4 changes a second
     EXPECT_EQ(sum(p.redLights), 0);
     EXPECT_EQ(sum(p.blueLights), 2 * p.intensity);
 
@@ -93,12 +96,13 @@ TEST_F(SkidMarksTest, SlidingWheelsLayMarksOnlyWhileOnTheGround) {
     seconds(1);
     EXPECT_EQ(rear.markCount, 0) << "standing still leaves no marks";
     w.prefs().setFloat("accelarator", 1);
-    for (int i = 0; i < 1000 && b.speed < 60; ++i) step();
-    const int launched = rear.markCount;  // a spinning start may leave a short strip
+    for (int i = 0; i < 1000 && b.speed < 60; ++i)
+        step();
+    const int launched = rear.markCount; // a spinning start may leave a short strip
     seconds(1);
     const int rolling = rear.markCount - launched;
     w.prefs().setFloat("accelarator", 0);
-    b.brake = true;  // the hand brake locks the rear wheel
+    b.brake = true; // the hand brake locks the rear wheel
     seconds(1);
     EXPECT_GT(rear.markCount - launched - rolling, 10) << "a locked wheel draws a strip";
     EXPECT_GT(rear.pieceCount(), 0);
@@ -107,12 +111,13 @@ TEST_F(SkidMarksTest, SlidingWheelsLayMarksOnlyWhileOnTheGround) {
 
     // In the air the bike switches the marker off, and no marks appear.
     r.body->setPosition(b.transform().position() + Vec3(0, 8, 0));
-    step(2);  // the first step still acts on the last ground contact
+    step(2); // the first step still acts on the last ground contact
     EXPECT_FALSE(rear.enabled());
     const int before = rear.markCount;
     step(5);
     EXPECT_EQ(rear.markCount, before);
-    for (int i = 0; i < 200 && !b.grounded; ++i) step();
+    for (int i = 0; i < 200 && !b.grounded; ++i)
+        step();
     EXPECT_TRUE(rear.enabled()) << "back on the ground";
 }
 
@@ -126,7 +131,8 @@ TEST_F(SkidMarksTest, OldestPiecesGiveWayAtTheCap) {
     step(2);
     SkidMarks& rear = *b.wheels[1].collider->gameObject().GetComponent<SkidMarks>();
     w.prefs().setFloat("accelarator", 1);
-    for (int i = 0; i < 1000 && b.speed < 60; ++i) step();
+    for (int i = 0; i < 1000 && b.speed < 60; ++i)
+        step();
     w.prefs().setFloat("accelarator", 0);
     b.brake = true;
     seconds(1);

@@ -34,7 +34,8 @@ protected:
 
     // One frame holding exactly one physics step.
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) w.runFrame(0.02);
+        for (int i = 0; i < n; ++i)
+            w.runFrame(0.02);
     }
     void seconds(float s) { step(static_cast<int>(s / 0.02f + 0.5f)); }
     std::size_t logged(const std::string& text) const { return log::countContaining(text, mark); }
@@ -49,12 +50,14 @@ protected:
     }
     // Flat ground as two triangles: ray casts against triangles stay exact however large the
     // ground is, where a huge box's are off by centimetres.
-    GameObject& plane(const std::string& name, const std::string& tag, Vec3 centre, float halfX, float halfZ) {
+    GameObject& plane(const std::string& name, const std::string& tag, Vec3 centre, float halfX,
+                      float halfZ) {
         GameObject& g = w.CreateGameObject(name);
         g.tag = tag;
         g.transform().setPosition(centre);
         MeshCollider& m = g.AddComponent<MeshCollider>();
-        m.vertices = {Vec3(-halfX, 0, -halfZ), Vec3(-halfX, 0, halfZ), Vec3(halfX, 0, halfZ), Vec3(halfX, 0, -halfZ)};
+        m.vertices = {Vec3(-halfX, 0, -halfZ), Vec3(-halfX, 0, halfZ), Vec3(halfX, 0, halfZ),
+                      Vec3(halfX, 0, -halfZ)};
         m.triangles = {0, 1, 2, 0, 2, 3};
         return g;
     }
@@ -62,9 +65,9 @@ protected:
 
     // A bike from the game's templates, standing on the ground at `at`.
     BikeControl& templateBike(int index, Vec3 at = Vec3(0), const std::string& name = "Bike") {
-        const std::string text = R"({ "objects": [ { "template": "bike_)" + std::to_string(index) + R"(", "name": ")" +
-                                 name + R"(", "position": [)" + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
-                                 std::to_string(at.z) + "] } ] }";
+        const std::string text = R"({ "objects": [ { "template": "bike_)" + std::to_string(index) +
+                                 R"(", "name": ")" + name + R"(", "position": [)" + std::to_string(at.x) +
+                                 "," + std::to_string(at.y) + "," + std::to_string(at.z) + "] } ] }";
         std::string error;
         auto plan = scene::parseText(text, "bike test", error);
         EXPECT_TRUE(plan) << error;
@@ -90,7 +93,7 @@ protected:
         Rigidbody& rb = root.AddComponent<Rigidbody>();
         rb.mass = 1000;
         BoxCollider& chassis = root.AddComponent<BoxCollider>();
-        chassis.center = Vec3(0, -0.05f, 0);  // below the wheel rays' origins, so landings cannot bury them
+        chassis.center = Vec3(0, -0.05f, 0); // below the wheel rays' origins, so landings cannot bury them
         chassis.size = Vec3(0.4f, 0.5f, 1.2f);
         GameObject& body = w.CreateDormant("Body", &root.transform());
         body.transform().setLocalPosition(Vec3(0, -wy, -0.7f));
@@ -137,7 +140,8 @@ protected:
         b.bikeSetting.automaticGear = automatic;
         b.bikeSetting.LimitForwardSpeed = 200;
         b.bikeLights.brakeLights = {Ref<Light>(&l)};
-        b.bikeSounds = {src("Idle"), src("Low"), src("High"), src("Crash"), src("Nitro"), src("Gear"), src("Click")};
+        b.bikeSounds = {src("Idle"),  src("Low"),  src("High"), src("Crash"),
+                        src("Nitro"), src("Gear"), src("Click")};
         b.bikeParticles.shiftParticle1 = &pl;
         b.bikeParticles.shiftParticle2 = &pr;
         b.noseButton = &button;

@@ -11,7 +11,7 @@ using namespace rl::test;
 
 namespace {
 
-constexpr float kSpeedUnit = 2.7f;  // speed per metre a second
+constexpr float kSpeedUnit = 2.7f; // speed per metre a second
 
 class BikeFigures : public BikeTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -20,7 +20,7 @@ protected:
         ground(4000);
         bike = &templateBike(GetParam(), Vec3(0, 0, -3500));
         bike->activeControl = true;
-        seconds(1);  // settle on the suspension
+        seconds(1); // settle on the suspension
     }
     void throttle(float v) { w.prefs().setFloat("accelarator", v); }
     void steer(float v) { w.prefs().setFloat("valueOfX", v); }
@@ -50,7 +50,7 @@ TEST_P(BikeFigures, ReachesSpeed100Briskly) {
 TEST_P(BikeFigures, TopSpeedOnTheStraightStaysUnderTheLimit) {
     throttle(1);
     float top = 0;
-    for (int i = 0; i < 3000; ++i) {  // a minute at full throttle, some 3 km
+    for (int i = 0; i < 3000; ++i) { // a minute at full throttle, some 3 km
         step();
         top = std::max(top, bike->speed);
         ASSERT_TRUE(bike->grounded || i < 5) << "left the ground at step " << i;
@@ -88,11 +88,11 @@ TEST_P(BikeFigures, TurnsACircleAt60) {
     float lastYaw = bike->transform().eulerAngles().y;
     Vec3 lastPos = bike->transform().position();
     for (int i = 0; i < 600; ++i) {
-        throttle(bike->speed < 60 ? 1.0f : 0.0f);  // (any open throttle gives full torque)
+        throttle(bike->speed < 60 ? 1.0f : 0.0f); // (any open throttle gives full torque)
         step();
         const float yaw = bike->transform().eulerAngles().y;
         const Vec3 pos = bike->transform().position();
-        if (i >= 150) {  // once the lean and the steering have settled
+        if (i >= 150) { // once the lean and the steering have settled
             yawTurned += math::DeltaAngle(lastYaw, yaw);
             travelled += glm::length(pos - lastPos);
             speedSum += bike->speed;
@@ -142,7 +142,8 @@ TEST_F(BikeRide, GearsUpBrakesReversesTurnsAndWheelies) {
     // Stop under the brakes; the gearbox comes down with the engine.
     w.prefs().setFloat("accelarator", 0);
     b.accelBack = -1;
-    for (int i = 0; i < 1500 && b.currentGear != 0; ++i) step();
+    for (int i = 0; i < 1500 && b.currentGear != 0; ++i)
+        step();
     EXPECT_EQ(b.currentGear, 0) << "stopped and in reverse";
     EXPECT_LT(b.speed, 2);
 
@@ -155,7 +156,8 @@ TEST_F(BikeRide, GearsUpBrakesReversesTurnsAndWheelies) {
     // Off again and round a right turn.
     b.accelBack = 0;
     w.prefs().setFloat("accelarator", 1);
-    for (int i = 0; i < 1500 && b.speed < 60; ++i) step();
+    for (int i = 0; i < 1500 && b.speed < 60; ++i)
+        step();
     const float heading = b.transform().eulerAngles().y;
     w.prefs().setFloat("valueOfX", 1);
     seconds(2);
@@ -188,13 +190,14 @@ namespace {
 // Over the test track's ramp at speed: the bike flies, lands on its wheels and rides on.
 TEST_F(BikeRide, TestTrackRampJumpLandsOnTheWheels) {
     std::string error;
-    auto plan = scene::parseFile(std::string(REDLINE_SOURCE_DIR) + "/content/scenes/test/TestTrack.json", error);
+    auto plan =
+        scene::parseFile(std::string(REDLINE_SOURCE_DIR) + "/content/scenes/test/TestTrack.json", error);
     ASSERT_TRUE(plan) << error;
     scene::instantiate(w, *plan);
     GameObject* bike = w.Find("Bikes/Bike0");
     ASSERT_TRUE(bike);
     BikeControl& b = *bike->GetComponent<BikeControl>();
-    bike->GetComponent<Rigidbody>()->setPosition(Vec3(-130, 0, 150));  // 50 m before the ramp
+    bike->GetComponent<Rigidbody>()->setPosition(Vec3(-130, 0, 150)); // 50 m before the ramp
     step(20);
     w.prefs().setFloat("accelarator", 1);
     int airborne = 0;

@@ -42,7 +42,7 @@ TEST_F(CameraFollow, YawFollowsATurnSmoothly) {
     r.body->setRotation(math::Euler(0, 90, 0));
     step();
     const float first = cam.transform().eulerAngles().y;
-    EXPECT_GT(yawDiff(first, 90), 60);  // one frame later the camera has barely begun to swing
+    EXPECT_GT(yawDiff(first, 90), 60); // one frame later the camera has barely begun to swing
     seconds(3);
     EXPECT_LT(yawDiff(cam.transform().eulerAngles().y, r.root->transform().eulerAngles().y), 1);
 }
@@ -56,14 +56,15 @@ TEST_F(CameraFollow, FixedViewpointAndBack) {
     r.bike->bikeSetting.cameraSwitchView = {Ref<GameObject>(&view)};
     BikeCamera& cam = rig(*r.root);
     seconds(0.5f);
-    ASSERT_EQ(cam.cameraSwitchView.size(), 1u);  // taken from the bike when the camera started
+    ASSERT_EQ(cam.cameraSwitchView.size(), 1u); // taken from the bike when the camera started
     cam.CameraSwitch();
     step();
     EXPECT_LT(glm::length(cam.transform().position() - view.transform().position()), 1e-3f);
-    EXPECT_GT(math::Angle(cam.transform().rotation(), view.transform().rotation()), 10);  // turning, not snapped
+    EXPECT_GT(math::Angle(cam.transform().rotation(), view.transform().rotation()),
+              10); // turning, not snapped
     seconds(2);
     EXPECT_LT(math::Angle(cam.transform().rotation(), view.transform().rotation()), 0.5f);
-    cam.CameraSwitch();  // back to the follow camera
+    cam.CameraSwitch(); // back to the follow camera
     EXPECT_EQ(cam.Switch, 0);
     seconds(1);
     EXPECT_NEAR(cam.transform().eulerAngles().x, 20, 1e-2);
@@ -82,7 +83,7 @@ TEST_F(CameraFollow, LooksAtTheThrownRider) {
     r.bike->crash = true;
     step();
     const Vec3 look = glm::normalize(rider.transform().position() - before);
-    EXPECT_LT(glm::length(cam.transform().position() - before), 1e-4f);  // turns where it stands
+    EXPECT_LT(glm::length(cam.transform().position() - before), 1e-4f); // turns where it stands
     EXPECT_GT(glm::dot(cam.transform().forward(), look), 0.9999f);
 }
 
@@ -99,7 +100,7 @@ TEST_F(CameraFollow, ResetLiftsTheBikeAndTurnsItWhereTheCameraLooks) {
     EXPECT_GT(r.body->velocity().y, 8);
     EXPECT_LT(yawDiff(r.root->transform().eulerAngles().y, 45), 1);
     const float vy = r.body->velocity().y;
-    cam.RestBike();  // locked out
+    cam.RestBike(); // locked out
     step();
     EXPECT_LT(r.body->velocity().y, vy);
 }

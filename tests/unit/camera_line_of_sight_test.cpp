@@ -24,13 +24,13 @@ protected:
     }
     World w;
     Vec3 origin{0, 1, 0};
-    Vec3 dir = math::Rotate(math::Euler(20, 0, 0), Vec3(0, 0, -1));  // behind and above the bike
+    Vec3 dir = math::Rotate(math::Euler(20, 0, 0), Vec3(0, 0, -1)); // behind and above the bike
 };
 
 TEST_F(LineOfSight, AWallPullsTheCameraIn) {
     BikeCamera& cam = w.CreateGameObject("Main Camera").AddComponent<BikeCamera>();
     cam.lineOfSightMask = 1;
-    EXPECT_FLOAT_EQ(cam.AdjustLineOfSight(origin, dir), 5);  // nothing behind: full distance
+    EXPECT_FLOAT_EQ(cam.AdjustLineOfSight(origin, dir), 5); // nothing behind: full distance
     wall(3, 0);
     w.runFrame(1.0 / 60.0);
     EXPECT_NEAR(cam.AdjustLineOfSight(origin, dir), 3, 1e-3);
@@ -39,9 +39,9 @@ TEST_F(LineOfSight, AWallPullsTheCameraIn) {
 TEST_F(LineOfSight, OnlyTheMaskedLayersBlock) {
     BikeCamera& cam = w.CreateGameObject("Main Camera").AddComponent<BikeCamera>();
     wall(3, 8);
-    EXPECT_FLOAT_EQ(cam.AdjustLineOfSight(origin, dir), 5);  // the default empty mask
+    EXPECT_FLOAT_EQ(cam.AdjustLineOfSight(origin, dir), 5); // the default empty mask
     cam.lineOfSightMask = 1;
-    EXPECT_FLOAT_EQ(cam.AdjustLineOfSight(origin, dir), 5);  // the wall is not on layer 0
+    EXPECT_FLOAT_EQ(cam.AdjustLineOfSight(origin, dir), 5); // the wall is not on layer 0
     cam.lineOfSightMask = 1 << 8;
     EXPECT_NEAR(cam.AdjustLineOfSight(origin, dir), 3, 1e-3);
 }

@@ -29,12 +29,12 @@ TEST_F(RiderPose, HeldPoseComesBackWhenTheAnimatorIsEnabledAgain) {
     w.bringToLife({&rider});
     frame();
 
-    a.setEnabled(false);  // thrown off: the parts tumble
+    a.setEnabled(false); // thrown off: the parts tumble
     torso.transform().setLocalPosition({3, -1, 2});
     torso.transform().setLocalRotation(math::Euler(90, 10, 0));
     head.transform().setLocalPosition({0, 0, 0});
     frame();
-    EXPECT_EQ(torso.transform().localPosition(), Vec3(3, -1, 2));  // no pass while disabled
+    EXPECT_EQ(torso.transform().localPosition(), Vec3(3, -1, 2)); // no pass while disabled
 
     a.setEnabled(true);
     frame();
@@ -53,8 +53,9 @@ TEST_F(RiderPose, LeanBoneFollowsTheSteeringParameter) {
     w.bringToLife({&rider});
     a.SetFloat("right", 1);
     frame();
-    frame();  // the lean does not pile up from frame to frame
-    EXPECT_TRUE(math::Equal(torso.transform().localRotation(), math::Euler(20, 0, 0) * math::Euler(0, 0, -18)));
+    frame(); // the lean does not pile up from frame to frame
+    EXPECT_TRUE(
+        math::Equal(torso.transform().localRotation(), math::Euler(20, 0, 0) * math::Euler(0, 0, -18)));
     a.SetFloat("right", 0);
     frame();
     EXPECT_TRUE(math::Equal(torso.transform().localRotation(), math::Euler(20, 0, 0)));
@@ -78,7 +79,7 @@ TEST_F(RiderPose, IKPassRunsWhileEnabledAndEndsWithItsOwner) {
     frame();
     frame();
     frame();
-    EXPECT_EQ(passes, 2);  // the owner is gone: its pass is dropped
+    EXPECT_EQ(passes, 2); // the owner is gone: its pass is dropped
     EXPECT_EQ(a.passCount(), 5u);
 }
 } // namespace

@@ -53,9 +53,9 @@ TEST_F(Lifecycle, WakeEnableBeforeAnyStartThenFrameOrder) {
     b.AddComponent<Probe>("b");
     w.bringToLife({&a, &b});
     frame();
-    std::vector<std::string> expect = {"a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",    "a.Start",
-                                       "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
-                                       "a.LateUpdate", "b.LateUpdate"};
+    std::vector<std::string> expect = {"a.Awake",  "a.OnEnable", "b.Awake",       "b.OnEnable",
+                                       "a.Start",  "b.Start",    "a.FixedUpdate", "b.FixedUpdate",
+                                       "a.Update", "b.Update",   "a.LateUpdate",  "b.LateUpdate"};
     EXPECT_EQ(g_log, expect);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Lifecycle, DisabledComponentWakesButDoesNotStartOrUpdate) {
 
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
     w.CreateGameObject("spawner").AddComponent<Spawner>();
-    frame();  // spawner starts and spawns during its update
+    frame(); // spawner starts and spawns during its update
     EXPECT_EQ(g_log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
     g_log.clear();
     frame();
@@ -97,9 +97,9 @@ TEST_F(Lifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"c.OnDisable"}));
     EXPECT_EQ(w.FindObjectOfType<Probe>(), nullptr);
     frame();
-    EXPECT_EQ(g_log.size(), 1u);  // no updates while inactive
+    EXPECT_EQ(g_log.size(), 1u); // no updates while inactive
     parent.SetActive(true);
-    EXPECT_EQ(g_log.back(), "c.OnEnable");  // no second wake
+    EXPECT_EQ(g_log.back(), "c.OnEnable"); // no second wake
     EXPECT_EQ(w.FindObjectOfType<Probe>(), &p);
 }
 
@@ -108,7 +108,8 @@ TEST_F(Lifecycle, SearchesSeeEveryAddDestroyAndActivityChange) {
     struct Other : Component {};
     auto ids = [&] {
         std::vector<std::string> out;
-        for (Probe* p : w.FindObjectsOfType<Probe>()) out.push_back(p->id);
+        for (Probe* p : w.FindObjectsOfType<Probe>())
+            out.push_back(p->id);
         return out;
     };
     GameObject& a = w.CreateGameObject("a");
@@ -157,7 +158,7 @@ TEST_F(Lifecycle, DestroyIsDeferredAndHandlesGoNull) {
     frame();
     g_log.clear();
     w.Destroy(&a);
-    EXPECT_TRUE(ref);  // alive until the end of the frame's update loop
+    EXPECT_TRUE(ref); // alive until the end of the frame's update loop
     frame();
     EXPECT_FALSE(ref);
     EXPECT_FALSE(goRef);
@@ -218,10 +219,11 @@ TEST(Time, FixedStepsFollowTimeScale) {
         World w;
         w.makeCurrent();
         Counter& k = w.CreateGameObject("k").AddComponent<Counter>();
-        w.runFrame(0);  // the first frame runs one fixed step and starts the counter
+        w.runFrame(0); // the first frame runs one fixed step and starts the counter
         k.fixed = 0;
         w.setTimeScale(c.scale);
-        for (int i = 0; i < c.frames; ++i) w.runFrame(1.0 / 60.0);
+        for (int i = 0; i < c.frames; ++i)
+            w.runFrame(1.0 / 60.0);
         EXPECT_EQ(k.fixed, c.expectFixed);
     }
 }
@@ -229,10 +231,10 @@ TEST(Time, FixedStepsFollowTimeScale) {
 TEST(Time, DeltaIsCappedAndNegativeScaleIgnored) {
     World w;
     w.makeCurrent();
-    w.runFrame(0.02);  // the first frame is always one fixed step
+    w.runFrame(0.02); // the first frame is always one fixed step
     w.runFrame(2.0);
     EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3.0f);
-    EXPECT_EQ(w.time().fixedStepCount, 17u);  // 1 + floor(max delta / fixed step)
+    EXPECT_EQ(w.time().fixedStepCount, 17u); // 1 + floor(max delta / fixed step)
     w.setTimeScale(-1);
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
@@ -259,10 +261,12 @@ TEST(Routines, WaitSecondsCountsGameTimeAndTimeScaleZeroFreezesIt) {
     w.runFrame(0);
     c.StartCoroutine(c.Run(1.0f));
     w.setTimeScale(0);
-    for (int i = 0; i < 120; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 120; ++i)
+        w.runFrame(1.0 / 60.0);
     EXPECT_TRUE(c.resumedAt.empty());
     w.setTimeScale(1);
-    for (int i = 0; i < 61; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 61; ++i)
+        w.runFrame(1.0 / 60.0);
     ASSERT_EQ(c.resumedAt.size(), 1u);
     w.runFrame(1.0 / 60.0);
     EXPECT_EQ(c.steps, 1);
@@ -276,22 +280,27 @@ TEST(Routines, DeactivationStopsForGoodDisableDoesNotTimedCallsSurvive) {
     int fired = 0;
     w.runFrame(0);
     c.StartCoroutine(c.Run(0.1f));
-    c.InvokeRepeating("tick", [&] { ++fired; }, 0.1f, 0.1f);
+    c.InvokeRepeating(
+        "tick", [&] { ++fired; }, 0.1f, 0.1f);
     c.setEnabled(false);
-    for (int i = 0; i < 12; ++i) w.runFrame(1.0 / 60.0);
-    EXPECT_EQ(c.resumedAt.size(), 1u);  // disabled: the routine kept running
+    for (int i = 0; i < 12; ++i)
+        w.runFrame(1.0 / 60.0);
+    EXPECT_EQ(c.resumedAt.size(), 1u); // disabled: the routine kept running
     c.setEnabled(true);
     c.StartCoroutine(c.Run(0.5f));
     go.SetActive(false);
-    for (int i = 0; i < 60; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 60; ++i)
+        w.runFrame(1.0 / 60.0);
     go.SetActive(true);
-    for (int i = 0; i < 60; ++i) w.runFrame(1.0 / 60.0);
-    EXPECT_EQ(c.resumedAt.size(), 1u);  // deactivated: stopped, not resumed on reactivation
-    EXPECT_GE(fired, 20);               // the repeating call kept firing while inactive
+    for (int i = 0; i < 60; ++i)
+        w.runFrame(1.0 / 60.0);
+    EXPECT_EQ(c.resumedAt.size(), 1u); // deactivated: stopped, not resumed on reactivation
+    EXPECT_GE(fired, 20);              // the repeating call kept firing while inactive
     int before = fired;
     w.Destroy(&c);
-    for (int i = 0; i < 30; ++i) w.runFrame(1.0 / 60.0);
-    EXPECT_EQ(fired, before);  // destroyed: stopped
+    for (int i = 0; i < 30; ++i)
+        w.runFrame(1.0 / 60.0);
+    EXPECT_EQ(fired, before); // destroyed: stopped
 }
 
 TEST(Routines, CannotStartOnInactiveObject) {
@@ -309,13 +318,17 @@ TEST(TimedCalls, InvokeCancelAndIsInvoking) {
     w.makeCurrent();
     Waiter& c = w.CreateGameObject("w").AddComponent<Waiter>();
     int n = 0;
-    c.Invoke("once", [&] { ++n; }, 0.5f);
+    c.Invoke(
+        "once", [&] { ++n; }, 0.5f);
     EXPECT_TRUE(c.IsInvoking("once"));
-    for (int i = 0; i < 40; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 40; ++i)
+        w.runFrame(1.0 / 60.0);
     EXPECT_EQ(n, 1);
     EXPECT_FALSE(c.IsInvoking("once"));
-    c.Invoke("cancelled", [&] { ++n; }, 0.1f);
+    c.Invoke(
+        "cancelled", [&] { ++n; }, 0.1f);
     c.CancelInvoke("cancelled");
-    for (int i = 0; i < 20; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 20; ++i)
+        w.runFrame(1.0 / 60.0);
     EXPECT_EQ(n, 1);
 }

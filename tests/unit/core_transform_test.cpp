@@ -78,8 +78,8 @@ TEST_F(TransformCache, WorldValuesFollowEveryChangeUpTheChain) {
     expectLeafMatchesFresh("first read");
     chain[0]->setLocalPosition(Vec3(-5, 0, 2));
     expectLeafMatchesFresh("root moved after the leaf was read");
-    chain[3]->setLocalRotation(math::Euler(0, 10, 0));  // the leaf keeps its cached position
-    chain[1]->setLocalPosition(Vec3(0, 3, 0));          // then a middle node moves
+    chain[3]->setLocalRotation(math::Euler(0, 10, 0)); // the leaf keeps its cached position
+    chain[1]->setLocalPosition(Vec3(0, 3, 0));         // then a middle node moves
     expectLeafMatchesFresh("leaf turned, then an ancestor moved");
     chain[2]->setLocalScale(Vec3(1, 1, 2));
     chain[0]->setLocalRotation(math::Euler(0, -60, 0));
@@ -102,7 +102,7 @@ TEST_F(TransformCache, ReparentingMovesTheSubtreeAndKeepsTheWorldPoseWhenAsked) 
         << "the old chain's skew (a turned child under an unevenly scaled parent) cannot be kept";
     const Transform& ref = fresh2();
     EXPECT_EQ(chain[3]->position(), ref.position()) << "the leaf agrees with a fresh chain";
-    chain[2]->SetParent(&other, false);  // no-op: same parent
+    chain[2]->SetParent(&other, false); // no-op: same parent
     chain[2]->SetParent(chain[0], false);
     other.setLocalPosition(Vec3(-100, 0, 0));
     const Vec3 underRoot = chain[0]->TransformPoint(chain[2]->localPosition());
@@ -119,7 +119,7 @@ TEST_F(TransformCache, VersionChangesWhenTheNodeOrAnAncestorChangesAndOnlyThen) 
     EXPECT_NE(v1, v0) << "root turned";
     EXPECT_TRUE(chain[3]->unchangedSince(v1));
     chain[3]->setLocalScale(Vec3(2));
-    chain[1]->setLocalPosition(Vec3(0, 5, 0));  // the leaf not read in between
+    chain[1]->setLocalPosition(Vec3(0, 5, 0)); // the leaf not read in between
     EXPECT_FALSE(chain[3]->unchangedSince(v1));
     const std::uint64_t v2 = chain[3]->worldVersion();
     EXPECT_NE(v2, v1);
@@ -137,5 +137,5 @@ TEST_F(TransformCache, ChangeStampsGrowAndSignedZeroIsKeptAsWritten) {
     EXPECT_TRUE(std::signbit(chain[2]->localPosition().x)) << "-0 is a different value to store";
 }
 
-}  // namespace
-}  // namespace rl
+} // namespace
+} // namespace rl

@@ -25,7 +25,9 @@ void ExpectVecNear(const Vec3& a, const Vec3& b, float tol = 1e-5f) {
 }
 
 // The angle difference on the circle, so 359.9999 and 0 count as close.
-float CircleDiff(float a, float b) { return std::fabs(DeltaAngle(a, b)); }
+float CircleDiff(float a, float b) {
+    return std::fabs(DeltaAngle(a, b));
+}
 
 } // namespace
 
@@ -95,9 +97,18 @@ TEST(MathScalar, RoundToIntIsBankers) {
         float in;
         int want;
     };
-    const Case cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},  {3.5f, 4},   {-0.5f, 0},
-                          {-1.5f, -2}, {-2.5f, -2}, {2.49f, 2}, {2.51f, 3},  {-2.51f, -3},
-                          {1e10f, std::numeric_limits<int>::max()}, {-1e10f, std::numeric_limits<int>::min()},
+    const Case cases[] = {{0.5f, 0},
+                          {1.5f, 2},
+                          {2.5f, 2},
+                          {3.5f, 4},
+                          {-0.5f, 0},
+                          {-1.5f, -2},
+                          {-2.5f, -2},
+                          {2.49f, 2},
+                          {2.51f, 3},
+                          {-2.51f, -3},
+                          {1e10f, std::numeric_limits<int>::max()},
+                          {-1e10f, std::numeric_limits<int>::min()},
                           {std::nanf(""), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -111,7 +122,7 @@ TEST(MathScalar, Approximately) {
         bool want;
     };
     const Case cases[] = {
-        {1.0f, 1.0f + 1e-7f, true}, {0.0f, 1e-7f, true},    {0.0f, 1e-5f, false},
+        {1.0f, 1.0f + 1e-7f, true}, {0.0f, 1e-7f, true},        {0.0f, 1e-5f, false},
         {1e6f, 1e6f + 0.5f, true},  {1e6f, 1e6f + 2.0f, false}, {-3.0f, 3.0f, false},
     };
     for (const auto& c : cases) {
@@ -249,8 +260,9 @@ TEST(MathQuat, AxesAndHandedness) {
 TEST(MathQuat, EulerAppliesZThenXThenYInWorldAxes) {
     const Vec3 v(0.3f, -1.2f, 2.0f);
     const Quat q = Euler(30, 40, 50);
-    const Vec3 stepwise = Rotate(AngleAxis(40, Vec3(0, 1, 0)),
-                                 Rotate(AngleAxis(30, Vec3(1, 0, 0)), Rotate(AngleAxis(50, Vec3(0, 0, 1)), v)));
+    const Vec3 stepwise =
+        Rotate(AngleAxis(40, Vec3(0, 1, 0)),
+               Rotate(AngleAxis(30, Vec3(1, 0, 0)), Rotate(AngleAxis(50, Vec3(0, 0, 1)), v)));
     ExpectVecNear(Rotate(q, v), stepwise);
     EXPECT_TRUE(SameRotation(q, AngleAxis(40, Vec3(0, 1, 0)) * AngleAxis(30, Vec3(1, 0, 0)) *
                                     AngleAxis(50, Vec3(0, 0, 1))));
@@ -264,12 +276,19 @@ TEST(MathQuat, EulerAnglesReadBack) {
         Vec3 in, want;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},         {{-10, 0, 0}, {350, 0, 0}},   {{10, 20, 30}, {10, 20, 30}},
-        {{0, -90, 0}, {0, 270, 0}},     {{0, 0, -45}, {0, 0, 315}},   {{45, 180, 0}, {45, 180, 0}},
-        {{-80, 359, 1}, {280, 359, 1}}, {{0, 720 + 15, 0}, {0, 15, 0}}, {{89.5f, 30, 20}, {89.5f, 30, 20}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{-10, 0, 0}, {350, 0, 0}},
+        {{10, 20, 30}, {10, 20, 30}},
+        {{0, -90, 0}, {0, 270, 0}},
+        {{0, 0, -45}, {0, 0, 315}},
+        {{45, 180, 0}, {45, 180, 0}},
+        {{-80, 359, 1}, {280, 359, 1}},
+        {{0, 720 + 15, 0}, {0, 15, 0}},
+        {{89.5f, 30, 20}, {89.5f, 30, 20}},
         {{-89.5f, 30, 20}, {270.5f, 30, 20}},
         // Straight up/down: yaw and roll share an axis, so everything goes to yaw and roll reads 0.
-        {{90, 30, 20}, {90, 10, 0}},    {{-90, 30, 20}, {270, 50, 0}},
+        {{90, 30, 20}, {90, 10, 0}},
+        {{-90, 30, 20}, {270, 50, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "in=(" << c.in.x << "," << c.in.y << "," << c.in.z << ")");
@@ -293,7 +312,7 @@ TEST(MathQuat, EulerAnglesAlwaysInRangeAndRoundTrip) {
                     EXPECT_LT(e[i], 360.0f);
                 }
                 EXPECT_TRUE(SameRotation(Euler(e), q));
-                EXPECT_TRUE(SameRotation(Euler(e), -q));  // also for the negated quaternion
+                EXPECT_TRUE(SameRotation(Euler(e), -q)); // also for the negated quaternion
             }
 }
 
@@ -333,8 +352,11 @@ TEST(MathQuat, FromToRotation) {
     struct Case {
         Vec3 from, to;
     };
-    const Case cases[] = {{{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {-3, 1, 0.5f}}, {{0, 0, 1}, {0, 0, -1}},
-                          {{0, 1, 0}, {0, -1, 0}}, {{2, 0, 0}, {2, 0, 0}}};
+    const Case cases[] = {{{0, 0, 1}, {1, 0, 0}},
+                          {{1, 2, 3}, {-3, 1, 0.5f}},
+                          {{0, 0, 1}, {0, 0, -1}},
+                          {{0, 1, 0}, {0, -1, 0}},
+                          {{2, 0, 0}, {2, 0, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.x << "," << c.to.y << "," << c.to.z);
         ExpectVecNear(Rotate(FromToRotation(c.from, c.to), glm::normalize(c.from)), glm::normalize(c.to));
@@ -347,21 +369,21 @@ TEST(MathQuat, FromToRotation) {
 
 TEST(MathQuat, AngleAndEqual) {
     const Quat a = Euler(10, 20, 30);
-    EXPECT_NEAR(Angle(a, a), 0.0f, 0.05f);  // acos near 1 is coarse in float
+    EXPECT_NEAR(Angle(a, a), 0.0f, 0.05f); // acos near 1 is coarse in float
     EXPECT_NEAR(Angle(a, -a), 0.0f, 0.05f);
     EXPECT_NEAR(Angle(Identity(), Euler(0, 90, 0)), 90.0f, 1e-3f);
     EXPECT_NEAR(Angle(Euler(0, 10, 0), Euler(0, 350, 0)), 20.0f, 1e-3f);
     EXPECT_TRUE(Equal(a, a));
-    EXPECT_TRUE(Equal(a, Euler(10, 20, 30.01f)));  // dot ≈ 1 - 4e-9
+    EXPECT_TRUE(Equal(a, Euler(10, 20, 30.01f))); // dot ≈ 1 - 4e-9
     EXPECT_FALSE(Equal(a, Euler(10, 20, 31)));
-    EXPECT_FALSE(Equal(a, -a));  // a plain dot test: the negated quaternion does not compare equal
+    EXPECT_FALSE(Equal(a, -a)); // a plain dot test: the negated quaternion does not compare equal
 }
 
 TEST(MathQuat, InterpolationAndInverse) {
     const Quat yaw90 = Euler(0, 90, 0);
     EXPECT_TRUE(SameRotation(Slerp(Identity(), yaw90, 0.5f), Euler(0, 45, 0)));
     EXPECT_TRUE(SameRotation(Slerp(Identity(), yaw90, 2.0f), yaw90));
-    EXPECT_TRUE(SameRotation(Slerp(Identity(), -yaw90, 0.5f), Euler(0, 45, 0)));  // shortest path
+    EXPECT_TRUE(SameRotation(Slerp(Identity(), -yaw90, 0.5f), Euler(0, 45, 0))); // shortest path
     EXPECT_TRUE(SameRotation(Lerp(Identity(), yaw90, 0.5f), Euler(0, 45, 0)));
     EXPECT_TRUE(SameRotation(Lerp(Identity(), -yaw90, 1.5f), yaw90));
     EXPECT_NEAR(glm::length(Lerp(Identity(), yaw90, 0.3f)), 1.0f, 1e-5f);

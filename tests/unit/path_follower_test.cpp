@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"exactly to a point turns to the next", {0, 0, 0}, 1, 10, true, {10, 0, 0}, 2, false},
         StepCase{"round a corner in one step", {8, 0, 0}, 1, 5, true, {10, 0, 3}, 2, false},
         StepCase{"a looping path starts over", {0, 0, 8}, 3, 0, true, {0, 0, 8}, 3, false},
-        StepCase{"past the last point of a loop heads for the first", {2, 0, 10}, 3, 4, true, {0, 0, 8}, 0, false},
+        StepCase{
+            "past the last point of a loop heads for the first", {2, 0, 10}, 3, 4, true, {0, 0, 8}, 0, false},
         StepCase{"a one-way path stops at its end", {2, 0, 10}, 3, 4, false, {0, 0, 10}, 3, true},
         StepCase{"several short legs in one long step", {0, 0, 0}, 1, 25, true, {5, 0, 10}, 3, false},
         StepCase{"a target out of range is clamped", {0, 0, 10}, 9, 1, false, {0, 0, 10}, 3, true}));

@@ -17,7 +17,7 @@ Rigidbody& floating(World& w, float mass = 1) {
     rb.angularDrag = 0;
     return rb;
 }
-}  // namespace
+} // namespace
 
 TEST_F(PhysicsTest, BoxFallsAndRestsOnGround) {
     ground();
@@ -67,8 +67,10 @@ TEST_F(PhysicsTest, ForceModesQueueVelocityChangesForTheNextStep) {
     struct Case {
         ForceMode mode;
         float dv;
-    } cases[] = {{ForceMode::Force, 4 * 0.02f / 2}, {ForceMode::Acceleration, 4 * 0.02f},
-                 {ForceMode::Impulse, 4.0f / 2}, {ForceMode::VelocityChange, 4}};
+    } cases[] = {{ForceMode::Force, 4 * 0.02f / 2},
+                 {ForceMode::Acceleration, 4 * 0.02f},
+                 {ForceMode::Impulse, 4.0f / 2},
+                 {ForceMode::VelocityChange, 4}};
     for (const Case& c : cases) {
         Rigidbody& rb = floating(w, 2);
         step();
@@ -106,7 +108,7 @@ TEST_F(PhysicsTest, FrozenPositionHoldsUnderForces) {
         step();
     }
     EXPECT_EQ(b.transform().position(), Vec3(0, 2, 0));
-    EXPECT_GT(std::fabs(rb.angularVelocity().y), 0.1f);  // rotation stays free
+    EXPECT_GT(std::fabs(rb.angularVelocity().y), 0.1f); // rotation stays free
     rb.constraints = None;
     step(20);
     EXPECT_LT(b.transform().position().y, 2.0f);
@@ -161,14 +163,14 @@ TEST_F(PhysicsTest, MovePositionAndRotationApplyAtTheNextStep) {
 
 TEST_F(PhysicsTest, ExplosionImpulseFallsOffLinearlyAndLiftsWithUpwardModifier) {
     struct Case {
-        float x;       // sphere centre on the x axis (radius 0.5, mass 2)
-        float radius;  // explosion radius
-        float up;      // upward modifier
-        Vec3 dv;       // expected velocity change
+        float x;      // sphere centre on the x axis (radius 0.5, mass 2)
+        float radius; // explosion radius
+        float up;     // upward modifier
+        Vec3 dv;      // expected velocity change
     } cases[] = {
-        {3.0f, 5, 0, Vec3(10 * (1 - 2.5f / 5) / 2, 0, 0)},  // closest point 2.5 away: half force
-        {6.0f, 5, 0, Vec3(0)},                           // out of range
-        {3.0f, 0, 0, Vec3(10.0f / 2, 0, 0)},                // no radius: no fall-off
+        {3.0f, 5, 0, Vec3(10 * (1 - 2.5f / 5) / 2, 0, 0)}, // closest point 2.5 away: half force
+        {6.0f, 5, 0, Vec3(0)},                             // out of range
+        {3.0f, 0, 0, Vec3(10.0f / 2, 0, 0)},               // no radius: no fall-off
         {3.0f, 5, 1, glm::normalize(Vec3(2.5f, 1, 0)) * (10 * 0.5f / 2)},
     };
     for (const Case& c : cases) {
@@ -178,7 +180,8 @@ TEST_F(PhysicsTest, ExplosionImpulseFallsOffLinearlyAndLiftsWithUpwardModifier) 
         step();
         rb.AddExplosionForce(10, Vec3(0), c.radius, c.up, ForceMode::Impulse);
         step();
-        EXPECT_NEAR(glm::length(rb.velocity() - c.dv), 0, 1e-4f) << "x " << c.x << " r " << c.radius << " up " << c.up;
+        EXPECT_NEAR(glm::length(rb.velocity() - c.dv), 0, 1e-4f)
+            << "x " << c.x << " r " << c.radius << " up " << c.up;
         w.Destroy(&g);
         step();
     }
@@ -204,7 +207,7 @@ TEST_F(PhysicsTest, ChildCollidersFormOneCompoundOfTheNearestBody) {
     EXPECT_NEAR(glm::length(rb.centerOfMass()), 0, 1e-5f);
     // Contacts of the child reach the child's object and the body's object.
     EXPECT_EQ(count("Left:CollisionEnter:Ground"), 1u);
-    EXPECT_EQ(count("Cart:CollisionEnter:Ground"), 2u);  // one per child collider
+    EXPECT_EQ(count("Cart:CollisionEnter:Ground"), 2u); // one per child collider
 }
 
 TEST_F(PhysicsTest, CentreOfMassMovesTheBodyFrameNotTheObject) {
@@ -283,7 +286,7 @@ TEST_F(PhysicsTest, NonFiniteInputsStopTheBodyInsteadOfBreakingTheWorld) {
     step();
     EXPECT_EQ(rb.velocity(), Vec3(0));
     EXPECT_TRUE(std::isfinite(b.transform().position().x));
-    GameObject& flat = box("Flat", Vec3(5, 0, 0), Vec3(0, 0, 0));  // zero-sized: still valid
+    GameObject& flat = box("Flat", Vec3(5, 0, 0), Vec3(0, 0, 0)); // zero-sized: still valid
     flat.transform().setPosition(Vec3(NAN, 0, 0));
     step(100);
     EXPECT_NEAR(b.transform().position().y, 0.5f, 0.03f) << "the world still works";

@@ -9,9 +9,9 @@ namespace {
 struct Flyby {
     GameObject* gate;
     GameObject* ball;
-    Ref<Rigidbody> body;  // null once the ball is destroyed
+    Ref<Rigidbody> body; // null once the ball is destroyed
 };
-}  // namespace
+} // namespace
 
 class TriggerTest : public PhysicsTest {
 protected:
@@ -75,12 +75,18 @@ TEST_F(TriggerTest, DeactivatedOrDestroyedOrDisabledInsideGivesNoExit) {
     for (How how : {How::Deactivate, How::Destroy, How::DisableCollider}) {
         log.clear();
         Flyby f = flyby(false);
-        fly(f, 25);  // inside now
+        fly(f, 25); // inside now
         ASSERT_EQ(count("Gate:TriggerEnter:Ball"), 1u);
         switch (how) {
-        case How::Deactivate: f.ball->SetActive(false); break;
-        case How::Destroy: w.Destroy(f.ball); break;
-        case How::DisableCollider: f.ball->GetComponent<SphereCollider>()->setEnabled(false); break;
+        case How::Deactivate:
+            f.ball->SetActive(false);
+            break;
+        case How::Destroy:
+            w.Destroy(f.ball);
+            break;
+        case How::DisableCollider:
+            f.ball->GetComponent<SphereCollider>()->setEnabled(false);
+            break;
         }
         fly(f, 40);
         EXPECT_EQ(count("Gate:TriggerExit:Ball"), 0u) << static_cast<int>(how);

@@ -43,9 +43,11 @@ protected:
     }
     // One frame of one fixed step.
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) w.runFrame(0.02);
+        for (int i = 0; i < n; ++i)
+            w.runFrame(0.02);
     }
-    GameObject& box(const std::string& name, Vec3 pos, Vec3 size, float mass = 0, Transform* parent = nullptr) {
+    GameObject& box(const std::string& name, Vec3 pos, Vec3 size, float mass = 0,
+                    Transform* parent = nullptr) {
         GameObject& g = w.CreateGameObject(name, parent);
         g.transform().setPosition(pos);
         g.AddComponent<BoxCollider>().size = size;
@@ -59,7 +61,9 @@ protected:
         if (mass > 0) g.AddComponent<Rigidbody>().mass = mass;
         return g;
     }
-    GameObject& ground(float y = 0, float half = 50) { return box("Ground", Vec3(0, y - 0.5f, 0), Vec3(2 * half, 1, 2 * half)); }
+    GameObject& ground(float y = 0, float half = 50) {
+        return box("Ground", Vec3(0, y - 0.5f, 0), Vec3(2 * half, 1, 2 * half));
+    }
     std::size_t count(const std::string& entry) const {
         std::size_t n = 0;
         for (auto& e : log)
@@ -72,4 +76,4 @@ protected:
     std::vector<std::string> log;
 };
 
-}  // namespace rl::test
+} // namespace rl::test

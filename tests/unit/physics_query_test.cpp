@@ -68,13 +68,13 @@ TEST_F(PhysicsTest, RaycastHitsMeshFrontFacesAndTerrain) {
     GameObject& ramp = w.CreateGameObject("Ramp");
     auto& mesh = ramp.AddComponent<MeshCollider>();
     mesh.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
-    mesh.triangles = {0, 1, 2, 0, 2, 3};  // clockwise seen from above: faces up
+    mesh.triangles = {0, 1, 2, 0, 2, 3}; // clockwise seen from above: faces up
     GameObject& land = w.CreateGameObject("Terrain");
     land.transform().setPosition(Vec3(20, 0, 0));
     auto& t = land.AddComponent<TerrainCollider>();
     t.resolution = 3;
     t.size = Vec3(10, 4, 10);
-    t.heights = {0, 0, 0, 0, 0.5f, 0, 0, 0, 0};  // a 2 m bump in the middle
+    t.heights = {0, 0, 0, 0, 0.5f, 0, 0, 0, 0}; // a 2 m bump in the middle
     step();
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Vec3(0, 3, 0), Vec3(0, -1, 0), hit));
@@ -113,7 +113,7 @@ TEST_F(PhysicsTest, RaycastIsExactOnLargeBoxesSpheresAndCapsules) {
     struct Case {
         const char* name;
         Vec3 from;
-        float expected;  // distance straight down to the surface
+        float expected; // distance straight down to the surface
     };
     std::vector<Case> cases;
     for (const float size : {10.0f, 400.0f, 4000.0f}) {
@@ -141,8 +141,8 @@ TEST_F(PhysicsTest, RaycastIsExactOnLargeBoxesSpheresAndCapsules) {
     cap.radius = 1000;
     cap.height = 6000;
     cap.direction = 0;
-    cases.push_back({"Pipe", Vec3(1500, 0.45f, 60000), 0.45f});   // on the side
-    const float capTop = std::sqrt(1000.0 * 1000.0 - 500.0 * 500.0) - 1000.0;  // 500 m into the end cap
+    cases.push_back({"Pipe", Vec3(1500, 0.45f, 60000), 0.45f});               // on the side
+    const float capTop = std::sqrt(1000.0 * 1000.0 - 500.0 * 500.0) - 1000.0; // 500 m into the end cap
     cases.push_back({"Pipe", Vec3(2500, capTop + 0.2f, 60000), 0.2f});
     step();
     for (const Case& c : cases) {
@@ -161,7 +161,7 @@ TEST_F(PhysicsTest, RaycastIsExactOnLargeBoxesSpheresAndCapsules) {
 TEST_F(PhysicsTest, QueriesSeeCollidersAddedOrSwitchedInTheSameFrame) {
     step();
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));  // this frame has synced
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)); // this frame has synced
     GameObject& b = box("Late", Vec3(0, 0, 3), Vec3(1));
     ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit)) << "created after this frame's first query";
     EXPECT_EQ(hit.collider, b.GetComponent<BoxCollider>());
@@ -193,16 +193,16 @@ TEST_F(PhysicsTest, SceneryFollowsParentMovesTurnsAndEditedValues) {
     ASSERT_TRUE(Physics::Raycast(Vec3(1.5f, 0, 0), Vec3(0, 0, 1), hit)) << "parent moved";
     EXPECT_NEAR(hit.distance, 6.9f, 1e-3f);
 
-    b.transform().setLocalRotation(math::Euler(0, 90, 0));  // now long along z, thin along x
+    b.transform().setLocalRotation(math::Euler(0, 90, 0)); // now long along z, thin along x
     step();
     EXPECT_FALSE(Physics::Raycast(Vec3(1.5f, 0, 0), Vec3(0, 0, 1), hit)) << "turned out of the ray";
     ASSERT_TRUE(Physics::Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit));
     EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
 
-    plank->size = Vec3(4, 1, 6);  // 6 across x now
+    plank->size = Vec3(4, 1, 6); // 6 across x now
     step();
     ASSERT_TRUE(Physics::Raycast(Vec3(2.5f, 0, 0), Vec3(0, 0, 1), hit)) << "size edited";
-    plank->center = Vec3(0, 10, 0);  // local y stays world y
+    plank->center = Vec3(0, 10, 0); // local y stays world y
     step();
     EXPECT_FALSE(Physics::Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit)) << "centre edited";
     ASSERT_TRUE(Physics::Raycast(Vec3(0, 10, 0), Vec3(0, 0, 1), hit));

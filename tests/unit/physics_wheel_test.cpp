@@ -13,15 +13,15 @@ TEST(WheelFrictionCurve, TwoPieceSplineOddInSlipScaledByStiffness) {
     struct Case {
         float slip, value;
     } cases[] = {
-        {0, 0},
-        {0.2f, 1 * (-0.125f + 0.25f + 0.5f)},  // a = 0.5: -a^3 + a^2 + a
-        {0.4f, 1},                              // the extremum
-        {0.6f, 0.75f},                          // half way down: b = 0.5, 3b^2 - 2b^3 = 0.5
-        {0.8f, 0.5f},                           // the asymptote
-        {3.0f, 0.5f},                           // flat beyond
-        {-0.2f, -0.625f},                       // odd
+        {0, 0},           {0.2f, 1 * (-0.125f + 0.25f + 0.5f)}, // a = 0.5: -a^3 + a^2 + a
+        {0.4f, 1},                                              // the extremum
+        {0.6f, 0.75f},                                          // half way down: b = 0.5, 3b^2 - 2b^3 = 0.5
+        {0.8f, 0.5f},                                           // the asymptote
+        {3.0f, 0.5f},                                           // flat beyond
+        {-0.2f, -0.625f},                                       // odd
     };
-    for (const Case& c : cases) EXPECT_NEAR(fwd.evaluate(c.slip), c.value, 1e-6f) << c.slip;
+    for (const Case& c : cases)
+        EXPECT_NEAR(fwd.evaluate(c.slip), c.value, 1e-6f) << c.slip;
     WheelFrictionCurve stiff = fwd;
     stiff.stiffness = 2;
     EXPECT_NEAR(stiff.evaluate(0.4f), 2, 1e-6f);
@@ -40,8 +40,8 @@ struct Vehicle {
 constexpr float kTravel = 0.3f;
 
 // A chassis box with wheels at the given local points, standing just above its rest height.
-Vehicle vehicle(World& w, float mass, Vec3 size, const std::vector<Vec3>& wheelAt, float radius, float wheelMass,
-                float damper, Vec3 at = Vec3(0)) {
+Vehicle vehicle(World& w, float mass, Vec3 size, const std::vector<Vec3>& wheelAt, float radius,
+                float wheelMass, float damper, Vec3 at = Vec3(0)) {
     Vehicle v;
     GameObject& g = w.CreateGameObject("Bike");
     g.transform().setPosition(at + Vec3(0, radius + kTravel * 0.5f + 0.02f, 0));
@@ -64,7 +64,8 @@ Vehicle vehicle(World& w, float mass, Vec3 size, const std::vector<Vec3>& wheelA
 
 // A bike: 250 kg, wheels in line, kept from rolling over as the game's controller would.
 Vehicle bike(World& w, Vec3 at = Vec3(0)) {
-    Vehicle v = vehicle(w, 250, Vec3(0.4f, 0.4f, 1.6f), {Vec3(0, 0, 0.7f), Vec3(0, 0, -0.7f)}, 0.3f, 1000, 4000, at);
+    Vehicle v =
+        vehicle(w, 250, Vec3(0.4f, 0.4f, 1.6f), {Vec3(0, 0, 0.7f), Vec3(0, 0, -0.7f)}, 0.3f, 1000, 4000, at);
     v.rb->constraints = FreezeRotationZ;
     return v;
 }
@@ -77,15 +78,18 @@ float compression(const WheelCollider& wc) {
     return wc.suspensionDistance - ext;
 }
 
-float forwardSpeed(const Vehicle& v) { return glm::dot(v.rb->velocity(), v.go->transform().forward()); }
+float forwardSpeed(const Vehicle& v) {
+    return glm::dot(v.rb->velocity(), v.go->transform().forward());
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(PhysicsTest, CarOnFourWheelsSettlesAtTargetCompression) {
     ground();
-    Vehicle car = vehicle(w, 1200, Vec3(1.6f, 0.3f, 3.6f),
-                          {Vec3(-0.8f, 0, 1.3f), Vec3(0.8f, 0, 1.3f), Vec3(-0.8f, 0, -1.5f), Vec3(0.8f, 0, -1.5f)}, 0.35f,
-                          20, 4500);
+    Vehicle car =
+        vehicle(w, 1200, Vec3(1.6f, 0.3f, 3.6f),
+                {Vec3(-0.8f, 0, 1.3f), Vec3(0.8f, 0, 1.3f), Vec3(-0.8f, 0, -1.5f), Vec3(0.8f, 0, -1.5f)},
+                0.35f, 20, 4500);
     step(250);
     float total = 0;
     for (WheelCollider* wc : car.wheels) {
@@ -102,16 +106,18 @@ TEST_F(PhysicsTest, CarOnFourWheelsSettlesAtTargetCompression) {
 TEST_F(PhysicsTest, LightChassisOnStiffDampersStaysStable) {
     // 20 kg a wheel against a 4500 N s/m damper: an explicit damper would blow up at 50 Hz.
     ground();
-    Vehicle kart = vehicle(w, 40, Vec3(0.8f, 0.2f, 1.2f), {Vec3(0, 0, 0.5f), Vec3(0, 0, -0.5f)}, 0.25f, 20, 4500);
+    Vehicle kart =
+        vehicle(w, 40, Vec3(0.8f, 0.2f, 1.2f), {Vec3(0, 0, 0.5f), Vec3(0, 0, -0.5f)}, 0.25f, 20, 4500);
     kart.rb->constraints = FreezeRotationZ;
-    kart.go->transform().setPosition(kart.go->transform().position() + Vec3(0, 0.3f, 0));  // a drop
+    kart.go->transform().setPosition(kart.go->transform().position() + Vec3(0, 0.3f, 0)); // a drop
     float worst = 0;
     for (int i = 0; i < 300; ++i) {
         step();
         if (i > 100) worst = std::max(worst, std::fabs(kart.rb->velocity().y));
     }
     EXPECT_LT(worst, 1e-3f);
-    for (WheelCollider* wc : kart.wheels) EXPECT_NEAR(compression(*wc), 0.5f * kTravel, 0.005f);
+    for (WheelCollider* wc : kart.wheels)
+        EXPECT_NEAR(compression(*wc), 0.5f * kTravel, 0.005f);
 }
 
 TEST_F(PhysicsTest, BikeSettlesAndHoldsStillWithBrakes) {
@@ -139,10 +145,11 @@ TEST_F(PhysicsTest, BikeSettlesAndHoldsStillWithBrakes) {
 
 TEST_F(PhysicsTest, BikeOnSlopeHeldByBrakeDoesNotCreep) {
     GameObject& slope = box("Slope", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
-    slope.transform().setRotation(math::Euler(-8, 0, 0));  // rises towards +z
+    slope.transform().setRotation(math::Euler(-8, 0, 0)); // rises towards +z
     Vehicle b = bike(w, Vec3(0, 0.1f, 0));
     b.go->transform().setRotation(math::Euler(-8, 0, 0));
-    for (WheelCollider* wc : b.wheels) wc->brakeTorque = 3000;
+    for (WheelCollider* wc : b.wheels)
+        wc->brakeTorque = 3000;
     step(150);
     const Vec3 held = b.go->transform().position();
     step(250);
@@ -225,7 +232,8 @@ TEST_F(PhysicsTest, DisabledWheelIsNotGroundedAndPushesNothing) {
     ground();
     Vehicle b = bike(w);
     step(100);
-    for (WheelCollider* wc : b.wheels) wc->setEnabled(false);
+    for (WheelCollider* wc : b.wheels)
+        wc->setEnabled(false);
     step(100);
     EXPECT_FALSE(b.wheels[0]->isGrounded());
     EXPECT_LT(b.go->transform().position().y, 0.3f) << "the chassis box sits on the ground";
@@ -252,12 +260,13 @@ std::uint64_t scriptedRun(int steps) {
         b.wheels[1]->motorTorque = 300 * std::sin(t * 0.5f);
         b.wheels[0]->steerAngle = 10 * std::sin(t * 0.9f);
         b.wheels[0]->brakeTorque = (i % 700) > 650 ? 800.0f : 0.0f;
-        if (i % 997 == 0) crates[static_cast<std::size_t>(i / 997) % 4]->AddExplosionForce(2000, Vec3(0, 0, 20), 10, 1);
+        if (i % 997 == 0)
+            crates[static_cast<std::size_t>(i / 997) % 4]->AddExplosionForce(2000, Vec3(0, 0, 20), 10, 1);
         w.runFrame(0.02);
     }
     return pw.stateHash();
 }
-}  // namespace
+} // namespace
 
 TEST(PhysicsDeterminism, ScriptedTenThousandStepRunHashesTheSameTwice) {
     const std::uint64_t a = scriptedRun(10000);
@@ -291,7 +300,7 @@ TEST_F(PhysicsTest, PitchedBikeAtSpeedKeepsItsSuspensionLoad) {
         b.rb->constraints = FreezeRotation;
         b.go->transform().setRotation(math::Euler(pitch, 0, 0));
         for (WheelCollider* wc : b.wheels) {
-            wc->forwardFriction.stiffness = 0;  // no tyre forces: only the suspension acts
+            wc->forwardFriction.stiffness = 0; // no tyre forces: only the suspension acts
             wc->sidewaysFriction.stiffness = 0;
         }
         step(150);
@@ -308,7 +317,8 @@ TEST_F(PhysicsTest, PitchedBikeAtSpeedKeepsItsSuspensionLoad) {
             for (std::size_t k = 0; k < b.wheels.size(); ++k) {
                 WheelHit hit;
                 ASSERT_TRUE(b.wheels[k]->GetGroundHit(hit)) << pitch << " step " << i;
-                EXPECT_NEAR(hit.force, restForce[k], 0.02f * restForce[k]) << pitch << " wheel " << k << " step " << i;
+                EXPECT_NEAR(hit.force, restForce[k], 0.02f * restForce[k])
+                    << pitch << " wheel " << k << " step " << i;
             }
         }
         for (std::size_t k = 0; k < b.wheels.size(); ++k)

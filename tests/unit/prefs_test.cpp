@@ -33,8 +33,8 @@ class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("redline_prefs_" + std::to_string(::getpid()) + "_" + info->name());
+        dir_ =
+            fs::temp_directory_path() / ("redline_prefs_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "prefs.db").string();
@@ -86,7 +86,9 @@ std::string queryText(const std::string& path, const char* sql) {
     return out;
 }
 
-int rowCount(const std::string& path) { return std::stoi(queryText(path, "SELECT count(*) FROM prefs")); }
+int rowCount(const std::string& path) {
+    return std::stoi(queryText(path, "SELECT count(*) FROM prefs"));
+}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -96,7 +98,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 } // namespace
 
 TEST_F(PrefsTest, KindsDefaultsAndMismatches) {
-    PrefStore s;  // memory only: the rules do not depend on the file
+    PrefStore s; // memory only: the rules do not depend on the file
     EXPECT_FALSE(s.isPersistent());
     EXPECT_EQ(s.getInt("absent"), 0);
     EXPECT_EQ(s.getInt("absent", 7), 7);
@@ -141,16 +143,21 @@ TEST_F(PrefsTest, KindsDefaultsAndMismatches) {
 }
 
 TEST_F(PrefsTest, ValuesSurviveReopenExactly) {
-    const std::vector<std::uint32_t> floatBits = {
-        bitsOf(0.1f), bitsOf(-0.0f), bitsOf(std::numeric_limits<float>::denorm_min()),
-        bitsOf(std::numeric_limits<float>::max()), bitsOf(-std::numeric_limits<float>::infinity()),
-        0x7fc01234u /* NaN with a payload */, bitsOf(16777217.0f), bitsOf(1.0f / 3.0f)};
+    const std::vector<std::uint32_t> floatBits = {bitsOf(0.1f),
+                                                  bitsOf(-0.0f),
+                                                  bitsOf(std::numeric_limits<float>::denorm_min()),
+                                                  bitsOf(std::numeric_limits<float>::max()),
+                                                  bitsOf(-std::numeric_limits<float>::infinity()),
+                                                  0x7fc01234u /* NaN with a payload */,
+                                                  bitsOf(16777217.0f),
+                                                  bitsOf(1.0f / 3.0f)};
     const std::string withNul("a\0b", 3);
     {
         PrefStore s;
         ASSERT_TRUE(s.open(path_));
         EXPECT_TRUE(s.isPersistent());
-        for (std::size_t i = 0; i < floatBits.size(); ++i) s.setFloat("f" + std::to_string(i), floatOf(floatBits[i]));
+        for (std::size_t i = 0; i < floatBits.size(); ++i)
+            s.setFloat("f" + std::to_string(i), floatOf(floatBits[i]));
         s.setInt("max", std::numeric_limits<int>::max());
         s.setInt("min", std::numeric_limits<int>::min());
         s.setInt("zero", 0);
@@ -162,7 +169,7 @@ TEST_F(PrefsTest, ValuesSurviveReopenExactly) {
         s.setInt("gone", 1);
         s.flush();
         s.deleteKey("gone");
-        s.setInt("late", 3);  // left to the destructor's flush
+        s.setInt("late", 3); // left to the destructor's flush
     }
     PrefStore s;
     ASSERT_TRUE(s.open(path_));
@@ -190,7 +197,7 @@ TEST_F(PrefsTest, DeleteAllReachesTheFile) {
         s.setInt("b", 2);
         s.flush();
         s.deleteAll();
-        s.setInt("c", 3);  // written after the wipe, so it stays
+        s.setInt("c", 3); // written after the wipe, so it stays
     }
     PrefStore s;
     ASSERT_TRUE(s.open(path_));
@@ -212,7 +219,7 @@ TEST_F(PrefsTest, UnchangedValuesAreNotPending) {
     s.setInt("i", 1);
     s.setFloat("f", 0.5f);
     s.setString("s", "x");
-    s.setFloat("nan", std::numeric_limits<float>::quiet_NaN());  // the same bits: no change
+    s.setFloat("nan", std::numeric_limits<float>::quiet_NaN()); // the same bits: no change
     s.deleteKey("never-set");
     EXPECT_EQ(s.pendingChanges(), 0u);
     s.flush();
@@ -236,9 +243,9 @@ TEST_F(PrefsTest, ChangesCoalesceIntoOneTransaction) {
         s.setInt("k" + std::to_string(i % 50), i);
     }
     EXPECT_EQ(s.pendingChanges(), 51u);
-    s.tick();  // too soon
+    s.tick(); // too soon
     EXPECT_EQ(s.commitCount(), start);
-    EXPECT_EQ(rowCount(path_), 0);  // nothing on disk yet
+    EXPECT_EQ(rowCount(path_), 0); // nothing on disk yet
 
     std::this_thread::sleep_for(std::chrono::milliseconds(110));
     s.tick();
@@ -263,7 +270,7 @@ TEST_F(PrefsTest, ChangesCoalesceIntoOneTransaction) {
     s.setInt("now", 1);
     s.flush();
     EXPECT_EQ(queryText(path_, "SELECT value FROM prefs WHERE key = 'now'"), "1");
-    s.flush();  // nothing left: no empty transaction
+    s.flush(); // nothing left: no empty transaction
     EXPECT_EQ(s.pendingChanges(), 0u);
 }
 
@@ -308,7 +315,8 @@ TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
         {
             PrefStore s;
             ASSERT_TRUE(s.open(tmp));
-            for (int i = 0; i < 2000; ++i) s.setString("key" + std::to_string(i), std::string(100, 'v'));
+            for (int i = 0; i < 2000; ++i)
+                s.setString("key" + std::to_string(i), std::string(100, 'v'));
         }
         std::ifstream f(tmp, std::ios::binary);
         goodBytes.assign(std::istreambuf_iterator<char>(f), {});
@@ -316,7 +324,8 @@ TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
     }
     std::mt19937 rng(1234);
     std::string noise(8192, '\0');
-    for (char& c : noise) c = static_cast<char>(rng());
+    for (char& c : noise)
+        c = static_cast<char>(rng());
 
     struct Case {
         const char* name;
@@ -325,10 +334,12 @@ TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
     const Case cases[] = {
         {"random bytes", [&](const std::string& p) { writeBytes(p, noise); }},
         {"short text", [&](const std::string& p) { writeBytes(p, "not a database"); }},
-        {"truncated", [&](const std::string& p) { writeBytes(p, goodBytes.substr(0, goodBytes.size() / 2)); }},
+        {"truncated",
+         [&](const std::string& p) { writeBytes(p, goodBytes.substr(0, goodBytes.size() / 2)); }},
         {"header only", [&](const std::string& p) { writeBytes(p, goodBytes.substr(0, 100)); }},
         {"directory", [&](const std::string& p) { fs::create_directories(fs::path(p) / "inside"); }},
-        {"foreign table", [&](const std::string& p) {
+        {"foreign table",
+         [&](const std::string& p) {
              sqlite3* db = nullptr;
              sqlite3_open(p.c_str(), &db);
              sqlite3_exec(db, "CREATE TABLE prefs(a, b)", nullptr, nullptr, nullptr);
@@ -338,7 +349,8 @@ TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "prefs.db");
-        for (const auto& p : asideFiles()) fs::remove_all(p);
+        for (const auto& p : asideFiles())
+            fs::remove_all(p);
         c.make(path_);
 
         const auto mark = rl::log::nextSeq();
@@ -395,9 +407,9 @@ TEST_F(PrefsTest, TwoStoresOnOneFile) {
     a.setInt("shared", 10);
     a.flush();
     b.setInt("onlyB", 2);
-    b.setInt("shared", 20);  // the later writer of this key
+    b.setInt("shared", 20); // the later writer of this key
     b.flush();
-    a.setInt("onlyA", 3);    // A's later commit must not undo B's keys
+    a.setInt("onlyA", 3); // A's later commit must not undo B's keys
     a.flush();
 
     PrefStore c;
@@ -442,7 +454,7 @@ namespace {
 
 struct Writer {
     pid_t pid = -1;
-    int out = -1;  // read end of the child's stdout
+    int out = -1; // read end of the child's stdout
     std::string buffer;
     long long lastCommitted = -1;
     bool ready = false;
@@ -453,20 +465,24 @@ struct Writer {
         if (::poll(&p, 1, waitMs) <= 0) return true;
         char chunk[4096];
         const ssize_t n = ::read(out, chunk, sizeof chunk);
-        if (n <= 0) return false;  // the child is gone
+        if (n <= 0) return false; // the child is gone
         buffer.append(chunk, static_cast<std::size_t>(n));
         std::size_t nl;
         while ((nl = buffer.find('\n')) != std::string::npos) {
             const std::string line = buffer.substr(0, nl);
             buffer.erase(0, nl + 1);
-            if (line == "ready") ready = true;
-            else lastCommitted = std::stoll(line);
+            if (line == "ready")
+                ready = true;
+            else
+                lastCommitted = std::stoll(line);
         }
         return true;
     }
 };
 
-fs::path helperPath(const char* name) { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
+fs::path helperPath(const char* name) {
+    return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
 
 Writer spawnWriter(const std::string& exe, const std::string& store, const std::string& prefix) {
     int fds[2];
@@ -476,7 +492,8 @@ Writer spawnWriter(const std::string& exe, const std::string& store, const std::
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     std::vector<std::string> args = {exe, store, prefix};
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     Writer w;
     if (posix_spawn(&w.pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) w.pid = -1;
@@ -503,7 +520,8 @@ void expectWhole(const PrefStore& s, const std::string& prefix, long long report
     }
     if (balance <= 0) return;
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(s.getInt(prefix + "flag" + std::to_string(i), -1), (balance >> i) & 1) << prefix << " flag " << i;
+        EXPECT_EQ(s.getInt(prefix + "flag" + std::to_string(i), -1), (balance >> i) & 1)
+            << prefix << " flag " << i;
     EXPECT_EQ(s.getString(prefix + "mirror"), std::to_string(balance)) << prefix;
     EXPECT_EQ(s.getFloat(prefix + "half", -1.0f), static_cast<float>(balance % 1000000) * 0.5f) << prefix;
 }

@@ -26,7 +26,8 @@ namespace {
 int facesPointingAway(const Mesh& m, Vec3 from, Vec3 fixedOutward = Vec3(0)) {
     int bad = 0;
     for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
-        Vec3 a = m.vertices[static_cast<size_t>(m.triangles[t])], b = m.vertices[static_cast<size_t>(m.triangles[t + 1])],
+        Vec3 a = m.vertices[static_cast<size_t>(m.triangles[t])],
+             b = m.vertices[static_cast<size_t>(m.triangles[t + 1])],
              c = m.vertices[static_cast<size_t>(m.triangles[t + 2])];
         Vec3 n = glm::cross(b - a, c - a);
         if (glm::length(n) < 1e-9f) continue;
@@ -41,8 +42,8 @@ int facesPointingAway(const Mesh& m, Vec3 from, Vec3 fixedOutward = Vec3(0)) {
 TEST(RenderMeshes, BuiltinShapesWindClockwiseOutwardWithUnitNormals) {
     struct Case {
         const char* name;
-        Vec3 extent;        // half size along each axis
-        Vec3 outward;       // fixed outward side for flat shapes
+        Vec3 extent;  // half size along each axis
+        Vec3 outward; // fixed outward side for flat shapes
     };
     const Case cases[] = {
         {"box", {0.5f, 0.5f, 0.5f}, {}},       {"sphere", {0.5f, 0.5f, 0.5f}, {}},
@@ -65,7 +66,8 @@ TEST(RenderMeshes, BuiltinShapesWindClockwiseOutwardWithUnitNormals) {
             EXPECT_NEAR(hi[k], c.extent[k], 1e-3) << c.name << " axis " << k;
             EXPECT_NEAR(lo[k], -c.extent[k], 1e-3) << c.name << " axis " << k;
         }
-        for (const Vec3& n : m->normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3) << c.name;
+        for (const Vec3& n : m->normals)
+            EXPECT_NEAR(glm::length(n), 1.0f, 1e-3) << c.name;
         EXPECT_EQ(facesPointingAway(*m, Vec3(0), c.outward), 0) << c.name;
         // The coarser versions drawn for small shapes keep the winding and stay inside the shape.
         for (int detail = 1; detail <= 3; ++detail) {
@@ -95,8 +97,8 @@ TEST(RenderMeshes, HeightfieldFollowsTheSamples) {
 
 TEST(RenderMeshes, BadGridsAndPathsGiveEmptyMeshes) {
     std::vector<float> h = {0, 1, 2};
-    EXPECT_TRUE(meshes::heightfield(h, 2, 2, {1, 1})->triangles.empty());  // 3 samples for 2x2
-    EXPECT_TRUE(meshes::heightfield(h, 3, 1, {1, 1})->triangles.empty());  // one row
+    EXPECT_TRUE(meshes::heightfield(h, 2, 2, {1, 1})->triangles.empty()); // 3 samples for 2x2
+    EXPECT_TRUE(meshes::heightfield(h, 3, 1, {1, 1})->triangles.empty()); // one row
     std::vector<Vec3> one = {{0, 0, 0}};
     EXPECT_TRUE(meshes::ribbon(one)->triangles.empty());
 }
@@ -114,7 +116,7 @@ TEST(RenderMeshes, RibbonRunsAlongThePathFacingUp) {
     EXPECT_NEAR(m->vertices[0].y, d.lift, 1e-6);
     EXPECT_EQ(m->uvs[0].x, 0);
     EXPECT_EQ(m->uvs[1].x, 1);
-    EXPECT_NEAR(m->uvs[2].y, 1.0f, 1e-4);  // 10 m along
+    EXPECT_NEAR(m->uvs[2].y, 1.0f, 1e-4); // 10 m along
     EXPECT_EQ(facesPointingAway(*m, Vec3(0), Vec3(0, 1, 0)), 0);
     // Closed: one more pair joins the end to the start.
     d.closed = true;
@@ -134,7 +136,8 @@ TEST(RenderMeshes, AdoptedMeshesLiveWithTheWorld) {
 
 TEST(RenderAssets, TexturesAndMeshesByResourceName) {
     std::string error;
-    for (const char* name : {"white", "checker", "asphalt", "grass", "sand", "dirt", "sky", "wood", "metal"}) {
+    for (const char* name :
+         {"white", "checker", "asphalt", "grass", "sand", "dirt", "sky", "wood", "metal"}) {
         Texture* t = assets::load<Texture>(name, error);
         ASSERT_NE(t, nullptr) << name << ": " << error;
         EXPECT_GT(t->width, 0);
@@ -165,8 +168,8 @@ TEST(RenderAssets, PngTexturesLoadFromTheContentFolderBottomRowFirst) {
     Texture* t = assets::load<Texture>("flag", error);
     ASSERT_NE(t, nullptr) << error;
     ASSERT_EQ(t->width, 2);
-    EXPECT_EQ(t->rgba[2], 255);  // first row in memory is the bottom one: blue
-    EXPECT_EQ(t->rgba[8], 255);  // then the top row: red
+    EXPECT_EQ(t->rgba[2], 255); // first row in memory is the bottom one: blue
+    EXPECT_EQ(t->rgba[8], 255); // then the top row: red
     EXPECT_EQ(assets::load<Texture>("broken", error), nullptr);
     EXPECT_NE(error.find("broken.png"), std::string::npos);
     // Built-in names win over files and never touch the disk.
@@ -202,14 +205,17 @@ TEST(RenderParticles, EmissionRateSwitchAndLifetime) {
     ps.startLifetime = 0.5f;
     w.bringToLife({&go});
     EXPECT_TRUE(ps.isPlaying());
-    for (int i = 0; i < 15; ++i) w.runFrame(1.0 / 60.0);  // 0.25 s at 30 per second
+    for (int i = 0; i < 15; ++i)
+        w.runFrame(1.0 / 60.0); // 0.25 s at 30 per second
     EXPECT_NEAR(ps.particleCount(), 7, 1);
-    for (int i = 0; i < 45; ++i) w.runFrame(1.0 / 60.0);  // a steady state: rate x lifetime
+    for (int i = 0; i < 45; ++i)
+        w.runFrame(1.0 / 60.0); // a steady state: rate x lifetime
     EXPECT_NEAR(ps.particleCount(), 15, 1);
     // Emission off: the live ones fade out within their lifetime.
     ps.emissionEnabled = false;
     EXPECT_FALSE(ps.isEmitting());
-    for (int i = 0; i < 31; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 31; ++i)
+        w.runFrame(1.0 / 60.0);
     EXPECT_EQ(ps.particleCount(), 0);
     // Emit bursts, capped at maxParticles.
     ps.maxParticles = 5;
@@ -219,7 +225,8 @@ TEST(RenderParticles, EmissionRateSwitchAndLifetime) {
     EXPECT_EQ(ps.particleCount(), 0);
     ps.emissionEnabled = true;
     ps.Stop();
-    for (int i = 0; i < 10; ++i) w.runFrame(1.0 / 60.0);
+    for (int i = 0; i < 10; ++i)
+        w.runFrame(1.0 / 60.0);
     EXPECT_EQ(ps.particleCount(), 0);
 }
 
@@ -227,7 +234,7 @@ TEST(RenderParticles, ParticlesLeaveAlongTheObjectsForward) {
     World w;
     w.makeCurrent();
     GameObject& go = w.CreateGameObject("Spray");
-    go.transform().setLocalRotation(math::Euler(-90, 0, 0));  // forward turned up
+    go.transform().setLocalRotation(math::Euler(-90, 0, 0)); // forward turned up
     auto& ps = go.AddComponent<ParticleSystem>();
     ps.gravity = Vec3(0);
     ps.spreadAngle = 0;

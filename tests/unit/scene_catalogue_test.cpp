@@ -27,7 +27,7 @@ TEST(SceneCatalogue, EverySceneOfEverySetLoads) {
             EXPECT_TRUE(sm.hasScene(first)) << set;
         }
         for (const std::string& name : sm.sceneNames()) {
-            if (name == "BadJson" || name == "Dangling") continue;  // refused on purpose, by the load tests
+            if (name == "BadJson" || name == "Dangling") continue; // refused on purpose, by the load tests
             const bool loaded = sm.LoadSceneNow(name);
             EXPECT_TRUE(loaded) << set << "/" << name << " was refused (see the log line above)";
             if (loaded) w.runFrame(1.0 / 60);

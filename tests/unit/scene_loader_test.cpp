@@ -56,8 +56,10 @@ protected:
         for (GameObject* r : w.roots()) {
             std::string first = path.substr(0, path.find('/'));
             if (r->name != first) continue;
-            if (first == path) go = r;
-            else if (Transform* t = r->transform().Find(path.substr(first.size() + 1))) go = &t->gameObject();
+            if (first == path)
+                go = r;
+            else if (Transform* t = r->transform().Find(path.substr(first.size() + 1)))
+                go = &t->gameObject();
         }
         return go ? go->GetComponent<EngineProbe>() : nullptr;
     }
@@ -73,39 +75,49 @@ std::string oneProbe(const std::string& fields) {
 struct BadCase {
     const char* what;
     std::string text;
-    const char* message;  // the whole refusal, or its telling part
+    const char* message; // the whole refusal, or its telling part
 };
 
 TEST_F(SceneFiles, BadFilesAreRefusedWithFileObjectAndField) {
     const BadCase cases[] = {
         {"malformed", R"({ "objects": [ )", "scene: t.json: malformed JSON: "},
-        {"number overflow", R"({ "objects": [ { "name": "A", "layer": 8e99999 } ] })", "scene: t.json: malformed JSON: "},
+        {"number overflow", R"({ "objects": [ { "name": "A", "layer": 8e99999 } ] })",
+         "scene: t.json: malformed JSON: "},
         {"not an object", "[1, 2]", "scene: t.json: a scene file is a JSON object"},
         {"unknown top key", R"({ "objects": [], "objcts": [] })", "scene: t.json: unknown key \"objcts\""},
         {"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })",
          "scene: t.json: object \"A\": unknown key \"postion\""},
         {"no name", R"({ "objects": [ { "tag": "x" } ] })", "object without a \"name\""},
-        {"unknown type", R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "components": [ { "type": "EngineProbee" } ] } ] } ] })",
+        {"unknown type",
+         R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "components": [ { "type": "EngineProbee" } ] } ] } ] })",
          "scene: t.json: object \"A/B\" component EngineProbee: unknown type"},
         {"unknown field", oneProbe(R"("nmber": 3)"),
          "scene: t.json: object \"A\" component EngineProbe field \"nmber\": unknown field"},
-        {"kept field", oneProbe(R"("pings": 3)"), "component EngineProbe field \"pings\": not a designer field"},
+        {"kept field", oneProbe(R"("pings": 3)"),
+         "component EngineProbe field \"pings\": not a designer field"},
         {"class-wide field", oneProbe(R"("instances": 3)"), "field \"instances\": not a designer field"},
         {"nested unknown field", oneProbe(R"("record.cont": 3)"), "field \"record.cont\": unknown field"},
-        {"dotted through a value", oneProbe(R"("number.x": 3)"), "field \"number.x\": 'number' is not a record"},
+        {"dotted through a value", oneProbe(R"("number.x": 3)"),
+         "field \"number.x\": 'number' is not a record"},
         {"text for an int", oneProbe(R"("number": "7")"),
          "field \"number\": wrong kind of value: expected an integer, got a text \"7\""},
-        {"fraction for an int", oneProbe(R"("number": 1.5)"), "field \"number\": wrong kind of value: expected an integer"},
+        {"fraction for an int", oneProbe(R"("number": 1.5)"),
+         "field \"number\": wrong kind of value: expected an integer"},
         {"int out of range", oneProbe(R"("number": 3000000000)"), "field \"number\": integer out of range"},
-        {"bool for a float", oneProbe(R"("amount": true)"), "field \"amount\": wrong kind of value: expected a number"},
-        {"short vector", oneProbe(R"("offset": [1, 2])"), "field \"offset\": wrong kind of value: expected [x, y, z]"},
+        {"bool for a float", oneProbe(R"("amount": true)"),
+         "field \"amount\": wrong kind of value: expected a number"},
+        {"short vector", oneProbe(R"("offset": [1, 2])"),
+         "field \"offset\": wrong kind of value: expected [x, y, z]"},
         {"bad colour", oneProbe(R"("tint": "#12345")"), "field \"tint\": wrong kind of value"},
-        {"unknown enum name", oneProbe(R"("mode": "Sleeping")"), "field \"mode\": no enum value named \"Sleeping\""},
+        {"unknown enum name", oneProbe(R"("mode": "Sleeping")"),
+         "field \"mode\": no enum value named \"Sleeping\""},
         {"enum out of range", oneProbe(R"("mode": 7)"), "field \"mode\": enum value 7 out of range"},
         {"list element", oneProbe(R"("numbers": [1, "two"])"), "field \"numbers[1]\": wrong kind of value"},
-        {"record in list", oneProbe(R"("records": [ {}, { "cuont": 1 } ])"), "field \"records[1].cuont\": unknown field"},
+        {"record in list", oneProbe(R"("records": [ {}, { "cuont": 1 } ])"),
+         "field \"records[1].cuont\": unknown field"},
         {"number for a reference", oneProbe(R"("other": 3)"), "field \"other\": wrong kind of value"},
-        {"component for an object field", oneProbe(R"("other": { "object": "A", "component": "EngineProbe" })"),
+        {"component for an object field",
+         oneProbe(R"("other": { "object": "A", "component": "EngineProbe" })"),
          "field \"other\": a field referring to an object takes { \"object\": PATH } only"},
         {"dangling object", oneProbe(R"("other": { "object": "A/Nobody" })"),
          "object \"A\" component EngineProbe field \"other\": dangling reference: no object \"A/Nobody\""},
@@ -117,17 +129,26 @@ TEST_F(SceneFiles, BadFilesAreRefusedWithFileObjectAndField) {
          "field \"peer\": unknown type EventBinding"},
         {"unknown asset", oneProbe(R"("prefab": { "asset": "no_such_template" })"),
          "field \"prefab\": unknown asset: no template named \"no_such_template\""},
-        {"asset name as a path", oneProbe(R"("prefab": { "asset": "../scenes/x" })"), "field \"prefab\": unknown asset: bad resource name"},
-        {"layer", R"({ "objects": [ { "name": "A", "layer": 40 } ] })", "object \"A\" field \"layer\": layer 40 is outside 0..31"},
-        {"binding method", oneProbe(R"("onPing": [ { "target": { "object": "A" }, "component": "EngineProbe", "method": "Pong" } ])"),
+        {"asset name as a path", oneProbe(R"("prefab": { "asset": "../scenes/x" })"),
+         "field \"prefab\": unknown asset: bad resource name"},
+        {"layer", R"({ "objects": [ { "name": "A", "layer": 40 } ] })",
+         "object \"A\" field \"layer\": layer 40 is outside 0..31"},
+        {"binding method",
+         oneProbe(
+             R"("onPing": [ { "target": { "object": "A" }, "component": "EngineProbe", "method": "Pong" } ])"),
          "field \"onPing[0]\": binding names unknown method EngineProbe.Pong"},
-        {"binding argument", oneProbe(R"("onPing": [ { "target": { "object": "A" }, "component": "EngineProbe", "method": "Add", "argument": "x" } ])"),
+        {"binding argument",
+         oneProbe(
+             R"("onPing": [ { "target": { "object": "A" }, "component": "EngineProbe", "method": "Add", "argument": "x" } ])"),
          "field \"onPing[0]\": \"x\" is not a valid argument for EngineProbe.Add"},
-        {"binding target lacks the type", oneProbe(R"("onPing": [ { "target": { "object": "A/Kid" }, "component": "EngineProbe", "method": "Ping" } ])"),
+        {"binding target lacks the type",
+         oneProbe(
+             R"("onPing": [ { "target": { "object": "A/Kid" }, "component": "EngineProbe", "method": "Ping" } ])"),
          "binding target \"A/Kid\" has no EngineProbe"},
         {"unknown template", R"({ "objects": [ { "template": "nowhere", "name": "X" } ] })",
          "object \"X\" field \"template\": no template named \"nowhere\""},
-        {"overrides without template", R"({ "objects": [ { "name": "A", "overrides": {} } ] })", "\"overrides\" only go with \"template\""},
+        {"overrides without template", R"({ "objects": [ { "name": "A", "overrides": {} } ] })",
+         "\"overrides\" only go with \"template\""},
     };
     for (const BadCase& c : cases) {
         std::string error = refusal(c.text);
@@ -138,8 +159,10 @@ TEST_F(SceneFiles, BadFilesAreRefusedWithFileObjectAndField) {
 
 TEST_F(SceneFiles, TreesTooDeepAreRefused) {
     std::string text = R"({ "objects": [ )";
-    for (int i = 0; i < 300; ++i) text += R"({ "name": "n", "children": [ )";
-    for (int i = 0; i < 300; ++i) text += "] }";
+    for (int i = 0; i < 300; ++i)
+        text += R"({ "name": "n", "children": [ )";
+    for (int i = 0; i < 300; ++i)
+        text += "] }";
     text += "] }";
     EXPECT_NE(refusal(text).find("objects nested more than 200 levels deep"), std::string::npos);
 }
@@ -165,15 +188,21 @@ TEST_F(SceneFiles, TemplateCyclesAreRefused) {
 }
 
 TEST_F(SceneFiles, ErrorsInsideATemplateNameTheTemplateFile) {
-    writeTemplate("broken", R"({ "name": "Box", "components": [ { "type": "EngineProbe", "fields": { "numbr": 1 } } ] })");
-    std::string error = refusal(R"({ "objects": [ { "name": "Root", "children": [ { "template": "broken", "name": "B1" } ] } ] })");
-    EXPECT_NE(error.find("templates/broken.json: object \"Root/Box\" component EngineProbe field \"numbr\": unknown field"),
+    writeTemplate(
+        "broken",
+        R"({ "name": "Box", "components": [ { "type": "EngineProbe", "fields": { "numbr": 1 } } ] })");
+    std::string error = refusal(
+        R"({ "objects": [ { "name": "Root", "children": [ { "template": "broken", "name": "B1" } ] } ] })");
+    EXPECT_NE(error.find("templates/broken.json: object \"Root/Box\" component EngineProbe field \"numbr\": "
+                         "unknown field"),
               std::string::npos)
         << error;
 }
 
 TEST_F(SceneFiles, TemplatesWithOverridesChildrenAndTheirOwnReferences) {
-    writeTemplate("wheel", R"({ "name": "Wheel", "components": [ { "type": "EngineProbe", "fields": { "label": "wheel", "other": { "object": "" } } } ] })");
+    writeTemplate(
+        "wheel",
+        R"({ "name": "Wheel", "components": [ { "type": "EngineProbe", "fields": { "label": "wheel", "other": { "object": "" } } } ] })");
     writeTemplate("bike", R"({
         "name": "Bike", "tag": "Bike", "position": [1, 0, 0],
         "components": [ { "type": "EngineProbe", "fields": { "number": 1, "record.count": 2, "other": { "object": "Front" },
@@ -192,14 +221,14 @@ TEST_F(SceneFiles, TemplatesWithOverridesChildrenAndTheirOwnReferences) {
 
     EngineProbe* b0 = probe(w, "Bike0");
     ASSERT_NE(b0, nullptr);
-    EXPECT_EQ(b0->gameObject().tag, "Bike");                            // kept from the template
-    EXPECT_EQ(b0->gameObject().transform().localPosition(), Vec3(5, 0, 0));  // replaced beside it
+    EXPECT_EQ(b0->gameObject().tag, "Bike");                                // kept from the template
+    EXPECT_EQ(b0->gameObject().transform().localPosition(), Vec3(5, 0, 0)); // replaced beside it
     EXPECT_FALSE(b0->gameObject().activeSelf());
-    EXPECT_EQ(b0->number, 10);                 // override wins over the template's value
-    EXPECT_EQ(b0->record.count, 2);            // template's dotted field kept...
-    EXPECT_FLOAT_EQ(b0->record.weight, 0.5f);  // ...beside the override's
-    EXPECT_EQ(b0->other.get(), &probe(w, "Camera")->gameObject());  // an override's path is the scene's
-    EXPECT_EQ(b0->peer.get(), probe(w, "Bike0/Front"));             // the template's own paths are its own
+    EXPECT_EQ(b0->number, 10);                                     // override wins over the template's value
+    EXPECT_EQ(b0->record.count, 2);                                // template's dotted field kept...
+    EXPECT_FLOAT_EQ(b0->record.weight, 0.5f);                      // ...beside the override's
+    EXPECT_EQ(b0->other.get(), &probe(w, "Camera")->gameObject()); // an override's path is the scene's
+    EXPECT_EQ(b0->peer.get(), probe(w, "Bike0/Front"));            // the template's own paths are its own
 
     EXPECT_EQ(probe(w, "Bike0/Back")->label, "rear");
     EXPECT_EQ(probe(w, "Bike0/Front")->label, "wheel");
@@ -219,19 +248,25 @@ TEST_F(SceneFiles, TemplatesWithOverridesChildrenAndTheirOwnReferences) {
 
 TEST_F(SceneFiles, OverridesMustHitSomething) {
     writeTemplate("box", R"({ "name": "Box", "components": [ { "type": "EngineProbe" } ] })");
-    EXPECT_NE(refusal(R"({ "objects": [ { "template": "box", "overrides": { "Lid": { "EngineProbe": {} } } } ] })")
-                  .find("no object \"Lid\" in the template"),
-              std::string::npos);
-    EXPECT_NE(refusal(R"({ "objects": [ { "template": "box", "overrides": { "": { "EventBinding": {} } } } ] })")
-                  .find("object \"Box\" component EventBinding: the object has no such component to override"),
-              std::string::npos);
-    EXPECT_NE(refusal(R"({ "objects": [ { "template": "box", "overrides": { "": { "EngineProbe": { "nope": 1 } } } } ] })")
-                  .find("component EngineProbe field \"nope\": unknown field"),
-              std::string::npos);
+    EXPECT_NE(
+        refusal(R"({ "objects": [ { "template": "box", "overrides": { "Lid": { "EngineProbe": {} } } } ] })")
+            .find("no object \"Lid\" in the template"),
+        std::string::npos);
+    EXPECT_NE(
+        refusal(R"({ "objects": [ { "template": "box", "overrides": { "": { "EventBinding": {} } } } ] })")
+            .find("object \"Box\" component EventBinding: the object has no such component to override"),
+        std::string::npos);
+    EXPECT_NE(
+        refusal(
+            R"({ "objects": [ { "template": "box", "overrides": { "": { "EngineProbe": { "nope": 1 } } } } ] })")
+            .find("component EngineProbe field \"nope\": unknown field"),
+        std::string::npos);
 }
 
 TEST_F(SceneFiles, TemplateAssetsInstantiateLive) {
-    writeTemplate("crate", R"({ "name": "Crate", "components": [ { "type": "EngineProbe", "fields": { "number": 4 } } ] })");
+    writeTemplate(
+        "crate",
+        R"({ "name": "Crate", "components": [ { "type": "EngineProbe", "fields": { "number": 4 } } ] })");
     std::string error;
     auto* t = assets::load<Template>("crate", error);
     ASSERT_NE(t, nullptr) << error;
@@ -303,11 +338,13 @@ TEST_F(SceneFiles, EveryKindOfFieldRoundTrips) {
     EXPECT_EQ(p->onPing[0].method, "Add");
     EXPECT_EQ(p->onPing[0].argument, "5");
     EXPECT_EQ(p->gameObject().transform().localScale(), Vec3(2, 1, 0.5f));
-    EXPECT_EQ(p->gameObject().transform().localRotation(), probe(w1, "Main")->gameObject().transform().localRotation());
+    EXPECT_EQ(p->gameObject().transform().localRotation(),
+              probe(w1, "Main")->gameObject().transform().localRotation());
 }
 
 TEST_F(SceneFiles, AWholeTreeWakesBeforeAnyStart) {
-    auto plan = accept(R"({ "objects": [ { "name": "A", "components": [ { "type": "EngineProbe", "fields": { "peer": { "object": "B", "component": "EngineProbe" } } } ] },
+    auto plan = accept(
+        R"({ "objects": [ { "name": "A", "components": [ { "type": "EngineProbe", "fields": { "peer": { "object": "B", "component": "EngineProbe" } } } ] },
                                          { "name": "B", "components": [ { "type": "EngineProbe" } ] } ] })");
     ASSERT_NE(plan, nullptr);
     World w;
@@ -347,7 +384,8 @@ TEST_F(SceneFiles, SettingsFilesFillTheirTypeAndRefuseMistakes) {
     std::filesystem::create_directories(dir_ / "settings");
     std::ofstream(dir_ / "settings" / "Net Config.json")
         << R"({ "type": "TestSettings", "fields": { "url": "https://example.org", "mode": "Done", "limits.count": 4 } })";
-    std::ofstream(dir_ / "settings" / "typo.json") << R"({ "type": "TestSettings", "fields": { "retrys": 3 } })";
+    std::ofstream(dir_ / "settings" / "typo.json")
+        << R"({ "type": "TestSettings", "fields": { "retrys": 3 } })";
     std::ofstream(dir_ / "settings" / "alien.json") << R"({ "type": "Nothing", "fields": {} })";
     std::string error;
     auto* s = dynamic_cast<TestSettings*>(assets::load("Settings", "Net Config", error));
@@ -365,7 +403,8 @@ TEST_F(SceneFiles, SettingsFilesFillTheirTypeAndRefuseMistakes) {
 
 TEST_F(SceneFiles, ASettingsFieldInASceneFindsItsKind) {
     std::filesystem::create_directories(dir_ / "settings");
-    std::ofstream(dir_ / "settings" / "conf.json") << R"({ "type": "TestSettings", "fields": { "retries": 9 } })";
+    std::ofstream(dir_ / "settings" / "conf.json")
+        << R"({ "type": "TestSettings", "fields": { "retries": 9 } })";
     std::string error;
     auto* s = dynamic_cast<TestSettings*>(assets::load("Settings", "conf", error));
     ASSERT_NE(s, nullptr) << error;
@@ -380,6 +419,7 @@ TEST_F(SceneFiles, AnOverridesDanglingReferenceNamesTheFileThatWroteIt) {
     writeTemplate("box", R"({ "name": "Box", "components": [ { "type": "EngineProbe" } ] })");
     std::string error = refusal(R"({ "objects": [ { "template": "box", "name": "B",
         "overrides": { "": { "EngineProbe": { "other": { "object": "Missing" } } } } } ] })");
-    EXPECT_EQ(error, "scene: t.json: object \"B\" component EngineProbe field \"other\": dangling reference: no object \"Missing\"");
+    EXPECT_EQ(error, "scene: t.json: object \"B\" component EngineProbe field \"other\": dangling reference: "
+                     "no object \"Missing\"");
 }
 } // namespace

@@ -32,7 +32,8 @@ TEST(SceneManager, OldObjectsAreGoneBeforeNewOnesWakeAndEventsComeBetween) {
     SceneManager& sm = SceneManager::of(w);
     ASSERT_TRUE(sm.setChain("test"));
     sm.sceneUnloaded.push_back([](const std::string& n) { log::info("event unloaded " + n); });
-    sm.activeSceneChanged.push_back([](const std::string& a, const std::string& b) { log::info("event changed " + a + " " + b); });
+    sm.activeSceneChanged.push_back(
+        [](const std::string& a, const std::string& b) { log::info("event changed " + a + " " + b); });
     sm.sceneLoaded.push_back([](const std::string& n) { log::info("event loaded " + n); });
     ASSERT_TRUE(sm.LoadScene("Second"));
     w.runFrame(1.0 / 60);
@@ -40,13 +41,14 @@ TEST(SceneManager, OldObjectsAreGoneBeforeNewOnesWakeAndEventsComeBetween) {
 
     const std::uint64_t mark = log::nextSeq();
     ASSERT_TRUE(sm.LoadScene("Probe"));
-    EXPECT_EQ(sm.activeScene(), "Second");  // nothing happens until the next frame
+    EXPECT_EQ(sm.activeScene(), "Second"); // nothing happens until the next frame
     w.runFrame(1.0 / 60);
-    const std::vector<std::string> got = linesWith(mark, {"event", "probe Other", "probe Main", "probe Crate"});
+    const std::vector<std::string> got =
+        linesWith(mark, {"event", "probe Other", "probe Main", "probe Crate"});
     const std::vector<std::string> want = {
-        "probe Other disable", "probe Other destroy", "event unloaded Second", "probe Main awake", "probe Main enable",
-        "probe Crate awake",   "probe Crate enable",  "event changed Second Probe", "event loaded Probe",
-        "probe Main start",    "probe Crate start",
+        "probe Other disable", "probe Other destroy", "event unloaded Second", "probe Main awake",
+        "probe Main enable",   "probe Crate awake",   "probe Crate enable",    "event changed Second Probe",
+        "event loaded Probe",  "probe Main start",    "probe Crate start",
     };
     EXPECT_EQ(got, want);
 }
@@ -74,7 +76,8 @@ TEST(SceneManager, AsynchronousLoadsQueueBehindEachOther) {
     EXPECT_TRUE(first->isDone());
     EXPECT_EQ(first->progress(), 1);
     EXPECT_EQ(sm.activeScene(), "Second");
-    for (int i = 0; i < 4; ++i) w.runFrame(1.0 / 60);
+    for (int i = 0; i < 4; ++i)
+        w.runFrame(1.0 / 60);
     EXPECT_TRUE(second->isDone());
     EXPECT_EQ(sm.activeScene(), "Probe");
 }
@@ -83,9 +86,9 @@ TEST(SceneManager, TheSetIsRememberedAndNamesResolveOnlyInIt) {
     World w;
     w.makeCurrent();
     SceneManager& sm = SceneManager::of(w);
-    EXPECT_EQ(sm.chain(), "money");  // nothing chosen yet
+    EXPECT_EQ(sm.chain(), "money"); // nothing chosen yet
     w.prefs().setString("redline.chain", "test");
-    EXPECT_EQ(sm.chain(), "test");  // the remembered choice
+    EXPECT_EQ(sm.chain(), "test"); // the remembered choice
     EXPECT_TRUE(sm.hasScene("Probe"));
     EXPECT_FALSE(sm.setChain("../test"));
     EXPECT_EQ(sm.chain(), "test");
@@ -93,7 +96,7 @@ TEST(SceneManager, TheSetIsRememberedAndNamesResolveOnlyInIt) {
     EXPECT_EQ(w.prefs().getString("redline.chain"), "points");
     EXPECT_FALSE(sm.hasScene("Probe"));
     EXPECT_FALSE(sm.LoadScene("Probe"));
-    EXPECT_FALSE(sm.LoadScene("test/Probe.json"));  // never a path
+    EXPECT_FALSE(sm.LoadScene("test/Probe.json")); // never a path
     EXPECT_FALSE(w.hasPendingSceneLoad());
     auto op = sm.LoadSceneAsync("Probe");
     EXPECT_TRUE(op->failed());
@@ -109,7 +112,7 @@ TEST(SceneManager, AFrameThatAsksForALoadRunsToItsEnd) {
     w.runFrame(1.0 / 60);
     const double before = w.time().time;
     sm.LoadScene("Probe");
-    EXPECT_NE(w.FindComponentByTypeName("EngineProbe"), nullptr);  // still there for the rest of the frame
+    EXPECT_NE(w.FindComponentByTypeName("EngineProbe"), nullptr); // still there for the rest of the frame
     w.runFrame(1.0 / 60);
     EXPECT_EQ(sm.activeScene(), "Probe");
     EXPECT_GT(w.time().time, before);
@@ -139,9 +142,10 @@ TEST(SceneManager, AnAsynchronousSwitchPushedAsideByALoadAtOnceStillHappens) {
     hook.sm = &sm;
     w.addSystem(&hook);
     auto op = sm.LoadSceneAsync("Second");
-    for (int i = 0; i < 3; ++i) w.runFrame(1.0 / 60);
+    for (int i = 0; i < 3; ++i)
+        w.runFrame(1.0 / 60);
     ASSERT_EQ(op->progress(), 0.9f);
-    hook.scene = "Probe";  // lands in the frame the asynchronous switch was queued for
+    hook.scene = "Probe"; // lands in the frame the asynchronous switch was queued for
     w.runFrame(1.0 / 60);
     EXPECT_EQ(sm.activeScene(), "Probe");
     EXPECT_FALSE(op->isDone());

@@ -35,7 +35,7 @@ TEST_F(SteeringInput, TapInPlaceFlagsOneFrameAndStoresNoSteering) {
     frame();
     EXPECT_TRUE(s.Tap());
     EXPECT_TRUE(s.isDraging);
-    frame();  // finger held still
+    frame(); // finger held still
     EXPECT_FALSE(s.Tap());
     w.input().touchEnd();
     frame();
@@ -49,8 +49,8 @@ TEST_F(SteeringInput, TapInPlaceFlagsOneFrameAndStoresNoSteering) {
 TEST_F(SteeringInput, DragTable) {
     struct Case {
         Vec2 delta;
-        float steerAmount;  // -99: not stored
-        float valueOfX;     // -99: not stored
+        float steerAmount; // -99: not stored
+        float valueOfX;    // -99: not stored
         bool left, right;
     };
     const Case cases[] = {
@@ -87,7 +87,7 @@ TEST_F(SteeringInput, SteeringOutlivesTheDragUntilPointerUp) {
     frame();
     EXPECT_EQ(pref("valueOfX"), 1.0f);
     EXPECT_GE(logged("delta x value is = 30"), 1u);
-    w.input().touchMove({530, 470});  // now mostly vertical: steering stays
+    w.input().touchMove({530, 470}); // now mostly vertical: steering stays
     frame();
     EXPECT_EQ(pref("valueOfX"), 1.0f);
     w.input().touchEnd();
@@ -107,7 +107,7 @@ TEST_F(SteeringInput, TiltTable) {
         float valueOfX;
         bool deadZone;
     };
-    const Case cases[] = {{0.05f, 0, true}, {0.1f, 1, false}, {-0.1f, -1, false}, {0, 0, true},
+    const Case cases[] = {{0.05f, 0, true}, {0.1f, 1, false},    {-0.1f, -1, false}, {0, 0, true},
                           {0.7f, 1, false}, {-0.0999f, 0, true}, {-1, -1, false}};
     for (const Case& c : cases) {
         World cw;
@@ -122,7 +122,7 @@ TEST_F(SteeringInput, TiltTable) {
         EXPECT_EQ(tiltControl::steeringFor(c.x), c.valueOfX);
         EXPECT_EQ(log::countContaining("calling ", m), c.deadZone ? 1u : 0u);
         EXPECT_EQ(log::countContaining("value of x is ", m), 1u);
-        EXPECT_FLOAT_EQ(go.transform().position().x, c.x);  // slides along its own x axis
+        EXPECT_FLOAT_EQ(go.transform().position().x, c.x); // slides along its own x axis
     }
     w.makeCurrent();
 }
@@ -134,10 +134,12 @@ TEST_F(SteeringInput, GestureDiagnostics) {
         Vec2 from, to;
         const char* line;
     };
-    const Case cases[] = {{{100, 100}, {300, 120}, "Right Swipe"}, {{300, 100}, {100, 90}, "Left Swipe"},
-                          {{100, 100}, {120, 300}, "Up Swipe"},    {{100, 300}, {100, 100}, "Down Swipe"},
+    const Case cases[] = {{{100, 100}, {300, 120}, "Right Swipe"},
+                          {{300, 100}, {100, 90}, "Left Swipe"},
+                          {{100, 100}, {120, 300}, "Up Swipe"},
+                          {{100, 300}, {100, 100}, "Down Swipe"},
                           {{100, 100}, {150, 150}, "Tap"}};
-    w.input().setScreenSize({1280, 720});  // 108 pixels make a swipe
+    w.input().setScreenSize({1280, 720}); // 108 pixels make a swipe
     SwipeTesting& t = w.CreateGameObject("gestures").AddComponent<SwipeTesting>();
     frame();
     EXPECT_EQ(t.dragDistance, 108.0f);

@@ -22,7 +22,8 @@ struct UiEventLog : Component {
     std::vector<std::string> events;
     void Hit(std::string what) { events.push_back(std::move(what)); }
 };
-const Registrar<UiEventLog> regLog("UiEventLog", [](TypeBuilder<UiEventLog>& t) { t.method("Hit", &UiEventLog::Hit); });
+const Registrar<UiEventLog> regLog("UiEventLog",
+                                   [](TypeBuilder<UiEventLog>& t) { t.method("Hit", &UiEventLog::Hit); });
 
 class Ui : public ::testing::Test {
 protected:
@@ -51,8 +52,10 @@ protected:
         RectTransform& rt = widget(name, {0, 0, 0, 0}, {0.5f, 0.5f}, centre, size);
         rt.gameObject().AddComponent<Image>();
         Button& b = rt.gameObject().AddComponent<Button>();
-        for (auto [list, what] : {std::pair{&b.onPress, "press"}, {&b.onRelease, "release"}, {&b.onClick, "click"}})
-            list->push_back(EventBinding{Ref<GameObject>(&logger->gameObject()), "UiEventLog", "Hit", name + " " + what});
+        for (auto [list, what] :
+             {std::pair{&b.onPress, "press"}, {&b.onRelease, "release"}, {&b.onClick, "click"}})
+            list->push_back(
+                EventBinding{Ref<GameObject>(&logger->gameObject()), "UiEventLog", "Hit", name + " " + what});
         return b;
     }
     void frame() { w.runFrame(1.0 / 60.0); }
@@ -66,7 +69,9 @@ protected:
     std::vector<std::string>& events() { return logger->events; }
 };
 
-std::vector<std::string> list(std::initializer_list<const char*> l) { return {l.begin(), l.end()}; }
+std::vector<std::string> list(std::initializer_list<const char*> l) {
+    return {l.begin(), l.end()};
+}
 
 } // namespace
 
@@ -75,7 +80,7 @@ TEST_F(Ui, RectLayoutFromAnchorsPivotSizeAndOffset) {
         const char* what;
         Vec4 anchors;
         Vec2 pivot, pos, size;
-        Vec4 expect;  // x, y, w, h on a 1280x720 canvas, origin bottom-left
+        Vec4 expect; // x, y, w, h on a 1280x720 canvas, origin bottom-left
     };
     const Case cases[] = {
         {"centred", {0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {590, 335, 100, 50}},
@@ -84,7 +89,12 @@ TEST_F(Ui, RectLayoutFromAnchorsPivotSizeAndOffset) {
         {"full stretch", {0, 0, 1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1280, 720}},
         {"stretch with margins", {0, 0, 1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {20, 10, 1240, 700}},
         {"left half bar", {0, 0, 0.5f, 0}, {0, 0}, {30, 40}, {0, 28}, {30, 40, 640, 28}},
-        {"offset pivot moves the rect", {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0}, {10, 10}, {100, 100}, {650, 370, 100, 100}},
+        {"offset pivot moves the rect",
+         {0.5f, 0.5f, 0.5f, 0.5f},
+         {0, 0},
+         {10, 10},
+         {100, 100},
+         {650, 370, 100, 100}},
     };
     for (const Case& c : cases) {
         RectTransform& rt = widget(c.what, c.anchors, c.pivot, c.pos, c.size);
@@ -98,7 +108,8 @@ TEST_F(Ui, RectLayoutFromAnchorsPivotSizeAndOffset) {
 
 TEST_F(Ui, NestedRectsLayOutInTheirParent) {
     RectTransform& panel = widget("Panel", {0, 0, 0, 0}, {0, 0}, {100, 100}, {400, 200});
-    RectTransform& inner = widget("Inner", {0, 0, 1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, &panel.transform());
+    RectTransform& inner =
+        widget("Inner", {0, 0, 1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, &panel.transform());
     RectTransform& corner = widget("Corner", {1, 1, 1, 1}, {1, 1}, {0, 0}, {50, 50}, &inner.transform());
     EXPECT_EQ(inner.canvasRect(), Vec4(110, 110, 380, 180));
     EXPECT_EQ(corner.canvasRect(), Vec4(440, 240, 50, 50));
@@ -148,7 +159,7 @@ TEST_F(Ui, ButtonEventsByState) {
 TEST_F(Ui, PressAndReleaseForHeldControls) {
     Button& b = button("Throttle", {500, 500});
     b.press();
-    b.press();  // a second press while held is not a new press
+    b.press(); // a second press while held is not a new press
     EXPECT_TRUE(b.isPressed());
     // It stops being interactable while held (the nitro runs out): the release still arrives,
     // so the held control never sticks.
@@ -163,7 +174,7 @@ TEST_F(Ui, LooksFollowTheState) {
     Button& b = button("B", {200, 200});
     EXPECT_EQ(b.currentTint(), b.colors.normalColor);
     w.input().setMousePosition({200, 200});
-    w.headless = false;  // hovering needs a mouse
+    w.headless = false; // hovering needs a mouse
     frame();
     EXPECT_TRUE(b.isHovered());
     EXPECT_EQ(b.currentTint(), b.colors.highlightedColor);
@@ -210,7 +221,7 @@ TEST_F(Ui, MouseButtonActsAsThePointerWithoutATouch) {
 
 TEST_F(Ui, TopmostTargetWinsAndBlocks) {
     button("Under", {400, 400}, {200, 200});
-    button("Over", {450, 400}, {100, 100});  // created later: drawn on top
+    button("Over", {450, 400}, {100, 100}); // created later: drawn on top
     tapAt({460, 400}, {460, 400});
     EXPECT_EQ(events(), list({"Over press", "Over release", "Over click"}));
     events().clear();
@@ -228,7 +239,7 @@ TEST_F(Ui, TopmostTargetWinsAndBlocks) {
 TEST_F(Ui, ChildrenOfAButtonActOnIt) {
     Button& b = button("Play", {640, 100}, {200, 80});
     RectTransform& label = widget("Label", {0, 0, 1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, &b.transform());
-    label.gameObject().AddComponent<Image>();  // an icon over the button
+    label.gameObject().AddComponent<Image>(); // an icon over the button
     tapAt({640, 100}, {640, 100});
     EXPECT_EQ(events(), list({"Play press", "Play release", "Play click"}));
 }
@@ -261,7 +272,7 @@ TEST_F(Ui, HitTestingFollowsRotationAndScale) {
 
 TEST_F(Ui, ScreenPixelsMapThroughTheCanvasScale) {
     w.input().setScreenSize({2560, 1440});
-    button("B", {200, 300});  // canvas units: at twice the size on this screen
+    button("B", {200, 300}); // canvas units: at twice the size on this screen
     tapAt({400, 600}, {400, 600});
     EXPECT_EQ(events().size(), 3u);
 }
@@ -279,7 +290,7 @@ TEST_F(Ui, KeysPressAndReleaseTheirButton) {
     keys.keys = {"up", "w"};
     w.input().setKey("up", true);
     frame();
-    w.input().setKey("w", true);  // a second key of the same button: still one press
+    w.input().setKey("w", true); // a second key of the same button: still one press
     frame();
     EXPECT_EQ(events(), list({"Throttle press"}));
     w.input().setKey("up", false);
@@ -294,10 +305,11 @@ TEST_F(Ui, ToggleFlipsOnClickAndReportsChanges) {
     RectTransform& rt = widget("Sound", {0, 0, 0, 0}, {0.5f, 0.5f}, {100, 100}, {60, 60});
     rt.gameObject().AddComponent<Image>();
     Toggle& t = rt.gameObject().AddComponent<Toggle>();
-    t.onValueChanged.push_back(EventBinding{Ref<GameObject>(&logger->gameObject()), "UiEventLog", "Hit", "changed"});
+    t.onValueChanged.push_back(
+        EventBinding{Ref<GameObject>(&logger->gameObject()), "UiEventLog", "Hit", "changed"});
     tapAt({100, 100}, {100, 100});
     EXPECT_FALSE(t.isOn);
-    t.setIsOn(false);  // no change, no event
+    t.setIsOn(false); // no change, no event
     EXPECT_EQ(events(), list({"changed"}));
 }
 
@@ -309,6 +321,6 @@ TEST_F(Ui, SliderShowsTheValueInItsRange) {
     EXPECT_FLOAT_EQ(s.normalizedValue(), 0.5f);
     s.value = 25;
     EXPECT_FLOAT_EQ(s.normalizedValue(), 1.0f);
-    s.maxValue = 10;  // an empty range shows empty, never NaN
+    s.maxValue = 10; // an empty range shows empty, never NaN
     EXPECT_FLOAT_EQ(s.normalizedValue(), 0.0f);
 }

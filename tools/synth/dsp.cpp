@@ -7,7 +7,9 @@
 
 namespace synth {
 
-double midiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiToHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 std::uint64_t Rng::next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -15,8 +17,12 @@ std::uint64_t Rng::next() {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-double Rng::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-double Rng::bipolar() { return uniform() * 2.0 - 1.0; }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
+}
+double Rng::bipolar() {
+    return uniform() * 2.0 - 1.0;
+}
 
 void Biquad::set(Kind kind, double hz, double q) {
     hz = std::clamp(hz, 1.0, kRate * 0.49);
@@ -26,36 +32,51 @@ void Biquad::set(Kind kind, double hz, double q) {
     const double a0 = 1.0 + alpha;
     switch (kind) {
     case Kind::LowPass:
-        b0_ = (1.0 - cw) / 2.0; b1_ = 1.0 - cw; b2_ = b0_;
+        b0_ = (1.0 - cw) / 2.0;
+        b1_ = 1.0 - cw;
+        b2_ = b0_;
         break;
     case Kind::HighPass:
-        b0_ = (1.0 + cw) / 2.0; b1_ = -(1.0 + cw); b2_ = b0_;
+        b0_ = (1.0 + cw) / 2.0;
+        b1_ = -(1.0 + cw);
+        b2_ = b0_;
         break;
-    case Kind::BandPass:  // constant 0 dB peak gain
-        b0_ = alpha; b1_ = 0.0; b2_ = -alpha;
+    case Kind::BandPass: // constant 0 dB peak gain
+        b0_ = alpha;
+        b1_ = 0.0;
+        b2_ = -alpha;
         break;
     }
     a1_ = -2.0 * cw;
     a2_ = 1.0 - alpha;
-    b0_ /= a0; b1_ /= a0; b2_ /= a0; a1_ /= a0; a2_ /= a0;
+    b0_ /= a0;
+    b1_ /= a0;
+    b2_ /= a0;
+    a1_ /= a0;
+    a2_ /= a0;
 }
 
 double Biquad::process(double x) {
     const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-    x2_ = x1_; x1_ = x;
-    y2_ = y1_; y1_ = y;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
     return y;
 }
 
 void filterLoop(Buffer& buf, Biquad::Kind kind, double hz, double q) {
     Biquad f(kind, hz, q);
-    for (double x : buf) (void)f.process(x);
-    for (double& x : buf) x = f.process(x);
+    for (double x : buf)
+        (void)f.process(x);
+    for (double& x : buf)
+        x = f.process(x);
 }
 
 void filterOnce(Buffer& buf, Biquad::Kind kind, double hz, double q) {
     Biquad f(kind, hz, q);
-    for (double& x : buf) x = f.process(x);
+    for (double& x : buf)
+        x = f.process(x);
 }
 
 void mixWrapped(Buffer& dst, std::span<const double> src, std::int64_t at, double gain) {
@@ -78,26 +99,32 @@ void mixClipped(Buffer& dst, std::span<const double> src, std::int64_t at, doubl
 
 void normalize(Buffer& buf, double peak) {
     double m = 0.0;
-    for (double x : buf) m = std::max(m, std::abs(x));
+    for (double x : buf)
+        m = std::max(m, std::abs(x));
     if (m <= 0.0) return;
     const double g = peak / m;
-    for (double& x : buf) x *= g;
+    for (double& x : buf)
+        x *= g;
 }
 
 void removeDc(Buffer& buf) {
     if (buf.empty()) return;
     double sum = 0.0;
-    for (double x : buf) sum += x;
+    for (double x : buf)
+        sum += x;
     const double mean = sum / static_cast<double>(buf.size());
-    for (double& x : buf) x -= mean;
+    for (double& x : buf)
+        x -= mean;
 }
 
 void fadeEdges(Buffer& buf, double inSeconds, double outSeconds) {
     const std::size_t n = buf.size();
     const std::size_t fin = std::min(n, samplesFor(inSeconds));
     const std::size_t fout = std::min(n, samplesFor(outSeconds));
-    for (std::size_t i = 0; i < fin; ++i) buf[i] *= static_cast<double>(i) / static_cast<double>(fin);
-    for (std::size_t i = 0; i < fout; ++i) buf[n - 1 - i] *= static_cast<double>(i) / static_cast<double>(fout);
+    for (std::size_t i = 0; i < fin; ++i)
+        buf[i] *= static_cast<double>(i) / static_cast<double>(fin);
+    for (std::size_t i = 0; i < fout; ++i)
+        buf[n - 1 - i] *= static_cast<double>(i) / static_cast<double>(fout);
 }
 
 namespace {
@@ -119,8 +146,8 @@ void writeWav(const std::filesystem::path& path, const Buffer& buf) {
     put32(out, 36 + dataBytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
+    put16(out, 1); // PCM
+    put16(out, 1); // mono
     put32(out, kRate);
     put32(out, kRate * 2);
     put16(out, 2);

@@ -9,7 +9,7 @@
 
 namespace synth {
 
-inline constexpr int kRate = 22050;  // half CD rate keeps the repository small; plenty for game cues
+inline constexpr int kRate = 22050; // half CD rate keeps the repository small; plenty for game cues
 inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 using Buffer = std::vector<double>;
@@ -24,8 +24,8 @@ class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next();
-    [[nodiscard]] double uniform();   // [0, 1)
-    [[nodiscard]] double bipolar();   // [-1, 1)
+    [[nodiscard]] double uniform(); // [0, 1)
+    [[nodiscard]] double bipolar(); // [-1, 1)
 private:
     std::uint64_t state_;
 };
@@ -37,6 +37,7 @@ public:
     Biquad(Kind kind, double hz, double q) { set(kind, hz, q); }
     void set(Kind kind, double hz, double q);
     double process(double x);
+
 private:
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;

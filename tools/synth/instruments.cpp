@@ -21,12 +21,14 @@ double envelopeAt(const Adsr& env, double t, double held) {
 
 std::vector<double> sawHarmonics(int count) {
     std::vector<double> h;
-    for (int i = 1; i <= count; ++i) h.push_back(1.0 / i);
+    for (int i = 1; i <= count; ++i)
+        h.push_back(1.0 / i);
     return h;
 }
 std::vector<double> squareHarmonics(int count) {
     std::vector<double> h;
-    for (int i = 1; i <= count; ++i) h.push_back(i % 2 == 1 ? 1.0 / i : 0.0);
+    for (int i = 1; i <= count; ++i)
+        h.push_back(i % 2 == 1 ? 1.0 / i : 0.0);
     return h;
 }
 std::vector<double> triangleHarmonics(int count) {
@@ -41,7 +43,7 @@ std::vector<double> triangleHarmonics(int count) {
 Buffer render(const Tone& tone) {
     const double total = tone.held + tone.env.release;
     Buffer out(samplesFor(total), 0.0);
-    double phase = 0.0;  // in cycles of the fundamental
+    double phase = 0.0; // in cycles of the fundamental
     for (std::size_t n = 0; n < out.size(); ++n) {
         const double t = static_cast<double>(n) / kRate;
         double hz = tone.hz;
@@ -117,18 +119,22 @@ Buffer snare(Rng& rng) {
 
 Buffer hat(Rng& rng, double seconds) {
     Buffer out(samplesFor(seconds), 0.0);
-    for (double& x : out) x = rng.bipolar();
+    for (double& x : out)
+        x = rng.bipolar();
     filterOnce(out, Biquad::Kind::HighPass, 7000.0);
-    for (std::size_t n = 0; n < out.size(); ++n) out[n] *= std::exp(-static_cast<double>(n) / kRate * 40.0);
+    for (std::size_t n = 0; n < out.size(); ++n)
+        out[n] *= std::exp(-static_cast<double>(n) / kRate * 40.0);
     fadeEdges(out, 0.0005, 0.01);
     return out;
 }
 
 Buffer noiseBurst(Rng& rng, double seconds, double decay, double hz, double q) {
     Buffer out(samplesFor(seconds), 0.0);
-    for (double& x : out) x = rng.bipolar();
+    for (double& x : out)
+        x = rng.bipolar();
     filterOnce(out, Biquad::Kind::BandPass, hz, q);
-    for (std::size_t n = 0; n < out.size(); ++n) out[n] *= std::exp(-static_cast<double>(n) / kRate * decay);
+    for (std::size_t n = 0; n < out.size(); ++n)
+        out[n] *= std::exp(-static_cast<double>(n) / kRate * decay);
     fadeEdges(out, 0.001, 0.01);
     return out;
 }

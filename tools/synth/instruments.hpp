@@ -19,12 +19,12 @@ struct Adsr {
 
 struct Tone {
     double hz = 440.0;
-    double held = 0.5;             // seconds before release
+    double held = 0.5; // seconds before release
     std::vector<double> harmonics{1.0};
     Adsr env{};
-    double vibratoHz = 0.0, vibratoDepth = 0.0;  // depth in semitones
-    double glideTo = 0.0;          // end frequency of a linear glide over `held`, 0 = none
-    double brightDecay = 0.0;      // upper harmonics die faster (per second per harmonic)
+    double vibratoHz = 0.0, vibratoDepth = 0.0; // depth in semitones
+    double glideTo = 0.0;                       // end frequency of a linear glide over `held`, 0 = none
+    double brightDecay = 0.0;                   // upper harmonics die faster (per second per harmonic)
 };
 // Renders the note including its release; harmonics beyond the band limit are skipped.
 [[nodiscard]] Buffer render(const Tone& tone);

@@ -36,7 +36,8 @@ void echoLoop(Buffer& buf, std::size_t delay, double feedback, double wet) {
             const std::size_t j = (i + buf.size() - delay % buf.size()) % buf.size();
             y[i] = dry[i] + feedback * y[j];
         }
-    for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = dry[i] + wet * (y[i] - dry[i]);
+    for (std::size_t i = 0; i < buf.size(); ++i)
+        buf[i] = dry[i] + wet * (y[i] - dry[i]);
 }
 
 using Chord = std::vector<double>;
@@ -49,12 +50,20 @@ Buffer menuMusic() {
     for (std::size_t bar = 0; bar < chords.size(); ++bar) {
         const double b0 = 4.0 * static_cast<double>(bar);
         for (double m : chords[bar]) {
-            Tone pad{.hz = midiToHz(m), .held = 4.0 * bt, .harmonics = sawHarmonics(8), .env = {0.4, 0.6, 0.7, 0.6},
-                     .vibratoHz = 4.5, .vibratoDepth = 0.04, .brightDecay = 0.6};
+            Tone pad{.hz = midiToHz(m),
+                     .held = 4.0 * bt,
+                     .harmonics = sawHarmonics(8),
+                     .env = {0.4, 0.6, 0.7, 0.6},
+                     .vibratoHz = 4.5,
+                     .vibratoDepth = 0.04,
+                     .brightDecay = 0.6};
             s.add(render(pad), b0, 0.12);
         }
         const double root = chords[bar][0] - 12.0;
-        s.add(render({.hz = midiToHz(root), .held = 3.6 * bt, .harmonics = {1.0, 0.25, 0.1}, .env = {0.02, 0.5, 0.6, 0.2}}),
+        s.add(render({.hz = midiToHz(root),
+                      .held = 3.6 * bt,
+                      .harmonics = {1.0, 0.25, 0.1},
+                      .env = {0.02, 0.5, 0.6, 0.2}}),
               b0, 0.35);
         // Rolling arpeggio in eighths: 1-3-5-8 up and down.
         const double arp[] = {0, 1, 2, 3, 2, 1, 2, 1};
@@ -65,15 +74,19 @@ Buffer menuMusic() {
         }
     }
     const std::vector<Note> melody = {
-        {0, 1.5, 76},  {1.5, 0.5, 74}, {2, 1, 72},     {3, 1, 67},  {4, 1.5, 74},  {5.5, 0.5, 76}, {6, 1, 74},
-        {7, 1, 71},    {8, 1.5, 72},   {9.5, 0.5, 74}, {10, 1, 76}, {11, 1, 81},   {12, 2, 79},    {14, 1, 77},
-        {15, 1, 76},   {16, 1, 76},    {17, 1, 79},    {18, 1.5, 84}, {19.5, 0.5, 83}, {20, 1, 81}, {21, 1, 79},
-        {22, 2, 74},   {24, 1, 77},    {25, 1, 81},    {26, 1, 79}, {27, 1, 77},   {28, 2, 76},    {30, 1.5, 74},
-        {31.5, 0.5, 71},
+        {0, 1.5, 76},    {1.5, 0.5, 74}, {2, 1, 72},   {3, 1, 67},     {4, 1.5, 74},    {5.5, 0.5, 76},
+        {6, 1, 74},      {7, 1, 71},     {8, 1.5, 72}, {9.5, 0.5, 74}, {10, 1, 76},     {11, 1, 81},
+        {12, 2, 79},     {14, 1, 77},    {15, 1, 76},  {16, 1, 76},    {17, 1, 79},     {18, 1.5, 84},
+        {19.5, 0.5, 83}, {20, 1, 81},    {21, 1, 79},  {22, 2, 74},    {24, 1, 77},     {25, 1, 81},
+        {26, 1, 79},     {27, 1, 77},    {28, 2, 76},  {30, 1.5, 74},  {31.5, 0.5, 71},
     };
     for (const Note& n : melody) {
-        Tone lead{.hz = midiToHz(n.midi), .held = n.beats * bt * 0.9, .harmonics = triangleHarmonics(9),
-                  .env = {0.01, 0.2, 0.6, 0.25}, .vibratoHz = 5.5, .vibratoDepth = 0.1};
+        Tone lead{.hz = midiToHz(n.midi),
+                  .held = n.beats * bt * 0.9,
+                  .harmonics = triangleHarmonics(9),
+                  .env = {0.01, 0.2, 0.6, 0.25},
+                  .vibratoHz = 5.5,
+                  .vibratoDepth = 0.1};
         s.add(render(lead), n.beat, 0.3);
         s.add(bell(midiToHz(n.midi), 0.6, 6.0), n.beat, 0.05);
     }
@@ -104,28 +117,40 @@ Buffer gameplayMusic() {
         // Driving bass in eighths, jumping an octave on the off-beats.
         for (int k = 0; k < 8; ++k) {
             const double m = root + (k % 2 == 1 ? 12.0 : 0.0);
-            s.add(render({.hz = midiToHz(m), .held = 0.4 * bt, .harmonics = sawHarmonics(6), .env = {0.005, 0.1, 0.6, 0.05},
+            s.add(render({.hz = midiToHz(m),
+                          .held = 0.4 * bt,
+                          .harmonics = sawHarmonics(6),
+                          .env = {0.005, 0.1, 0.6, 0.05},
                           .brightDecay = 4.0}),
                   b0 + 0.5 * k, 0.32);
         }
         // Off-beat stabs of the chord.
         for (int k = 0; k < 4; ++k)
             for (double m : chords[bar])
-                s.add(render({.hz = midiToHz(m), .held = 0.25 * bt, .harmonics = squareHarmonics(7),
-                              .env = {0.005, 0.1, 0.4, 0.06}, .brightDecay = 3.0}),
+                s.add(render({.hz = midiToHz(m),
+                              .held = 0.25 * bt,
+                              .harmonics = squareHarmonics(7),
+                              .env = {0.005, 0.1, 0.4, 0.06},
+                              .brightDecay = 3.0}),
                       b0 + k + 0.5, 0.06);
     }
     const std::vector<Note> melody = {
-        {0, 0.5, 69},   {0.5, 0.5, 72}, {1, 1, 76},     {2, 0.5, 74},   {2.5, 0.5, 72}, {3, 1, 76},     {4, 1, 77},
-        {5, 0.5, 76},   {5.5, 0.5, 74}, {6, 1.5, 72},   {7.5, 0.5, 69}, {8, 0.5, 67},   {8.5, 0.5, 72}, {9, 1, 76},
-        {10, 1, 79},    {11, 1, 76},    {12, 1.5, 74},  {13.5, 0.5, 71}, {14, 1, 74},   {15, 1, 79},    {16, 1, 81},
-        {17, 0.5, 79},  {17.5, 0.5, 76}, {18, 1, 72},   {19, 1, 76},    {20, 0.5, 77},  {20.5, 0.5, 76}, {21, 1, 77},
-        {22, 1.5, 81},  {23.5, 0.5, 79}, {24, 1, 76},   {25, 1, 79},    {26, 1, 84},    {27, 1, 79},    {28, 1, 83},
-        {29, 0.5, 81},  {29.5, 0.5, 79}, {30, 1.5, 74}, {31.5, 0.5, 76},
+        {0, 0.5, 69},    {0.5, 0.5, 72}, {1, 1, 76},      {2, 0.5, 74},  {2.5, 0.5, 72},  {3, 1, 76},
+        {4, 1, 77},      {5, 0.5, 76},   {5.5, 0.5, 74},  {6, 1.5, 72},  {7.5, 0.5, 69},  {8, 0.5, 67},
+        {8.5, 0.5, 72},  {9, 1, 76},     {10, 1, 79},     {11, 1, 76},   {12, 1.5, 74},   {13.5, 0.5, 71},
+        {14, 1, 74},     {15, 1, 79},    {16, 1, 81},     {17, 0.5, 79}, {17.5, 0.5, 76}, {18, 1, 72},
+        {19, 1, 76},     {20, 0.5, 77},  {20.5, 0.5, 76}, {21, 1, 77},   {22, 1.5, 81},   {23.5, 0.5, 79},
+        {24, 1, 76},     {25, 1, 79},    {26, 1, 84},     {27, 1, 79},   {28, 1, 83},     {29, 0.5, 81},
+        {29.5, 0.5, 79}, {30, 1.5, 74},  {31.5, 0.5, 76},
     };
     for (const Note& n : melody) {
-        Tone lead{.hz = midiToHz(n.midi), .held = n.beats * bt * 0.85, .harmonics = squareHarmonics(9),
-                  .env = {0.008, 0.15, 0.55, 0.08}, .vibratoHz = 6.0, .vibratoDepth = 0.08, .brightDecay = 1.5};
+        Tone lead{.hz = midiToHz(n.midi),
+                  .held = n.beats * bt * 0.85,
+                  .harmonics = squareHarmonics(9),
+                  .env = {0.008, 0.15, 0.55, 0.08},
+                  .vibratoHz = 6.0,
+                  .vibratoDepth = 0.08,
+                  .brightDecay = 1.5};
         s.add(render(lead), n.beat, 0.2);
     }
     Buffer& out = s.buffer();

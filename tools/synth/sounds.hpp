@@ -8,13 +8,13 @@
 namespace synth {
 
 struct SoundRecipe {
-    std::string_view name;  // file name without ".wav"
+    std::string_view name; // file name without ".wav"
     Buffer (*make)();
 };
 
-[[nodiscard]] std::vector<SoundRecipe> vehicleSounds();  // engine, skids, surfaces, nitro, siren, water
-[[nodiscard]] std::vector<SoundRecipe> cueSounds();      // interface and outcome cues, impacts
-[[nodiscard]] std::vector<SoundRecipe> musicSounds();    // menu and riding music loops
+[[nodiscard]] std::vector<SoundRecipe> vehicleSounds(); // engine, skids, surfaces, nitro, siren, water
+[[nodiscard]] std::vector<SoundRecipe> cueSounds();     // interface and outcome cues, impacts
+[[nodiscard]] std::vector<SoundRecipe> musicSounds();   // menu and riding music loops
 
 // Loop helpers shared by the recipe files. A loop buffer is exactly one period: its last sample
 // is followed by its first.

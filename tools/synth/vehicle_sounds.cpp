@@ -10,13 +10,15 @@ namespace synth {
 
 Buffer loopNoise(Rng& rng, std::size_t n) {
     Buffer b(n);
-    for (double& x : b) x = rng.bipolar();
+    for (double& x : b)
+        x = rng.bipolar();
     return b;
 }
 
 Buffer loopWobble(Rng& rng, std::size_t n, int points) {
     std::vector<double> v(static_cast<std::size_t>(points));
-    for (double& x : v) x = rng.uniform();
+    for (double& x : v)
+        x = rng.uniform();
     Buffer out(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double pos = static_cast<double>(i) * points / static_cast<double>(n);
@@ -38,7 +40,7 @@ struct EngineVoice {
     double formantHz;
     double decaySeconds;
     double noise;
-    double brightness;  // weight of the second resonance
+    double brightness; // weight of the second resonance
     std::uint64_t seed;
 };
 
@@ -73,9 +75,15 @@ Buffer engineLayer(const EngineVoice& v) {
     return out;
 }
 
-Buffer engineIdle() { return engineLayer({20, 150.0, 0.012, 0.25, 0.3, 11}); }
-Buffer engineLow() { return engineLayer({32, 210.0, 0.008, 0.35, 0.4, 12}); }
-Buffer engineHigh() { return engineLayer({50, 290.0, 0.005, 0.5, 0.55, 13}); }
+Buffer engineIdle() {
+    return engineLayer({20, 150.0, 0.012, 0.25, 0.3, 11});
+}
+Buffer engineLow() {
+    return engineLayer({32, 210.0, 0.008, 0.35, 0.4, 12});
+}
+Buffer engineHigh() {
+    return engineLayer({50, 290.0, 0.005, 0.5, 0.55, 13});
+}
 
 Buffer nitroLoop() {
     const std::size_t n = samplesFor(2.0);
@@ -104,7 +112,7 @@ Buffer skidStreet() {
     filterLoop(hiss, Biquad::Kind::BandPass, 3000.0, 0.8);
     const Buffer wobble = loopWobble(rng, n, 10);
     Buffer out(n);
-    const double fc = 1050.0, fl = 6.0, dev = 45.0;  // 2100 and 12 cycles per loop
+    const double fc = 1050.0, fl = 6.0, dev = 45.0; // 2100 and 12 cycles per loop
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
         const double ph = kTwoPi * fc * t + (dev / fl) * std::sin(kTwoPi * fl * t);
@@ -150,11 +158,21 @@ Buffer surfaceLoop(const SurfaceNoise& s) {
     return out;
 }
 
-Buffer skidDirt() { return surfaceLoop({500.0, 1100.0, 0.7, 1.6, 0.6, 14, 260, 2400.0, 0.5, 0.75, 41}); }
-Buffer skidSand() { return surfaceLoop({300.0, 2400.0, 0.5, 2.0, 0.5, 8, 60, 4000.0, 0.15, 0.65, 42}); }
-Buffer dustStreet() { return surfaceLoop({260.0, 1200.0, 0.9, 0.4, 0.2, 6, 0, 0.0, 0.0, 0.55, 43}); }
-Buffer dustDirt() { return surfaceLoop({420.0, 900.0, 0.8, 0.8, 0.35, 10, 90, 2000.0, 0.35, 0.6, 44}); }
-Buffer dustSand() { return surfaceLoop({200.0, 1700.0, 0.5, 1.2, 0.4, 6, 20, 3500.0, 0.1, 0.5, 45}); }
+Buffer skidDirt() {
+    return surfaceLoop({500.0, 1100.0, 0.7, 1.6, 0.6, 14, 260, 2400.0, 0.5, 0.75, 41});
+}
+Buffer skidSand() {
+    return surfaceLoop({300.0, 2400.0, 0.5, 2.0, 0.5, 8, 60, 4000.0, 0.15, 0.65, 42});
+}
+Buffer dustStreet() {
+    return surfaceLoop({260.0, 1200.0, 0.9, 0.4, 0.2, 6, 0, 0.0, 0.0, 0.55, 43});
+}
+Buffer dustDirt() {
+    return surfaceLoop({420.0, 900.0, 0.8, 0.8, 0.35, 10, 90, 2000.0, 0.35, 0.6, 44});
+}
+Buffer dustSand() {
+    return surfaceLoop({200.0, 1700.0, 0.5, 1.2, 0.4, 6, 20, 3500.0, 0.1, 0.5, 45});
+}
 
 // Running water: a rush of low noise, a brighter splash layer and bubbles that rise in pitch.
 Buffer waterLoop() {
@@ -166,7 +184,8 @@ Buffer waterLoop() {
     filterLoop(splash, Biquad::Kind::BandPass, 2800.0, 0.6);
     const Buffer wobble = loopWobble(rng, n, 24);
     Buffer out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = 1.5 * rush[i] + 0.5 * splash[i] * wobble[i];
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = 1.5 * rush[i] + 0.5 * splash[i] * wobble[i];
     for (int b = 0; b < 80; ++b) {
         const double f0 = 350.0 + 700.0 * rng.uniform();
         const double len = 0.02 + 0.04 * rng.uniform();
@@ -197,19 +216,23 @@ Buffer policeHorn() {
         const double t = static_cast<double>(i) / kRate;
         const double u = std::fmod(t, 1.2);
         double f = u < 0.6 ? hi : lo;
-        if (u < glide) f = lo + (hi - lo) * (u / glide);
-        else if (u >= 0.6 && u < 0.6 + glide) f = hi + (lo - hi) * ((u - 0.6) / glide);
+        if (u < glide)
+            f = lo + (hi - lo) * (u / glide);
+        else if (u >= 0.6 && u < 0.6 + glide)
+            f = hi + (lo - hi) * ((u - 0.6) / glide);
         hz[i] = f;
     }
     double cycles = 0.0;
-    for (double f : hz) cycles += f / kRate;
+    for (double f : hz)
+        cycles += f / kRate;
     const double scale = std::round(cycles) / cycles;
     const int harmonics = static_cast<int>(kRate * 0.45 / hi);
     Buffer out(n);
     double phase = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         double s = 0.0;
-        for (int h = 1; h <= harmonics; ++h) s += (h % 2 == 1 ? 1.0 : 0.3) / h * std::sin(kTwoPi * phase * h);
+        for (int h = 1; h <= harmonics; ++h)
+            s += (h % 2 == 1 ? 1.0 : 0.3) / h * std::sin(kTwoPi * phase * h);
         out[i] = s;
         phase += hz[i] * scale / kRate;
         phase -= std::floor(phase);
@@ -223,10 +246,10 @@ Buffer policeHorn() {
 
 std::vector<SoundRecipe> vehicleSounds() {
     return {
-        {"engine_idle", engineIdle}, {"engine_low", engineLow},     {"engine_high", engineHigh},
-        {"nitro_loop", nitroLoop},   {"skid_street", skidStreet},   {"skid_dirt", skidDirt},
-        {"skid_sand", skidSand},     {"dust_street", dustStreet},   {"dust_dirt", dustDirt},
-        {"dust_sand", dustSand},     {"water_loop", waterLoop},     {"police_horn_loop", policeHorn},
+        {"engine_idle", engineIdle}, {"engine_low", engineLow},   {"engine_high", engineHigh},
+        {"nitro_loop", nitroLoop},   {"skid_street", skidStreet}, {"skid_dirt", skidDirt},
+        {"skid_sand", skidSand},     {"dust_street", dustStreet}, {"dust_dirt", dustDirt},
+        {"dust_sand", dustSand},     {"water_loop", waterLoop},   {"police_horn_loop", policeHorn},
     };
 }
 

@@ -17,8 +17,12 @@ static const bool resetInstance = [] {
     return true;
 }();
 
-bool SoundController::IsSoundOn() { return PlayerPrefs::GetInt(keys::IsSoundOn, 0) == 0; }
-bool SoundController::IsMusicOn() { return PlayerPrefs::GetInt(keys::IsMusicOn, 0) == 0; }
+bool SoundController::IsSoundOn() {
+    return PlayerPrefs::GetInt(keys::IsSoundOn, 0) == 0;
+}
+bool SoundController::IsMusicOn() {
+    return PlayerPrefs::GetInt(keys::IsMusicOn, 0) == 0;
+}
 
 void SoundController::Awake() {
     if (!instance_) {
@@ -57,11 +61,21 @@ void SoundController::MenuMusicPlay() {
 void SoundController::StopMusicPlay() {
     if (AudioSource* s = audioLoop.get()) s->Stop();
 }
-void SoundController::InGamePlay() { loop(ingameMusic); }
-void SoundController::PoliceBikeHornOn() { loop(policeBikeHorn); }
-void SoundController::WaterSoundOn() { loop(waterSound); }
-void SoundController::waterSoundStop() { StopMusicPlay(); }
-void SoundController::CarHornSoundStop() { StopMusicPlay(); }
+void SoundController::InGamePlay() {
+    loop(ingameMusic);
+}
+void SoundController::PoliceBikeHornOn() {
+    loop(policeBikeHorn);
+}
+void SoundController::WaterSoundOn() {
+    loop(waterSound);
+}
+void SoundController::waterSoundStop() {
+    StopMusicPlay();
+}
+void SoundController::CarHornSoundStop() {
+    StopMusicPlay();
+}
 void SoundController::CheckPointSound() {
     if (IsMusicOn()) oneShot(checkPointSound);
 }

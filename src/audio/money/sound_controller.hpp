@@ -21,8 +21,8 @@ public:
         waterSound, timerSound;
     Ref<AudioSource> audioLoop;
     Ref<AudioSource> audioPlayOneShoot;
-    Ref<GameObject> musicBtn;  // kept for scenes that set it; nothing reads it
-    Ref<Image> sprite;         // likewise
+    Ref<GameObject> musicBtn; // kept for scenes that set it; nothing reads it
+    Ref<Image> sprite;        // likewise
 
     // The surviving instance, empty until the first one wakes.
     static Ref<SoundController> instance_;

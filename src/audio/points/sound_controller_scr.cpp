@@ -17,8 +17,12 @@ static const bool resetInstance = [] {
     return true;
 }();
 
-bool SoundControllerScr::IsSoundOn() { return PlayerPrefs::GetInt(keys::IsSoundOn, 0) == 0; }
-bool SoundControllerScr::IsMusicOn() { return PlayerPrefs::GetInt(keys::IsMusicOn, 0) == 0; }
+bool SoundControllerScr::IsSoundOn() {
+    return PlayerPrefs::GetInt(keys::IsSoundOn, 0) == 0;
+}
+bool SoundControllerScr::IsMusicOn() {
+    return PlayerPrefs::GetInt(keys::IsMusicOn, 0) == 0;
+}
 
 void SoundControllerScr::Awake() {
     if (!instance_) {

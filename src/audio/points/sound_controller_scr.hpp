@@ -22,8 +22,8 @@ public:
         checkPointSound, explosionSound, counterSound;
     Ref<AudioSource> audioLoop;
     Ref<AudioSource> audioPlayOneShoot;
-    Ref<GameObject> musicBtn;  // kept for scenes that set it; nothing reads it
-    Ref<Image> sprite;         // likewise
+    Ref<GameObject> musicBtn; // kept for scenes that set it; nothing reads it
+    Ref<Image> sprite;        // likewise
 
     // The surviving instance, empty until the first one wakes.
     static Ref<SoundControllerScr> instance_;

@@ -30,7 +30,9 @@ bool DailyReward::claimable() const {
     return !PlayerPrefs::HasKey(kLastDayKey) || PlayerPrefs::GetInt(kLastDayKey) != today();
 }
 
-void DailyReward::Start() { refresh(false); }
+void DailyReward::Start() {
+    refresh(false);
+}
 
 void DailyReward::Claim() {
     if (!claimable()) return;
@@ -43,9 +45,12 @@ void DailyReward::refresh(bool justClaimed) {
     const bool open = claimable();
     if (claimButton) claimButton->interactable = open;
     if (!statusText) return;
-    if (justClaimed) statusText->text = "+" + std::to_string(reward) + " coins! Come back tomorrow.";
-    else if (open) statusText->text = "Your gift is ready.";
-    else statusText->text = "Already claimed today. Come back tomorrow.";
+    if (justClaimed)
+        statusText->text = "+" + std::to_string(reward) + " coins! Come back tomorrow.";
+    else if (open)
+        statusText->text = "Your gift is ready.";
+    else
+        statusText->text = "Already claimed today. Come back tomorrow.";
 }
 
 static const Registrar<DailyReward> reg("DailyReward", [](TypeBuilder<DailyReward>& t) {

@@ -16,12 +16,12 @@ public:
     Ref<Button> claimButton;
     Ref<Text> statusText;
     int reward = 500;
-    int dayOverride = -1;  // for tests: the day number to use instead of the clock
+    int dayOverride = -1; // for tests: the day number to use instead of the clock
 
     void Start() override;
     void Claim();
     void Refresh() { refresh(false); }
-    [[nodiscard]] int today() const;  // days since 1970-01-01 in local time
+    [[nodiscard]] int today() const; // days since 1970-01-01 in local time
     [[nodiscard]] bool claimable() const;
 
 private:

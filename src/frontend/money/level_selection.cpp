@@ -1,12 +1,12 @@
 #include "frontend/money/level_selection.hpp"
 
 #include "frontend/money/orvo_application.hpp"
-#include "shared/screen_actions.hpp"
 #include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
@@ -22,8 +22,10 @@ void LevelSelection::levelSelection(int level) {
 }
 
 void LevelSelection::levelSelectionControler(int choice) {
-    if (choice == 0) OrvoApplication::LoadLevel("GamePlay");
-    else if (choice == 1) OrvoApplication::LoadLevel("RiderSelection");
+    if (choice == 0)
+        OrvoApplication::LoadLevel("GamePlay");
+    else if (choice == 1)
+        OrvoApplication::LoadLevel("RiderSelection");
 }
 
 void LevelSelection::loadLevel(std::string name) {

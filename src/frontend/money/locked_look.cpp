@@ -9,7 +9,7 @@ namespace rl {
 void LockedLook::LateUpdate() {
     for (const Ref<Button>& b : buttons) {
         if (!b) continue;
-        Transform* lock = b->transform().GetChild(1);  // child 0 is the label
+        Transform* lock = b->transform().GetChild(1); // child 0 is the label
         if (lock != nullptr && lock->gameObject().activeSelf() == b->interactable)
             lock->gameObject().SetActive(!b->interactable);
     }

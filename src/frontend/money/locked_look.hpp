@@ -1,6 +1,6 @@
 #pragma once
-// Locked level buttons show a lock: each button's second child (after its label) is visible exactly while the button
-// is not interactable.
+// Locked level buttons show a lock: each button's second child (after its label) is visible exactly while the
+// button is not interactable.
 #include <vector>
 
 #include "platform/core/component.hpp"

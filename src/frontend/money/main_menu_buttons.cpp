@@ -2,8 +2,8 @@
 
 #include "ads/ad_initializer.hpp"
 #include "frontend/money/orvo_application.hpp"
-#include "shared/screen_actions.hpp"
 #include "platform/reflect/registry.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
@@ -11,18 +11,40 @@ void MainMenuButtons::Start() {
     if (RewardedVideoDialogue) RewardedVideoDialogue->SetActive(false);
 }
 
-void MainMenuButtons::MoreAppsButtonClick() { AdInitializer::MoreAppsButtonPress(); }
-void MainMenuButtons::RateUsButtonClick() { AdInitializer::RateUsButtonPress(); }
+void MainMenuButtons::MoreAppsButtonClick() {
+    AdInitializer::MoreAppsButtonPress();
+}
+void MainMenuButtons::RateUsButtonClick() {
+    AdInitializer::RateUsButtonPress();
+}
 void MainMenuButtons::MoreAppsCBButtonClick() {}
-void MainMenuButtons::FBButtonClick() { AdInitializer::FBButtonClick(); }
-void MainMenuButtons::TwitterButtonClick() { AdInitializer::TwitterButtonClick(); }
-void MainMenuButtons::GPlusButtonClick() { AdInitializer::GPlusButtonClick(); }
-void MainMenuButtons::SettingButtonOnClick() { AdInitializer::HideBannerView(); }
-void MainMenuButtons::ExitButtonOnClick() { AdInitializer::ShowBannerView(); }
-void MainMenuButtons::PlayButtonOnClick() { OrvoApplication::LoadLevel("TimeManagerDailyReward"); }
-void MainMenuButtons::PlayButtonOnClickk() { OrvoApplication::LoadLevel("AdsTestScene"); }
-void MainMenuButtons::RewardedVideoButtonOnClick() { screen::setActive(RewardedVideoDialogue, true); }
-void MainMenuButtons::NotWatchingRewardedVideoButtonOnClick() { screen::setActive(RewardedVideoDialogue, false); }
+void MainMenuButtons::FBButtonClick() {
+    AdInitializer::FBButtonClick();
+}
+void MainMenuButtons::TwitterButtonClick() {
+    AdInitializer::TwitterButtonClick();
+}
+void MainMenuButtons::GPlusButtonClick() {
+    AdInitializer::GPlusButtonClick();
+}
+void MainMenuButtons::SettingButtonOnClick() {
+    AdInitializer::HideBannerView();
+}
+void MainMenuButtons::ExitButtonOnClick() {
+    AdInitializer::ShowBannerView();
+}
+void MainMenuButtons::PlayButtonOnClick() {
+    OrvoApplication::LoadLevel("TimeManagerDailyReward");
+}
+void MainMenuButtons::PlayButtonOnClickk() {
+    OrvoApplication::LoadLevel("AdsTestScene");
+}
+void MainMenuButtons::RewardedVideoButtonOnClick() {
+    screen::setActive(RewardedVideoDialogue, true);
+}
+void MainMenuButtons::NotWatchingRewardedVideoButtonOnClick() {
+    screen::setActive(RewardedVideoDialogue, false);
+}
 
 static const Registrar<MainMenuButtons> reg("MainMenuButtons", [](TypeBuilder<MainMenuButtons>& t) {
     t.field("RewardedVideoDialogue", &MainMenuButtons::RewardedVideoDialogue);
@@ -37,7 +59,8 @@ static const Registrar<MainMenuButtons> reg("MainMenuButtons", [](TypeBuilder<Ma
     t.method("PlayButtonOnClick", &MainMenuButtons::PlayButtonOnClick);
     t.method("PlayButtonOnClickk", &MainMenuButtons::PlayButtonOnClickk);
     t.method("RewardedVideoButtonOnClick", &MainMenuButtons::RewardedVideoButtonOnClick);
-    t.method("NotWatchingRewardedVideoButtonOnClick", &MainMenuButtons::NotWatchingRewardedVideoButtonOnClick);
+    t.method("NotWatchingRewardedVideoButtonOnClick",
+             &MainMenuButtons::NotWatchingRewardedVideoButtonOnClick);
 });
 
 } // namespace rl

@@ -5,7 +5,9 @@
 
 namespace rl {
 
-void MainMenuHandler::LoadAdsTestSceneWithLoadingScreen() { OrvoApplication::LoadLevel("AdsTestScene"); }
+void MainMenuHandler::LoadAdsTestSceneWithLoadingScreen() {
+    OrvoApplication::LoadLevel("AdsTestScene");
+}
 
 static const Registrar<MainMenuHandler> reg("MainMenuHandler", [](TypeBuilder<MainMenuHandler>& t) {
     t.method("LoadAdsTestSceneWithLoadingScreen", &MainMenuHandler::LoadAdsTestSceneWithLoadingScreen);

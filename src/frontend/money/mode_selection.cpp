@@ -1,11 +1,11 @@
 #include "frontend/money/mode_selection.hpp"
 
 #include "frontend/money/orvo_application.hpp"
-#include "shared/screen_actions.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
@@ -21,8 +21,11 @@ void ModeSelection::ModeSelectionControler(int choice) {
         PlayerPrefs::SetInt(keys::FreeMode, 0);
         OrvoApplication::LoadLevel("LevelSelection");
         break;
-    case 3: OrvoApplication::LoadLevel("JeepSelection"); break;
-    default: break;
+    case 3:
+        OrvoApplication::LoadLevel("JeepSelection");
+        break;
+    default:
+        break;
     }
 }
 

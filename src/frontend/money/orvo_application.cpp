@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "shared/scene_flow.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/scene_flow.hpp"
 
 namespace rl {
 
@@ -17,11 +17,16 @@ void OrvoApplication::LoadLevel(const std::string& name) {
     flow::loadNow("OrvoInGameLoading");
 }
 
-float loaderFraction(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.0f); }
+float loaderFraction(float progress) {
+    return std::clamp(progress / 0.9f, 0.0f, 1.0f);
+}
 
-std::string loaderPercentText(float fraction) { return fmt::num(fraction * 100.0f) + "%"; }
+std::string loaderPercentText(float fraction) {
+    return fmt::num(fraction * 100.0f) + "%";
+}
 
-Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar, Ref<Text> percentText) {
+Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar,
+                       Ref<Text> percentText) {
     // A name that is no scene of the game would leave the player watching a spinner for ever: go
     // to the main menu instead.
     if (!flow::hasScene(sceneName)) {

@@ -11,12 +11,13 @@
 namespace rl {
 
 void OrvoInGameLoading::Start() {
-    Time::setTimeScale(1);  // a paused game must not freeze its own loading screen
+    Time::setTimeScale(1); // a paused game must not freeze its own loading screen
     StartLoading();
 }
 
 void OrvoInGameLoading::StartLoading() {
-    StartCoroutine(progressLoader(PlayerPrefs::GetString(keys::OrvoSceneToLoadName), LoadingScreen, slider, ProgressText));
+    StartCoroutine(progressLoader(PlayerPrefs::GetString(keys::OrvoSceneToLoadName), LoadingScreen, slider,
+                                  ProgressText));
 }
 
 void OrvoInGameLoading::Update() {

@@ -2,25 +2,31 @@
 
 #include "ads/ad_initializer.hpp"
 #include "frontend/money/orvo_application.hpp"
-#include "shared/scene_flow.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
+#include "shared/scene_flow.hpp"
 
 namespace rl {
 
 void OrvoStartLoading::Awake() {
     if (flow::internetReachable()) {
-        Invoke("LoadGameStartAd", [this] { LoadGameStartAd(); }, 4.0f);
+        Invoke(
+            "LoadGameStartAd", [this] { LoadGameStartAd(); }, 4.0f);
     } else if (Text* t = UserMessage.get()) {
         t->text = "Please Check Your Internet Connection !";
     }
-    Invoke("StartLoading", [this] { StartLoading(); }, DelayTimeToLoadScene + 0.2f);
+    Invoke(
+        "StartLoading", [this] { StartLoading(); }, DelayTimeToLoadScene + 0.2f);
 }
 
-void OrvoStartLoading::StartLoading() { StartCoroutine(progressLoader(SceneToLoad, LoadingScreen, slider, ProgressText)); }
+void OrvoStartLoading::StartLoading() {
+    StartCoroutine(progressLoader(SceneToLoad, LoadingScreen, slider, ProgressText));
+}
 
-void OrvoStartLoading::LoadGameStartAd() { AdInitializer::ShowSorelIntestetial(); }
+void OrvoStartLoading::LoadGameStartAd() {
+    AdInitializer::ShowSorelIntestetial();
+}
 
 void OrvoStartLoading::Update() {
     spinIndicator(z, LoadingIndicator ? &LoadingIndicator->gameObject() : nullptr);

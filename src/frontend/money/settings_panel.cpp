@@ -9,7 +9,9 @@
 
 namespace rl {
 namespace {
-bool switchOn(const char* key) { return PlayerPrefs::GetInt(key) == 0; }
+bool switchOn(const char* key) {
+    return PlayerPrefs::GetInt(key) == 0;
+}
 
 void show(const Ref<Text>& label, const Ref<Image>& icon, const char* what, bool on) {
     if (label) label->text = std::string(what) + (on ? " ON" : " OFF");
@@ -19,9 +21,13 @@ void show(const Ref<Text>& label, const Ref<Image>& icon, const char* what, bool
 
 // The panel is opened and closed often and the controller may arrive with a later scene, so it is
 // looked up on each use rather than held.
-SoundController* SettingsPanel::sound() { return FindObjectOfType<SoundController>(); }
+SoundController* SettingsPanel::sound() {
+    return FindObjectOfType<SoundController>();
+}
 
-void SettingsPanel::OnEnable() { RefreshIcons(); }
+void SettingsPanel::OnEnable() {
+    RefreshIcons();
+}
 
 void SettingsPanel::SoundButton() {
     PlayerPrefs::SetInt(keys::IsSoundOn, switchOn(keys::IsSoundOn) ? 1 : 0);

@@ -12,9 +12,9 @@ class SoundController;
 
 class SettingsPanel : public Component {
 public:
-    Ref<Text> soundLabel;  // "SOUND ON" / "SOUND OFF"
+    Ref<Text> soundLabel; // "SOUND ON" / "SOUND OFF"
     Ref<Text> musicLabel;
-    Ref<Image> soundIcon;  // bright when on, dimmed when off
+    Ref<Image> soundIcon; // bright when on, dimmed when off
     Ref<Image> musicIcon;
 
     void OnEnable() override;

@@ -11,11 +11,17 @@ void ShareRatePanel::OnEnable() {
     if (packageText) packageText->text = "Find us on the store: " + AdInitializer::GetbundleIdentifier();
 }
 
-void ShareRatePanel::Open() { gameObject().SetActive(true); }
+void ShareRatePanel::Open() {
+    gameObject().SetActive(true);
+}
 
-void ShareRatePanel::RateButton() { AdInitializer::RateUsButtonPress(); }
+void ShareRatePanel::RateButton() {
+    AdInitializer::RateUsButtonPress();
+}
 
-void ShareRatePanel::CloseButton() { gameObject().SetActive(false); }
+void ShareRatePanel::CloseButton() {
+    gameObject().SetActive(false);
+}
 
 static const Registrar<ShareRatePanel> reg("ShareRatePanel", [](TypeBuilder<ShareRatePanel>& t) {
     t.field("packageText", &ShareRatePanel::packageText);

@@ -1,8 +1,8 @@
 #include "frontend/money/splash.hpp"
 
-#include "shared/scene_flow.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
+#include "shared/scene_flow.hpp"
 
 namespace rl {
 

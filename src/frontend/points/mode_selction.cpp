@@ -1,10 +1,10 @@
 #include "frontend/points/mode_selction.hpp"
 
 #include "audio/points/sound_controller_scr.hpp"
-#include "shared/screen_actions.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "progress/keys.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
@@ -23,13 +23,20 @@ void ModeSelction::NextSceneSelect(int choice) {
 // Confirming without a pick repeats the last one; a fresh install goes to the levels.
 void ModeSelction::nextSceneEnableButton() {
     switch (PlayerPrefs::GetInt(keys::SceneNumber)) {
-    case 1: screen::loadDirect("BikeSelection"); break;
-    case 0: screen::loadDirect("LevelSelection"); break;
-    default: break;
+    case 1:
+        screen::loadDirect("BikeSelection");
+        break;
+    case 0:
+        screen::loadDirect("LevelSelection");
+        break;
+    default:
+        break;
     }
 }
 
-void ModeSelction::BackForMainMenu() { screen::loadDirect("MainMenu"); }
+void ModeSelction::BackForMainMenu() {
+    screen::loadDirect("MainMenu");
+}
 
 static const Registrar<ModeSelction> reg("ModeSelction", [](TypeBuilder<ModeSelction>& t) {
     t.kept("soundController", &ModeSelction::soundController);

@@ -1,6 +1,5 @@
 #include "gameplay/money/bike_switch.hpp"
 
-#include "shared/body_ops.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -9,19 +8,25 @@
 #include "progress/keys.hpp"
 #include "riding/bike_camera.hpp"
 #include "riding/bike_control.hpp"
+#include "shared/body_ops.hpp"
 
 namespace rl {
 
-int BikeSwitch::validBike(int stored, int count) { return stored >= 0 && stored < count ? stored : 0; }
+int BikeSwitch::validBike(int stored, int count) {
+    return stored >= 0 && stored < count ? stored : 0;
+}
 
 void BikeSwitch::Awake() {
     const int stored = PlayerPrefs::GetInt(keys::BikeSelect);
     currentBike = validBike(stored, static_cast<int>(Bikes.size()));
     if (currentBike != stored)
-        log::warning("bike " + std::to_string(stored) + " is not in the roster; riding bike " + std::to_string(currentBike));
+        log::warning("bike " + std::to_string(stored) + " is not in the roster; riding bike " +
+                     std::to_string(currentBike));
     selectedLevel = PlayerPrefs::GetInt(keys::selectLeveNo);
 
-    GameObject* bike = currentBike < static_cast<int>(Bikes.size()) ? Bikes[static_cast<std::size_t>(currentBike)].get() : nullptr;
+    GameObject* bike = currentBike < static_cast<int>(Bikes.size())
+                           ? Bikes[static_cast<std::size_t>(currentBike)].get()
+                           : nullptr;
     if (bike) bike->SetActive(true);
 
     gamePlayControler = FindObjectOfType<GamePlayController>();
@@ -30,7 +35,9 @@ void BikeSwitch::Awake() {
     if (GamePlayController* gp = gamePlayControler.get()) {
         selectedLevel = gp->playableLevel(selectedLevel);
         const auto& poses = gp->instantiateBikePosition;
-        GameObject* pose = selectedLevel < static_cast<int>(poses.size()) ? poses[static_cast<std::size_t>(selectedLevel)].get() : nullptr;
+        GameObject* pose = selectedLevel < static_cast<int>(poses.size())
+                               ? poses[static_cast<std::size_t>(selectedLevel)].get()
+                               : nullptr;
         if (bike && pose) body::teleport(bike, pose->transform().position(), pose->transform().rotation());
     }
 }

@@ -6,8 +6,6 @@
 #include "audio/money/sound_controller.hpp"
 #include "frontend/money/orvo_application.hpp"
 #include "gameplay/money/bike_switch.hpp"
-#include "shared/body_ops.hpp"
-#include "shared/scene_flow.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -18,6 +16,8 @@
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
 #include "riding/bike_control.hpp"
+#include "shared/body_ops.hpp"
+#include "shared/scene_flow.hpp"
 
 namespace rl {
 
@@ -77,10 +77,14 @@ void GamePlayController::Awake() {
     selectedBike = PlayerPrefs::GetInt(keys::BikeSelect);
     // Cues asked for before the level starts (the low-time cue of a timer left at zero by the
     // previous level) still reach the player.
-    soundControler = SoundController::instance_ ? SoundController::instance_ : Ref<SoundController>(FindObjectOfType<SoundController>());
+    soundControler = SoundController::instance_ ? SoundController::instance_
+                                                : Ref<SoundController>(FindObjectOfType<SoundController>());
 }
 
-void GamePlayController::Start() { Invoke("Startt", [this] { Startt(); }, 1.5f); }
+void GamePlayController::Start() {
+    Invoke(
+        "Startt", [this] { Startt(); }, 1.5f);
+}
 
 void GamePlayController::Startt() {
     Time::setTimeScale(1);
@@ -89,7 +93,7 @@ void GamePlayController::Startt() {
     PlayerPrefs::SetInt(keys::WaterParticles, 0);
 
     bikeSwitch = FindObjectOfType<BikeSwitch>();
-    if (bikeSwitch) selectedBike = bikeSwitch->currentBike;  // the roster has already checked the index
+    if (bikeSwitch) selectedBike = bikeSwitch->currentBike; // the roster has already checked the index
     bikeControl = FindObjectOfType<BikeControl>();
     if (BikeControl* bc = bikeControl.get()) {
         BikePOwer = bc->bikeSetting.bikePower;
@@ -111,7 +115,8 @@ void GamePlayController::Startt() {
     const int stored = PlayerPrefs::GetInt(keys::selectLeveNo);
     selectedLevel = playableLevel(stored);
     if (selectedLevel != stored)
-        log::warning("level " + std::to_string(stored) + " is not built; playing level " + std::to_string(selectedLevel));
+        log::warning("level " + std::to_string(stored) + " is not built; playing level " +
+                     std::to_string(selectedLevel));
     log::info(std::to_string(selectedLevel));
     show(at(levelsList, selectedLevel), true);
 
@@ -128,7 +133,8 @@ void GamePlayController::Startt() {
         timerVar = levelsTimerList[static_cast<std::size_t>(selectedLevel)];
     if (SoundController* s = soundControler.get()) s->InGamePlay();
     showObjective();
-    Invoke("LateCalling", [this] { LateCalling(); }, 2.5f);
+    Invoke(
+        "LateCalling", [this] { LateCalling(); }, 2.5f);
 }
 
 // The upgrade is worth something only if the bike rides with it: the stored figures replace the
@@ -187,7 +193,8 @@ void GamePlayController::levelFailedPanel_On() {
     if (SoundController* s = soundControler.get()) s->GameOverSound();
     AdInitializer::ShowGameFaillScreenAdd();
     show(levelFailedPanel, true);
-    Invoke("SlowAfterFail", [] { Time::setTimeScale(0.01f); }, 2.8f);
+    Invoke(
+        "SlowAfterFail", [] { Time::setTimeScale(0.01f); }, 2.8f);
 }
 
 void GamePlayController::LevelCompletePanel_On() {
@@ -209,13 +216,21 @@ void GamePlayController::LevelCompletePanel_On() {
     log::info("total points " + std::to_string(total));
     if (Text* t = rewardText.get()) t->text = std::to_string(points);
     const int unlocked = PlayerPrefs::GetInt(keys::unLockLevels);
-    if (selectedLevel >= unlocked) PlayerPrefs::SetInt(keys::unLockLevels, unlocked + 1);
-    else log::info("select level value is less from level counter");
+    if (selectedLevel >= unlocked)
+        PlayerPrefs::SetInt(keys::unLockLevels, unlocked + 1);
+    else
+        log::info("select level value is less from level counter");
 }
 
-void GamePlayController::boxesPanel_On() { show(boxesPanel, true); }
-void GamePlayController::playersMeetPanel_On() { show(meetPlayersPanel, true); }
-void GamePlayController::congratulationPanel_On() { show(congratulationPanel, true); }
+void GamePlayController::boxesPanel_On() {
+    show(boxesPanel, true);
+}
+void GamePlayController::playersMeetPanel_On() {
+    show(meetPlayersPanel, true);
+}
+void GamePlayController::congratulationPanel_On() {
+    show(congratulationPanel, true);
+}
 
 // ------------------------------------------------------------------ choices
 
@@ -236,7 +251,8 @@ void GamePlayController::gamePlayControl(int choice) {
     case 0:
         show(LoadingScreen, true);
         timer = false;
-        Invoke("Off_LoadingScreen", [this] { Off_LoadingScreen(); }, 1.5f);
+        Invoke(
+            "Off_LoadingScreen", [this] { Off_LoadingScreen(); }, 1.5f);
         AdInitializer::ShowGamePausedAdd();
         break;
     case 1:
@@ -276,8 +292,12 @@ void GamePlayController::gamePlayControl(int choice) {
         show(upGradesPanel, false);
         PlayerPrefs::SetInt(keys::checkValue, 1);
         break;
-    case 8: show(upGradesPanel, false); break;
-    case 9: show(seccessfullyUpgradePanel, false); break;
+    case 8:
+        show(upGradesPanel, false);
+        break;
+    case 9:
+        show(seccessfullyUpgradePanel, false);
+        break;
     case 10: {
         const int next = PlayerPrefs::GetInt(keys::selectLeveNo);
         log::info("selected level " + std::to_string(next));
@@ -294,7 +314,9 @@ void GamePlayController::gamePlayControl(int choice) {
         show(objectivePanel, false);
         Time::setTimeScale(1);
         break;
-    case 12: show(boxesPanel, true); break;
+    case 12:
+        show(boxesPanel, true);
+        break;
     case 13:
         show(boxesPanel, false);
         show(boxesMission, false);
@@ -305,7 +327,9 @@ void GamePlayController::gamePlayControl(int choice) {
         timerVar = 300;
         releaseBike();
         break;
-    case 15: show(congratulationPanel, false); break;
+    case 15:
+        show(congratulationPanel, false);
+        break;
     case 16:
         show(checkPointsPanel, false);
         show(checkPointsMission, false);
@@ -329,12 +353,15 @@ void GamePlayController::gamePlayControl(int choice) {
         timerVar = 300;
         releaseBike();
         break;
-    case 20: AdInitializer::RateUsButtonPress(); break;
+    case 20:
+        AdInitializer::RateUsButtonPress();
+        break;
     case 21:
         flow::loadNow(flow::activeSceneName());
         Time::setTimeScale(1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -345,12 +372,16 @@ void GamePlayController::playerControls_On() {
     show(accelaratorButton, true);
     PlayerPrefs::SetFloat(keys::valueOfX, 0);
 }
-void GamePlayController::playerControls_Off() { show(playerControls, false); }
+void GamePlayController::playerControls_Off() {
+    show(playerControls, false);
+}
 void GamePlayController::tiltControls_On() {
     show(at(tiltControls, selectedBike), true);
     show(accelaratorButton, true);
 }
-void GamePlayController::tiltControls_Off() { show(at(tiltControls, selectedBike), false); }
+void GamePlayController::tiltControls_Off() {
+    show(at(tiltControls, selectedBike), false);
+}
 
 static Routine swipeHint(Ref<GameObject> right, Ref<GameObject> left) {
     co_await WaitForSeconds{2};
@@ -377,12 +408,14 @@ void GamePlayController::swipeControls_Off() {
 // ------------------------------------------------------------------ missions and upgrade
 
 void GamePlayController::enableBoxes() {
-    for (auto* g : {&coinsAndClocks, &checkPointList, &boxesMission, &checkPointsMission, &riderMeetMission, &boxesPanel})
+    for (auto* g : {&coinsAndClocks, &checkPointList, &boxesMission, &checkPointsMission, &riderMeetMission,
+                    &boxesPanel})
         show(*g, false);
     show(boxesList, true);
 }
 void GamePlayController::checkPointsListEnable() {
-    for (auto* g : {&coinsAndClocks, &boxesList, &checkPointsPanel, &boxesMission, &checkPointsMission, &riderMeetMission})
+    for (auto* g : {&coinsAndClocks, &boxesList, &checkPointsPanel, &boxesMission, &checkPointsMission,
+                    &riderMeetMission})
         show(*g, false);
     show(checkPointList, true);
 }

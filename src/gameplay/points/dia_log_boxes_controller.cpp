@@ -1,21 +1,23 @@
 #include "gameplay/points/dia_log_boxes_controller.hpp"
 
 #include "audio/points/sound_controller_scr.hpp"
-#include "shared/screen_actions.hpp"
 #include "gameplay/points/game_play.hpp"
 #include "gameplay/points/initiallizing_objects_on_game_play.hpp"
-#include "shared/peer_access.hpp"
 #include "gameplay/points/time_counter.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/peer_access.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
 namespace {
-void show(const Ref<GameObject>& go, bool on) { screen::setActive(go, on); }
+void show(const Ref<GameObject>& go, bool on) {
+    screen::setActive(go, on);
+}
 } // namespace
 
 void DiaLogBoxesController::Start() {
@@ -27,22 +29,30 @@ void DiaLogBoxesController::Start() {
 
     TimeCounter* t = timer.get();
     switch (Levelno) {
-    case 1: case 4: case 7: case 10:
+    case 1:
+    case 4:
+    case 7:
+    case 10:
         if (t) t->Minutes = 3;
         show(GoalImage1, true);
         show(_2ndGoalImage1, true);
         break;
-    case 2: case 5: case 8:
+    case 2:
+    case 5:
+    case 8:
         if (t) t->Minutes = 4;
         show(GoalImage2, true);
         show(_2ndGoalImage2, true);
         break;
-    case 3: case 6: case 9:
+    case 3:
+    case 6:
+    case 9:
         if (t) t->Minutes = 3;
         show(GoalImage3, true);
         show(_2ndGoalImage3, true);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -77,17 +87,30 @@ void DiaLogBoxesController::nextLevel() {
 void DiaLogBoxesController::OnPress(int Choice) {
     PlayerPrefs::SetInt(keys::value, Choice);
     switch (Choice) {
-    case 1: screen::loadDirect("MainMenu"); break;
+    case 1:
+        screen::loadDirect("MainMenu");
+        break;
     case 2:
         nextLevel();
         screen::loadDirect("GamePlay");
         break;
-    case 3: show(PauseDialogBox, true); break;
-    case 4: show(PauseDialogBox, false); break;
-    case 5: show(GoalsDialogBox, true); break;
-    case 6: show(GoalsDialogBox, false); break;
-    case 7: screen::loadDirect("GamePlay"); break;
-    default: break;
+    case 3:
+        show(PauseDialogBox, true);
+        break;
+    case 4:
+        show(PauseDialogBox, false);
+        break;
+    case 5:
+        show(GoalsDialogBox, true);
+        break;
+    case 6:
+        show(GoalsDialogBox, false);
+        break;
+    case 7:
+        screen::loadDirect("GamePlay");
+        break;
+    default:
+        break;
     }
 }
 
@@ -122,28 +145,29 @@ void DiaLogBoxesController::buttonControler() {
     showControls(true);
 }
 
-static const Registrar<DiaLogBoxesController> reg("DiaLogBoxesController", [](TypeBuilder<DiaLogBoxesController>& t) {
-    t.field("GoalImage1", &DiaLogBoxesController::GoalImage1);
-    t.field("GoalImage2", &DiaLogBoxesController::GoalImage2);
-    t.field("GoalImage3", &DiaLogBoxesController::GoalImage3);
-    t.field("_2ndGoalImage1", &DiaLogBoxesController::_2ndGoalImage1);
-    t.field("_2ndGoalImage2", &DiaLogBoxesController::_2ndGoalImage2);
-    t.field("_2ndGoalImage3", &DiaLogBoxesController::_2ndGoalImage3);
-    t.field("LevelFailed", &DiaLogBoxesController::LevelFailed);
-    t.field("PauseDialogBox", &DiaLogBoxesController::PauseDialogBox);
-    t.field("GoalsDialogBox", &DiaLogBoxesController::GoalsDialogBox);
-    t.field("timer", &DiaLogBoxesController::timer);
-    t.field("tiltControls", &DiaLogBoxesController::tiltControls);
-    t.field("buttonControls", &DiaLogBoxesController::buttonControls);
-    t.kept("Levelno", &DiaLogBoxesController::Levelno);
-    t.kept("UpdateCheck", &DiaLogBoxesController::UpdateCheck);
-    t.kept("soundController", &DiaLogBoxesController::soundController);
-    t.kept("gamePlay", &DiaLogBoxesController::gamePlay);
-    t.kept("initializingObjects", &DiaLogBoxesController::initializingObjects);
-    t.method("OnPress", &DiaLogBoxesController::OnPress);
-    t.method("tiltControler", &DiaLogBoxesController::tiltControler);
-    t.method("buttonControler", &DiaLogBoxesController::buttonControler);
-    t.method("OnLevelFailed", &DiaLogBoxesController::OnLevelFailed);
-});
+static const Registrar<DiaLogBoxesController>
+    reg("DiaLogBoxesController", [](TypeBuilder<DiaLogBoxesController>& t) {
+        t.field("GoalImage1", &DiaLogBoxesController::GoalImage1);
+        t.field("GoalImage2", &DiaLogBoxesController::GoalImage2);
+        t.field("GoalImage3", &DiaLogBoxesController::GoalImage3);
+        t.field("_2ndGoalImage1", &DiaLogBoxesController::_2ndGoalImage1);
+        t.field("_2ndGoalImage2", &DiaLogBoxesController::_2ndGoalImage2);
+        t.field("_2ndGoalImage3", &DiaLogBoxesController::_2ndGoalImage3);
+        t.field("LevelFailed", &DiaLogBoxesController::LevelFailed);
+        t.field("PauseDialogBox", &DiaLogBoxesController::PauseDialogBox);
+        t.field("GoalsDialogBox", &DiaLogBoxesController::GoalsDialogBox);
+        t.field("timer", &DiaLogBoxesController::timer);
+        t.field("tiltControls", &DiaLogBoxesController::tiltControls);
+        t.field("buttonControls", &DiaLogBoxesController::buttonControls);
+        t.kept("Levelno", &DiaLogBoxesController::Levelno);
+        t.kept("UpdateCheck", &DiaLogBoxesController::UpdateCheck);
+        t.kept("soundController", &DiaLogBoxesController::soundController);
+        t.kept("gamePlay", &DiaLogBoxesController::gamePlay);
+        t.kept("initializingObjects", &DiaLogBoxesController::initializingObjects);
+        t.method("OnPress", &DiaLogBoxesController::OnPress);
+        t.method("tiltControler", &DiaLogBoxesController::tiltControler);
+        t.method("buttonControler", &DiaLogBoxesController::buttonControler);
+        t.method("OnLevelFailed", &DiaLogBoxesController::OnLevelFailed);
+    });
 
 } // namespace rl

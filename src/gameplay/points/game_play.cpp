@@ -3,7 +3,6 @@
 #include <string>
 
 #include "audio/points/sound_controller_scr.hpp"
-#include "shared/body_ops.hpp"
 #include "gameplay/points/initiallizing_objects_on_game_play.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -19,6 +18,7 @@
 #include "platform/sdk/path_follower.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/body_ops.hpp"
 
 namespace rl {
 
@@ -38,14 +38,18 @@ struct Opponents {
     bool first, second;
 };
 constexpr Opponents kOpponents[GamePlay::kLevelCount + 1] = {
-    {false, false}, {false, false}, {true, false}, {true, true}, {false, false}, {false, false},
+    {false, false}, {false, false}, {true, false},  {true, true},   {false, false}, {false, false},
     {false, false}, {true, true},   {false, false}, {false, false}, {false, true}};
 constexpr int kKinds[GamePlay::kLevelCount + 1] = {0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1};
 } // namespace
 
-int GamePlay::playableLevel(int stored) { return stored >= 1 && stored <= kLevelCount ? stored : 1; }
+int GamePlay::playableLevel(int stored) {
+    return stored >= 1 && stored <= kLevelCount ? stored : 1;
+}
 
-int GamePlay::missionKind(int level) { return level >= 1 && level <= kLevelCount ? kKinds[level] : 0; }
+int GamePlay::missionKind(int level) {
+    return level >= 1 && level <= kLevelCount ? kKinds[level] : 0;
+}
 
 void GamePlay::Start() {
     soundController = FindObjectOfType<SoundControllerScr>();
@@ -91,7 +95,8 @@ void GamePlay::Start() {
         index = 2;
         show(Levels.size() > 2 ? Levels[2] : Ref<GameObject>(), true);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -123,7 +128,9 @@ Routine GamePlay::startCountdown() {
 
 // The pump controls of the bike that rides: a stored number outside the roster rides bike 0, and
 // must not leave the player at the pump without a done button.
-GameObject* GamePlay::petrolPumpControls() const { return at(PetrolPumpControls, BikeNo); }
+GameObject* GamePlay::petrolPumpControls() const {
+    return at(PetrolPumpControls, BikeNo);
+}
 
 void GamePlay::applyAfterFuelling() {
     log::info("aftetpetrol");
@@ -157,7 +164,8 @@ void GamePlay::OnPress(int choice) {
 
 Routine GamePlay::halfSecondWait(float seconds) {
     co_await WaitForSeconds{seconds};
-    if (LevelNo == kFuelDelivery) OnComplete();
+    if (LevelNo == kFuelDelivery)
+        OnComplete();
     else if (LevelNo == kPatientRescue)
         if (Rigidbody* body = rgd.get()) body->setKinematic(false);
 }

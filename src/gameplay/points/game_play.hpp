@@ -52,14 +52,14 @@ public:
     Ref<GameObject> explosionParticles;
 
     // Kept state.
-    int LevelNo = 0;  // the level number at start; the mission kind once the level is set up
+    int LevelNo = 0; // the level number at start; the mission kind once the level is set up
     int BikeNo = 0;
     int index = 0;
     bool AfterFillingPetrol = false;
     Ref<InitiallizingObjectsOnGamePlay> initializingObjects;
     Ref<SoundControllerScr> soundController;
     int count = 0;
-    int levelNumber = 1;  // the level number 1..10 being played
+    int levelNumber = 1; // the level number 1..10 being played
 
     void Start() override;
     void Update() override;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "shared/peer_access.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/transform.hpp"
@@ -10,6 +9,7 @@
 #include "platform/reflect/registry.hpp"
 #include "platform/render/render_components.hpp"
 #include "progress/keys.hpp"
+#include "shared/peer_access.hpp"
 
 namespace rl {
 
@@ -34,7 +34,8 @@ void InitiallizingObjectsOnGamePlay::Start() {
     peer::set(camera, "target", Ref<Object>(bike));
     // The camera's viewpoints and its crash look-at come with the bike, as in the money chain.
     if (Component* control = peer::componentOn(bike, "BikeControl")) {
-        peer::setRefList(camera, "cameraSwitchView", peer::getRefList(control, "bikeSetting.cameraSwitchView"));
+        peer::setRefList(camera, "cameraSwitchView",
+                         peer::getRefList(control, "bikeSetting.cameraSwitchView"));
         if (auto rider = peer::get(control, "bikeSetting.bikerMan")) peer::set(camera, "BikerMan", *rider);
     }
 }
@@ -56,12 +57,14 @@ void InitiallizingObjectsOnGamePlay::Update() {
 }
 
 void InitiallizingObjectsOnGamePlay::Onpress(int choice) {
-    if (choice == 1) IsNosPressed = true;
-    else if (choice == 2) IsNosPressed = false;
+    if (choice == 1)
+        IsNosPressed = true;
+    else if (choice == 2)
+        IsNosPressed = false;
 }
 
-static const Registrar<InitiallizingObjectsOnGamePlay> reg(
-    "InitiallizingObjectsOnGamePlay", [](TypeBuilder<InitiallizingObjectsOnGamePlay>& t) {
+static const Registrar<InitiallizingObjectsOnGamePlay>
+    reg("InitiallizingObjectsOnGamePlay", [](TypeBuilder<InitiallizingObjectsOnGamePlay>& t) {
         t.field("Bikes", &InitiallizingObjectsOnGamePlay::Bikes);
         t.field("MainCam", &InitiallizingObjectsOnGamePlay::MainCam);
         t.field("wayPointBikes", &InitiallizingObjectsOnGamePlay::wayPointBikes);

@@ -38,8 +38,12 @@ void TimeCounter::CountDown() {
     StartCoroutine(Wait());
 }
 
-void TimeCounter::MinusMinute() { Minutes -= 1; }
-void TimeCounter::MinusSeconds() { Seconds -= 1; }
+void TimeCounter::MinusMinute() {
+    Minutes -= 1;
+}
+void TimeCounter::MinusSeconds() {
+    Seconds -= 1;
+}
 void TimeCounter::StopTimer() {
     Minutes = 0;
     Seconds = 0;

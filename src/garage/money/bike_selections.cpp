@@ -2,12 +2,12 @@
 
 #include "audio/money/sound_controller.hpp"
 #include "frontend/money/orvo_application.hpp"
-#include "shared/carousel.hpp"
 #include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/carousel.hpp"
 
 namespace rl {
 
@@ -20,10 +20,13 @@ void BikeSelections::Start() {
     UpdateCode();
 }
 
-void BikeSelections::showBalance() { carousel::showCoins(totalPointsText, totalPoints); }
+void BikeSelections::showBalance() {
+    carousel::showCoins(totalPointsText, totalPoints);
+}
 
 void BikeSelections::UpdateCode() {
-    if (PlayerPrefs::GetInt(keys::BikeBought[1]) == 0) carousel::hideLockMarker(carousel::at(bikesPurchaseButtons, 0));
+    if (PlayerPrefs::GetInt(keys::BikeBought[1]) == 0)
+        carousel::hideLockMarker(carousel::at(bikesPurchaseButtons, 0));
     for (int i = 1; i <= 3; ++i)
         if (PlayerPrefs::GetInt(keys::BikeBought[i]) == 1)
             carousel::hideLockMarker(carousel::at(bikesPurchaseButtons, i));
@@ -40,14 +43,31 @@ void BikeSelections::bikeSelectionsControler(int choice) {
     if (choice < 0 || choice > 8) return;
     if (choice <= 6 && soundControler != nullptr) soundControler->ButtonClickPlay();
     switch (choice) {
-    case 0: OrvoApplication::LoadLevel("RiderSelection"); break;
-    case 1: OrvoApplication::LoadLevel("MainMenu"); break;
-    case 2: nextBike(); break;
-    case 3: previousBike(); break;
-    case 4: case 5: case 6: directPurchase(choice - 3); break;
-    case 7: purchaseSuccessfullyPanel_Off(); break;
-    case 8: notEnoughCashPanel_Off(); break;
-    default: break;
+    case 0:
+        OrvoApplication::LoadLevel("RiderSelection");
+        break;
+    case 1:
+        OrvoApplication::LoadLevel("MainMenu");
+        break;
+    case 2:
+        nextBike();
+        break;
+    case 3:
+        previousBike();
+        break;
+    case 4:
+    case 5:
+    case 6:
+        directPurchase(choice - 3);
+        break;
+    case 7:
+        purchaseSuccessfullyPanel_Off();
+        break;
+    case 8:
+        notEnoughCashPanel_Off();
+        break;
+    default:
+        break;
     }
 }
 

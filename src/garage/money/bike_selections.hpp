@@ -20,7 +20,7 @@ public:
     Ref<Button> previousButton;
     Ref<Button> playButton;
     Ref<Text> totalPointsText;
-    std::vector<Ref<GameObject>> bikesPurchaseButtons;  // first child: the lock marker
+    std::vector<Ref<GameObject>> bikesPurchaseButtons; // first child: the lock marker
     Ref<GameObject> purchaseSuccessfullyPanel;
     Ref<GameObject> notEnoughCashPanel;
     Ref<GameObject> bikesModels;

@@ -2,11 +2,11 @@
 
 #include "audio/money/sound_controller.hpp"
 #include "frontend/money/orvo_application.hpp"
-#include "shared/carousel.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/carousel.hpp"
 
 namespace rl {
 
@@ -17,27 +17,38 @@ void RiderSelection::Start() {
     UpdateCode();
 }
 
-void RiderSelection::Update() { carousel::showCoins(totalPointsText, PlayerPrefs::GetInt(keys::totalMoney)); }
+void RiderSelection::Update() {
+    carousel::showCoins(totalPointsText, PlayerPrefs::GetInt(keys::totalMoney));
+}
 
 void RiderSelection::UpdateCode() {
-    if (PlayerPrefs::GetInt(keys::RiderSelect) == 0) carousel::hideLockMarker(carousel::at(playerPurchaseButtons, 0));
+    if (PlayerPrefs::GetInt(keys::RiderSelect) == 0)
+        carousel::hideLockMarker(carousel::at(playerPurchaseButtons, 0));
     for (int i = 1; i <= 3; ++i)
         if (PlayerPrefs::GetInt(keys::PlayerBought[i]) == 1)
             carousel::hideLockMarker(carousel::at(playerPurchaseButtons, i));
 }
 
 void RiderSelection::PlayButtonIntractableTrue() {
-    carousel::setInteractable(playButton,
-                              carousel::entryPlayable(PlayerPrefs::GetInt(keys::RiderSelect), keys::PlayerBought));
+    carousel::setInteractable(
+        playButton, carousel::entryPlayable(PlayerPrefs::GetInt(keys::RiderSelect), keys::PlayerBought));
 }
 
 void RiderSelection::riderSelectionControler(int choice) {
     if (choice >= 0 && choice <= 3 && soundControler != nullptr) soundControler->ButtonClickPlay();
     switch (choice) {
-    case 0: OrvoApplication::LoadLevel("ModeSelection"); break;
-    case 1: OrvoApplication::LoadLevel("BikeSelection"); break;
-    case 2: nextRider(); break;
-    case 3: previousRider(); break;
+    case 0:
+        OrvoApplication::LoadLevel("ModeSelection");
+        break;
+    case 1:
+        OrvoApplication::LoadLevel("BikeSelection");
+        break;
+    case 2:
+        nextRider();
+        break;
+    case 3:
+        previousRider();
+        break;
     case 7:
         carousel::setActive(playerPurchaseSuccessfully, false);
         carousel::setActive(playerModels, true);
@@ -46,7 +57,8 @@ void RiderSelection::riderSelectionControler(int choice) {
         carousel::setActive(playerNotEnoughCashPanel, false);
         carousel::setActive(playerModels, true);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -93,12 +105,16 @@ void RiderSelection::playerPurchaseSuccessfully_On() {
     carousel::setActive(playerPurchaseSuccessfully, true);
     carousel::setActive(playerModels, false);
 }
-void RiderSelection::playerPurchaseSuccessfully_Off() { carousel::setActive(playerPurchaseSuccessfully, false); }
+void RiderSelection::playerPurchaseSuccessfully_Off() {
+    carousel::setActive(playerPurchaseSuccessfully, false);
+}
 void RiderSelection::playerNotEnoughCashPanel_On() {
     carousel::setActive(playerNotEnoughCashPanel, true);
     carousel::setActive(playerModels, false);
 }
-void RiderSelection::playerNotEnoughCashPanel_Off() { carousel::setActive(playerNotEnoughCashPanel, false); }
+void RiderSelection::playerNotEnoughCashPanel_Off() {
+    carousel::setActive(playerNotEnoughCashPanel, false);
+}
 
 static const Registrar<RiderSelection> reg("RiderSelection", [](TypeBuilder<RiderSelection>& t) {
     t.field("riderModels", &RiderSelection::riderModels);

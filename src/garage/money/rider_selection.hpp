@@ -19,7 +19,7 @@ public:
     Ref<Button> nextButton;
     Ref<Button> previouseButton;
     Ref<Button> playButton;
-    std::vector<Ref<GameObject>> playerPurchaseButtons;  // first child: the lock marker
+    std::vector<Ref<GameObject>> playerPurchaseButtons; // first child: the lock marker
     Ref<Text> totalPointsText;
     Ref<GameObject> playerPurchaseSuccessfully;
     Ref<GameObject> playerNotEnoughCashPanel;

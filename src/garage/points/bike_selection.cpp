@@ -3,19 +3,22 @@
 #include <string>
 
 #include "audio/points/sound_controller_scr.hpp"
-#include "shared/screen_actions.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
 namespace {
-constexpr const char* kBought[5] = {"", "BikePurchased_1", "BikePurchased_2", "BikePurchased_3", "BikePurchased_4"};
+constexpr const char* kBought[5] = {"", "BikePurchased_1", "BikePurchased_2", "BikePurchased_3",
+                                    "BikePurchased_4"};
 
-void show(const Ref<GameObject>& go, bool on) { screen::setActive(go, on); }
+void show(const Ref<GameObject>& go, bool on) {
+    screen::setActive(go, on);
+}
 
 void showAt(const std::vector<Ref<GameObject>>& list, int i, bool on) {
     if (i >= 0 && i < static_cast<int>(list.size())) show(list[static_cast<std::size_t>(i)], on);
@@ -49,13 +52,25 @@ void BikeSelection::Start() {
     }
 
     switch (PlayerPrefs::GetInt(keys::LevelNo)) {
-    case 1: case 2: case 3: case 7: case 10: show(GoalImage1, true); break;
-    case 5: case 8: show(GoalImage2, true); break;
-    case 4: case 6: case 9:
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 10:
+        show(GoalImage1, true);
+        break;
+    case 5:
+    case 8:
+        show(GoalImage2, true);
+        break;
+    case 4:
+    case 6:
+    case 9:
         show(GoalImage3, true);
         show(_2ndGoalImage3, true);
         break;
-    default: break;
+    default:
+        break;
     }
     pressed = 0;
 }
@@ -76,11 +91,13 @@ void BikeSelection::chooseBike(int bike) {
         showAt(powers, i, i == bike);
     }
     if (bike == 0)
-        for (int i = 0; i < 5; ++i) showAt(buyBtns, i, false);
+        for (int i = 0; i < 5; ++i)
+            showAt(buyBtns, i, false);
     pressed = 1;
     PlayerPrefs::SetInt(keys::Bike, bike);
     const Ref<GameObject>* selectors[5] = {&_0, &_1, &_2, &_3, &_4};
-    for (int i = 0; i < 5; ++i) tint(*selectors[i], i == bike ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1});
+    for (int i = 0; i < 5; ++i)
+        tint(*selectors[i], i == bike ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1});
     Selected_Bike = bike;
     BikePrice = PlayerPrefs::GetInt(std::to_string(bike));
     AllCheck = true;
@@ -88,14 +105,22 @@ void BikeSelection::chooseBike(int bike) {
 
 void BikeSelection::OnPress(int Choice) {
     switch (Choice) {
-    case 0: case 1: case 2: case 3: case 4: chooseBike(Choice); break;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        chooseBike(Choice);
+        break;
     case 5:
         // Play needs a bike chosen with a selector since the last look at the showcase.
         if (pressed != 1) return;
         if (AllCheck) {
             show(Loading, true);
-            if (PlayerPrefs::GetInt(keys::FreeMode) != 0) StartCoroutine(WaitForSecond3(1.5f));
-            else StartCoroutine(WaitForSecond4(1.5f));
+            if (PlayerPrefs::GetInt(keys::FreeMode) != 0)
+                StartCoroutine(WaitForSecond3(1.5f));
+            else
+                StartCoroutine(WaitForSecond4(1.5f));
             show(bikes, false);
         }
         click();
@@ -119,8 +144,11 @@ void BikeSelection::OnPress(int Choice) {
         show(bikes, true);
         purchase();
         break;
-    case 10: StartCoroutine(WaitForSecond4(0.1f)); break;
-    default: break;
+    case 10:
+        StartCoroutine(WaitForSecond4(0.1f));
+        break;
+    default:
+        break;
     }
 }
 
@@ -165,12 +193,16 @@ void BikeSelection::successfullyPurchasePanel_On() {
     show(successfullyPurchasePanel, true);
     show(bikes, false);
 }
-void BikeSelection::successfullyPurchasePanel_Off() { show(successfullyPurchasePanel, false); }
+void BikeSelection::successfullyPurchasePanel_Off() {
+    show(successfullyPurchasePanel, false);
+}
 void BikeSelection::notEnoughCashPanel_On() {
     show(notEnoughCash, true);
     show(bikes, false);
 }
-void BikeSelection::notEnoughCashPanel_Off() { show(notEnoughCash, false); }
+void BikeSelection::notEnoughCashPanel_Off() {
+    show(notEnoughCash, false);
+}
 
 Routine BikeSelection::WaitForSecond3(float waitTime) {
     co_await WaitForSeconds{waitTime};

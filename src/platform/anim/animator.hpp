@@ -31,7 +31,7 @@ public:
     bool holdPose = true;
     Ref<GameObject> leanBone;
     std::string leanParameter = "right";
-    float leanDegrees = 0;  // roll of leanBone per unit of the parameter (positive leans right)
+    float leanDegrees = 0; // roll of leanBone per unit of the parameter (positive leans right)
 
     void Awake() override;
     void LateUpdate() override;
@@ -60,10 +60,14 @@ public:
     };
     [[nodiscard]] const IKGoal& ikGoal(AvatarIKGoal g) const {
         switch (g) {
-        case AvatarIKGoal::LeftFoot: return leftFootGoal;
-        case AvatarIKGoal::RightFoot: return rightFootGoal;
-        case AvatarIKGoal::LeftHand: return leftHandGoal;
-        case AvatarIKGoal::RightHand: break;
+        case AvatarIKGoal::LeftFoot:
+            return leftFootGoal;
+        case AvatarIKGoal::RightFoot:
+            return rightFootGoal;
+        case AvatarIKGoal::LeftHand:
+            return leftHandGoal;
+        case AvatarIKGoal::RightHand:
+            break;
         }
         return rightHandGoal;
     }

@@ -42,7 +42,7 @@ struct LibraryState {
     std::mutex mutex;
     Binding binding = Binding::None;
     bool waveOpen = false;
-    std::filesystem::path waveStaging;  // where the wave backend writes, fixed for the process
+    std::filesystem::path waveStaging; // where the wave backend writes, fixed for the process
 };
 LibraryState& library() {
     static LibraryState s;
@@ -62,8 +62,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -74,7 +76,7 @@ private:
 };
 
 constexpr int kNullRate = 22050;
-constexpr double kMaxCatchUpSeconds = 0.25;  // after a stall the null clock skips, not races
+constexpr double kMaxCatchUpSeconds = 0.25; // after a stall the null clock skips, not races
 
 struct Voice {
     ALuint source = 0;
@@ -88,7 +90,7 @@ struct AudioDevice::Impl {
     std::string name;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
-    std::filesystem::path wavePath;  // WaveFile only
+    std::filesystem::path wavePath; // WaveFile only
 
     // Null output: mixing advances with real time, one update() at a time.
     std::chrono::steady_clock::time_point clockStart{};
@@ -97,7 +99,7 @@ struct AudioDevice::Impl {
 
     std::unordered_map<VoiceId, Voice> voices;
     std::vector<ALuint> freeSources;
-    std::unordered_map<std::uint64_t, ALuint> buffers;  // by clip id
+    std::unordered_map<std::uint64_t, ALuint> buffers; // by clip id
     VoiceId nextVoice = 1;
     bool warnedNoVoices = false;
     bool warnedLost = false;
@@ -131,7 +133,8 @@ struct AudioDevice::Impl {
         ALuint s = 0;
         alGenSources(1, &s);
         if (alGetError() != AL_NO_ERROR) {
-            if (!warnedNoVoices) log::warning("audio: no voice left (" + std::to_string(voices.size()) + " playing)");
+            if (!warnedNoVoices)
+                log::warning("audio: no voice left (" + std::to_string(voices.size()) + " playing)");
             warnedNoVoices = true;
             return std::nullopt;
         }
@@ -159,7 +162,8 @@ struct AudioDevice::Impl {
         alBufferData(b, format, data, static_cast<ALsizei>(bytes), clip.sampleRate());
         if (const ALenum err = alGetError(); err != AL_NO_ERROR) {
             alDeleteBuffers(1, &b);
-            log::warning("audio: cannot upload clip \"" + clip.name() + "\" (OpenAL error " + std::to_string(err) + ")");
+            log::warning("audio: cannot upload clip \"" + clip.name() + "\" (OpenAL error " +
+                         std::to_string(err) + ")");
             return std::nullopt;
         }
         buffers.emplace(clip.id(), b);
@@ -167,7 +171,8 @@ struct AudioDevice::Impl {
     }
 
     void advanceNullClock() {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart).count();
         const auto target = static_cast<std::int64_t>(elapsed * kNullRate);
         const auto maxStep = static_cast<std::int64_t>(kMaxCatchUpSeconds * kNullRate);
         if (target - renderedFrames > maxStep) renderedFrames = target - maxStep;
@@ -186,13 +191,15 @@ struct AudioDevice::Impl {
                 alSourceStop(v.source);
                 alDeleteSources(1, &v.source);
             }
-            if (!freeSources.empty()) alDeleteSources(static_cast<ALsizei>(freeSources.size()), freeSources.data());
-            for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b);
+            if (!freeSources.empty())
+                alDeleteSources(static_cast<ALsizei>(freeSources.size()), freeSources.data());
+            for (auto& [clip, b] : buffers)
+                alDeleteBuffers(1, &b);
             alcMakeContextCurrent(nullptr);
             gCurrent = nullptr;
             alcDestroyContext(context);
         }
-        if (device) alcCloseDevice(device);  // the wave writer completes its header here
+        if (device) alcCloseDevice(device); // the wave writer completes its header here
         if (output == Output::WaveFile) finishWaveFile();
     }
 
@@ -202,14 +209,15 @@ struct AudioDevice::Impl {
         lib.waveOpen = false;
         std::error_code ec;
         std::filesystem::rename(lib.waveStaging, wavePath, ec);
-        if (ec) {  // another file system: copy instead
+        if (ec) { // another file system: copy instead
             ec.clear();
-            std::filesystem::copy_file(lib.waveStaging, wavePath, std::filesystem::copy_options::overwrite_existing, ec);
+            std::filesystem::copy_file(lib.waveStaging, wavePath,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
             std::filesystem::remove(lib.waveStaging);
         }
         if (ec) log::error("audio: cannot write " + wavePath.string() + ": " + ec.message());
         std::error_code ignored;
-        std::filesystem::remove(lib.waveStaging.parent_path(), ignored);  // only if empty
+        std::filesystem::remove(lib.waveStaging.parent_path(), ignored); // only if empty
     }
 };
 
@@ -240,9 +248,15 @@ std::unique_ptr<AudioDevice> AudioDevice::openNull() {
     impl->name = "null";
     impl->device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!impl->device) return nullptr;
-    if (!alcIsRenderFormatSupportedSOFT(impl->device, kNullRate, ALC_MONO_SOFT, ALC_SHORT_SOFT)) return nullptr;
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY, kNullRate, 0};
+    if (!alcIsRenderFormatSupportedSOFT(impl->device, kNullRate, ALC_MONO_SOFT, ALC_SHORT_SOFT))
+        return nullptr;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_MONO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_SHORT_SOFT,
+                            ALC_FREQUENCY,
+                            kNullRate,
+                            0};
     impl = withContext(std::move(impl), attrs);
     if (!impl) return nullptr;
     impl->clockStart = std::chrono::steady_clock::now();
@@ -279,7 +293,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
         return nullptr;
     }
     if (lib.binding == Binding::System) {
-        log::error("audio: OpenAL already drives the sound device in this process; open the wave-file output first");
+        log::error(
+            "audio: OpenAL already drives the sound device in this process; open the wave-file output first");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -288,7 +303,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
     if (lib.binding == Binding::None) {
         // The first call into OpenAL: hand it a configuration that selects the wave writer.
         std::error_code ec;
-        const auto dir = std::filesystem::temp_directory_path(ec) / ("redline-audio-" + std::to_string(::getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path(ec) / ("redline-audio-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir, ec);
         const auto conf = dir / "alsoft.conf";
         lib.waveStaging = dir / "output.wav";
@@ -320,12 +336,16 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
     lib.waveOpen = true;
     lock.unlock();
     impl = withContext(std::move(impl), nullptr);
-    if (!impl) return nullptr;  // Impl's destructor closed the device and released the writer
+    if (!impl) return nullptr; // Impl's destructor closed the device and released the writer
     return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
 }
 
-AudioDevice::Output AudioDevice::output() const { return impl_->output; }
-std::string AudioDevice::name() const { return impl_->name; }
+AudioDevice::Output AudioDevice::output() const {
+    return impl_->output;
+}
+std::string AudioDevice::name() const {
+    return impl_->name;
+}
 
 VoiceId AudioDevice::play(const SoundData& clip, float gain, float pitch, bool loop) {
     if (clip.frames() == 0) return kNoVoice;
@@ -359,7 +379,8 @@ void AudioDevice::stop(VoiceId voice) {
 
 void AudioDevice::stopAll() {
     impl_->makeCurrent();
-    while (!impl_->voices.empty()) impl_->recycle(impl_->voices.begin());
+    while (!impl_->voices.empty())
+        impl_->recycle(impl_->voices.begin());
 }
 
 void AudioDevice::setGain(VoiceId voice, float gain) {
@@ -427,7 +448,9 @@ void AudioDevice::update() {
     }
 }
 
-std::size_t AudioDevice::voiceCount() const { return impl_->voices.size(); }
+std::size_t AudioDevice::voiceCount() const {
+    return impl_->voices.size();
+}
 
 void AudioDevice::release(const SoundData& clip) {
     const auto b = impl_->buffers.find(clip.id());

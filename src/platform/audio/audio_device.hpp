@@ -19,8 +19,8 @@ inline constexpr VoiceId kNoVoice = 0;
 
 namespace audio {
 // OpenAL needs a pitch above zero and a gain in [0,1] here; callers may pass anything.
-[[nodiscard]] float clampGain(float gain);    // [0,1]; NaN → 0
-[[nodiscard]] float clampPitch(float pitch);  // [kMinPitch, kMaxPitch]; NaN → 1
+[[nodiscard]] float clampGain(float gain);   // [0,1]; NaN → 0
+[[nodiscard]] float clampPitch(float pitch); // [kMinPitch, kMaxPitch]; NaN → 1
 inline constexpr float kMinPitch = 0.01f;
 inline constexpr float kMaxPitch = 100.0f;
 } // namespace audio
@@ -28,9 +28,9 @@ inline constexpr float kMaxPitch = 100.0f;
 class AudioDevice {
 public:
     enum class Output : std::uint8_t {
-        System,    // the machine's sound device
-        Null,      // mixes and keeps time, plays nothing (no sound card)
-        WaveFile,  // mixes in real time into a .wav file (tests)
+        System,   // the machine's sound device
+        Null,     // mixes and keeps time, plays nothing (no sound card)
+        WaveFile, // mixes in real time into a .wav file (tests)
     };
 
     // The default sound device, or the null output when there is none (one warning line in the
@@ -66,7 +66,7 @@ public:
 
     // Once per frame: reclaims finished voices (and, for the null output, advances its clock).
     void update();
-    [[nodiscard]] std::size_t voiceCount() const;  // voices not yet reclaimed
+    [[nodiscard]] std::size_t voiceCount() const; // voices not yet reclaimed
     // Drops the uploaded copy of a clip, stopping the voices that play it. Call before a clip
     // that was played goes away for good, to free its memory early.
     void release(const SoundData& clip);

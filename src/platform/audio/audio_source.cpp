@@ -24,7 +24,9 @@ std::uint64_t nextVoiceId() {
     return ++n;
 }
 
-std::string clipName(const Ref<AudioClip>& c) { return c ? c->name : std::string(); }
+std::string clipName(const Ref<AudioClip>& c) {
+    return c ? c->name : std::string();
+}
 
 } // namespace
 
@@ -33,9 +35,13 @@ float AudioListener::volume = 1.0f;
 AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
 
-double AudioSource::now() const { return world().time().realtimeSinceStartup; }
+double AudioSource::now() const {
+    return world().time().realtimeSinceStartup;
+}
 
-bool AudioSource::canPlay() const { return isActiveAndEnabled(); }
+bool AudioSource::canPlay() const {
+    return isActiveAndEnabled();
+}
 
 void AudioSource::trackSelf() {
     if (tracked_) return;
@@ -54,7 +60,10 @@ void AudioSource::startMain() {
 
 void AudioSource::endMain(bool ranOut) {
     if (!main_.playing) return;
-    audiolog::record({.source = name(), .clip = clipName(main_.clip), .started = false, .ranOut = ranOut,
+    audiolog::record({.source = name(),
+                      .clip = clipName(main_.clip),
+                      .started = false,
+                      .ranOut = ranOut,
                       .frame = world().time().frameCount});
     main_.playing = false;
     main_.paused = false;
@@ -64,9 +73,10 @@ void AudioSource::endMain(bool ranOut) {
 void AudioSource::Play() {
     if (!canPlay()) return;
     trackSelf();
-    endMain(false);  // a restart cuts the old pass
+    endMain(false); // a restart cuts the old pass
     paused_ = false;
-    for (Voice& v : oneShots_) v.paused = false;
+    for (Voice& v : oneShots_)
+        v.paused = false;
     if (!clip || clip->samples() == 0) return;
     startMain();
 }
@@ -78,7 +88,10 @@ void AudioSource::Stop() {
 void AudioSource::stopAll() {
     endMain(false);
     for (const Voice& v : oneShots_)
-        audiolog::record({.source = name(), .clip = clipName(v.clip), .oneShot = true, .started = false,
+        audiolog::record({.source = name(),
+                          .clip = clipName(v.clip),
+                          .oneShot = true,
+                          .started = false,
                           .frame = world().time().frameCount});
     oneShots_.clear();
     paused_ = false;
@@ -88,13 +101,15 @@ void AudioSource::Pause() {
     if (!canPlay()) return;
     paused_ = true;
     main_.paused = main_.playing;
-    for (Voice& v : oneShots_) v.paused = true;
+    for (Voice& v : oneShots_)
+        v.paused = true;
 }
 
 void AudioSource::UnPause() {
     paused_ = false;
     main_.paused = false;
-    for (Voice& v : oneShots_) v.paused = false;
+    for (Voice& v : oneShots_)
+        v.paused = false;
 }
 
 void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
@@ -102,7 +117,10 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     trackSelf();
     if (oneShots_.size() >= kMaxOneShots) {
         const Voice& oldest = oneShots_.front();
-        audiolog::record({.source = name(), .clip = clipName(oldest.clip), .oneShot = true, .started = false,
+        audiolog::record({.source = name(),
+                          .clip = clipName(oldest.clip),
+                          .oneShot = true,
+                          .started = false,
                           .frame = world().time().frameCount});
         oneShots_.erase(oneShots_.begin());
     }
@@ -114,7 +132,8 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     v.playing = true;
     v.id = nextVoiceId();
     oneShots_.push_back(std::move(v));
-    audiolog::record({.source = name(), .clip = c->name, .oneShot = true, .frame = world().time().frameCount});
+    audiolog::record(
+        {.source = name(), .clip = c->name, .oneShot = true, .frame = world().time().frameCount});
 }
 
 void AudioSource::setClip(AudioClip* c) {
@@ -123,20 +142,31 @@ void AudioSource::setClip(AudioClip* c) {
     clip = Ref<AudioClip>(c);
 }
 
-void AudioSource::setVolume(float v) { volume = audio::clampGain(v); }
+void AudioSource::setVolume(float v) {
+    volume = audio::clampGain(v);
+}
 
-void AudioSource::setPitch(float p) { pitch = std::isnan(p) ? 1.0f : std::clamp(p, kMinSourcePitch, kMaxSourcePitch); }
+void AudioSource::setPitch(float p) {
+    pitch = std::isnan(p) ? 1.0f : std::clamp(p, kMinSourcePitch, kMaxSourcePitch);
+}
 
-void AudioSource::setLoop(bool on) { loop = on; }
+void AudioSource::setLoop(bool on) {
+    loop = on;
+}
 
-bool AudioSource::isPlaying() const { return main_.playing && !main_.paused && main_.clip == clip; }
+bool AudioSource::isPlaying() const {
+    return main_.playing && !main_.paused && main_.clip == clip;
+}
 
 bool AudioSource::isSounding() const {
     if (isPlaying()) return true;
-    return std::any_of(oneShots_.begin(), oneShots_.end(), [](const Voice& v) { return v.playing && !v.paused; });
+    return std::any_of(oneShots_.begin(), oneShots_.end(),
+                       [](const Voice& v) { return v.playing && !v.paused; });
 }
 
-float AudioSource::time() const { return main_.playing ? static_cast<float>(main_.position) : 0.0f; }
+float AudioSource::time() const {
+    return main_.playing ? static_cast<float>(main_.position) : 0.0f;
+}
 
 float AudioSource::gainOf(const Voice& v) const {
     if (mute) return 0.0f;
@@ -162,31 +192,43 @@ void AudioSource::advanceVoices(double t) {
         return false;
     };
     if (main_.playing) {
-        if (main_.clip != clip) endMain(false);  // a new clip was assigned to the field
-        else if (!runs(main_)) endMain(true);
+        if (main_.clip != clip)
+            endMain(false); // a new clip was assigned to the field
+        else if (!runs(main_))
+            endMain(true);
     }
     for (auto it = oneShots_.begin(); it != oneShots_.end();) {
         if (runs(*it)) {
             ++it;
             continue;
         }
-        audiolog::record({.source = name(), .clip = clipName(it->clip), .oneShot = true, .started = false,
-                          .ranOut = true, .frame = world().time().frameCount});
+        audiolog::record({.source = name(),
+                          .clip = clipName(it->clip),
+                          .oneShot = true,
+                          .started = false,
+                          .ranOut = true,
+                          .frame = world().time().frameCount});
         it = oneShots_.erase(it);
     }
     clock_ = t;
 }
 
-void AudioSource::Awake() { trackSelf(); }
+void AudioSource::Awake() {
+    trackSelf();
+}
 
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
 // Disabling the source or deactivating its object silences all of it, one-shots included.
-void AudioSource::OnDisable() { stopAll(); }
+void AudioSource::OnDisable() {
+    stopAll();
+}
 
-void AudioSource::OnDestroy() { stopAll(); }
+void AudioSource::OnDestroy() {
+    stopAll();
+}
 
 // ---------------------------------------------------------------- the record
 
@@ -204,7 +246,9 @@ AudioLogState& logState() {
 } // namespace
 
 namespace audiolog {
-std::uint64_t nextSeq() { return logState().next; }
+std::uint64_t nextSeq() {
+    return logState().next;
+}
 
 std::vector<AudioEvent> since(std::uint64_t seq) {
     const auto& events = logState().events;
@@ -220,7 +264,9 @@ void record(AudioEvent e) {
     if (s.events.size() > kLogCapacity) s.events.pop_front();
 }
 
-void clear() { logState().events.clear(); }
+void clear() {
+    logState().events.clear();
+}
 } // namespace audiolog
 
 // ---------------------------------------------------------------- registration

@@ -27,8 +27,8 @@ public:
     bool playOnAwake = true;
     bool loop = false;
     bool mute = false;
-    float volume = 1;  // clamped to 0..1
-    float pitch = 1;   // kept within -3..3; the output plays it at no less than a crawl (> 0)
+    float volume = 1; // clamped to 0..1
+    float pitch = 1;  // kept within -3..3; the output plays it at no less than a crawl (> 0)
 
     void Play();
     void Stop();
@@ -36,14 +36,14 @@ public:
     void UnPause();
     void PlayOneShot(AudioClip* c, float volumeScale = 1);
     void PlayOneShot(const Ref<AudioClip>& c, float volumeScale = 1) { PlayOneShot(c.get(), volumeScale); }
-    void setClip(AudioClip* c);  // stops the main voice; does not start the new clip
+    void setClip(AudioClip* c); // stops the main voice; does not start the new clip
     void setClip(const Ref<AudioClip>& c) { setClip(c.get()); }
     void setVolume(float v);
     void setPitch(float p);
     void setLoop(bool on);
     [[nodiscard]] bool isPlaying() const;
     [[nodiscard]] bool isPaused() const { return paused_; }
-    [[nodiscard]] float time() const;  // seconds into the main voice
+    [[nodiscard]] float time() const; // seconds into the main voice
     // True when any voice of this source (main or one-shot) is sounding, paused ones excepted.
     [[nodiscard]] bool isSounding() const;
 
@@ -55,17 +55,17 @@ public:
     // What the backend and tests see.
     struct Voice {
         Ref<AudioClip> clip;
-        double startedAt = 0;  // realtime seconds
+        double startedAt = 0; // realtime seconds
         float volumeScale = 1;
         bool oneShot = false;
-        bool playing = false;  // started and not yet ended or stopped (paused voices too)
-        std::uint64_t id = 0;  // distinct for every start, so a restart is a new voice
-        double position = 0;   // seconds into the clip
+        bool playing = false; // started and not yet ended or stopped (paused voices too)
+        std::uint64_t id = 0; // distinct for every start, so a restart is a new voice
+        double position = 0;  // seconds into the clip
         bool paused = false;
     };
     [[nodiscard]] const Voice& mainVoice() const { return main_; }
     [[nodiscard]] const std::vector<Voice>& oneShots() const { return oneShots_; }
-    void advanceVoices(double now);  // ends voices whose clip has run out (not looping)
+    void advanceVoices(double now); // ends voices whose clip has run out (not looping)
     // What the output hears of a voice: volume (times the one-shot's scale), 0 when muted.
     [[nodiscard]] float gainOf(const Voice& v) const;
 
@@ -79,23 +79,23 @@ private:
     Voice main_;
     std::vector<Voice> oneShots_;
     bool paused_ = false;
-    double clock_ = -1;  // realtime the voices were last advanced to
+    double clock_ = -1; // realtime the voices were last advanced to
     bool tracked_ = false;
 };
 
 class AudioListener : public Component {
 public:
-    static float volume;  // master volume, 0..1
+    static float volume; // master volume, 0..1
 };
 
 // The record of starts and stops, for "expect played" and friends.
 struct AudioEvent {
     std::uint64_t seq = 0;
-    std::string source;  // object name
-    std::string clip;    // clip name
+    std::string source; // object name
+    std::string clip;   // clip name
     bool oneShot = false;
-    bool started = true;  // false: stopped
-    bool ranOut = false;  // a stop because the clip ended by itself
+    bool started = true; // false: stopped
+    bool ranOut = false; // a stop because the clip ended by itself
     std::uint64_t frame = 0;
 };
 namespace audiolog {

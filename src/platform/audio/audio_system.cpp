@@ -17,7 +17,7 @@ struct AudioSystem::Backend {
         float gain = 0, pitch = 0;
         bool loop = false, paused = false;
     };
-    std::unordered_map<std::uint64_t, Mapped> voices;  // by the source voice's id
+    std::unordered_map<std::uint64_t, Mapped> voices; // by the source voice's id
     std::uint64_t frame = 0;
     float masterGain = -1;
 
@@ -51,7 +51,8 @@ struct AudioSystem::Backend {
             const AudioSource* s = r.get();
             if (!s) continue;
             if (s->mainVoice().playing) follow(*s, s->mainVoice());
-            for (const AudioSource::Voice& v : s->oneShots()) follow(*s, v);
+            for (const AudioSource::Voice& v : s->oneShots())
+                follow(*s, v);
         }
         for (auto it = voices.begin(); it != voices.end();) {
             if (it->second.seenFrame == frame) {
@@ -67,7 +68,9 @@ struct AudioSystem::Backend {
     }
 };
 
-AudioSystem::AudioSystem(World& world) : backend_(std::make_unique<Backend>()) { world.addSystem(this); }
+AudioSystem::AudioSystem(World& world) : backend_(std::make_unique<Backend>()) {
+    world.addSystem(this);
+}
 
 // The world drops its services after its frame systems, so there is nothing to unhook here.
 AudioSystem::~AudioSystem() = default;
@@ -87,7 +90,8 @@ std::vector<AudioSource*> AudioSystem::sources() const {
 void AudioSystem::frameStart(World& world) {
     std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     const double now = world.time().realtimeSinceStartup;
-    for (const Ref<AudioSource>& r : sources_) r->advanceVoices(now);
+    for (const Ref<AudioSource>& r : sources_)
+        r->advanceVoices(now);
 }
 
 void AudioSystem::afterUpdate(World&) {
@@ -101,7 +105,9 @@ void AudioSystem::attachDevice(std::unique_ptr<AudioDevice> device) {
     backend_->device = std::move(device);
 }
 
-AudioDevice* AudioSystem::device() const { return backend_->device.get(); }
+AudioDevice* AudioSystem::device() const {
+    return backend_->device.get();
+}
 
 std::size_t AudioSystem::outputVoiceCount() const {
     return backend_->device ? backend_->device->voiceCount() : 0;
@@ -120,6 +126,8 @@ bool enableDevice(World& world, std::unique_ptr<AudioDevice> device) {
 }
 
 // Without a sound card openDefault falls back to the null output, with its own warning line.
-bool enableDevice(World& world) { return enableDevice(world, AudioDevice::openDefault()); }
+bool enableDevice(World& world) {
+    return enableDevice(world, AudioDevice::openDefault());
+}
 
 } // namespace rl::audio

@@ -23,15 +23,15 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     void track(AudioSource& source);
-    [[nodiscard]] std::vector<AudioSource*> sources() const;  // live ones
+    [[nodiscard]] std::vector<AudioSource*> sources() const; // live ones
 
-    void frameStart(World&) override;   // voices advance; finished ones end
-    void afterUpdate(World&) override;  // the output follows the sources
+    void frameStart(World&) override;  // voices advance; finished ones end
+    void afterUpdate(World&) override; // the output follows the sources
 
     // The output the sources are heard on; null headless.
     void attachDevice(std::unique_ptr<AudioDevice> device);
     [[nodiscard]] AudioDevice* device() const;
-    [[nodiscard]] std::size_t outputVoiceCount() const;  // voices the output plays for the sources
+    [[nodiscard]] std::size_t outputVoiceCount() const; // voices the output plays for the sources
 
 private:
     struct Backend;

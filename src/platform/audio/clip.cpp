@@ -6,7 +6,9 @@
 
 namespace rl {
 
-AudioClip::AudioClip(SoundData data) : data_(std::move(data)) { name = data_.name(); }
+AudioClip::AudioClip(SoundData data) : data_(std::move(data)) {
+    name = data_.name();
+}
 
 std::unique_ptr<AudioClip> AudioClip::load(const std::filesystem::path& path, std::string* error) {
     auto sound = SoundData::load(path, error);
@@ -32,7 +34,8 @@ std::unique_ptr<Asset> loadClip(const std::string& resource, std::string& error)
         }
         return clip;
     }
-    error = "no AudioClip named \"" + resource + "\" (looked for " + (dir / resource).string() + ".wav or .ogg)";
+    error =
+        "no AudioClip named \"" + resource + "\" (looked for " + (dir / resource).string() + ".wav or .ogg)";
     return nullptr;
 }
 

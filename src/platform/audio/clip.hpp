@@ -20,10 +20,10 @@ public:
     [[nodiscard]] const char* assetKind() const override { return kKind; }
 
     [[nodiscard]] const SoundData& data() const { return data_; }
-    [[nodiscard]] float length() const { return static_cast<float>(data_.lengthSeconds()); }  // seconds
+    [[nodiscard]] float length() const { return static_cast<float>(data_.lengthSeconds()); } // seconds
     [[nodiscard]] int channels() const { return data_.channels(); }
     [[nodiscard]] int frequency() const { return data_.sampleRate(); }
-    [[nodiscard]] std::size_t samples() const { return data_.frames(); }  // per channel
+    [[nodiscard]] std::size_t samples() const { return data_.frames(); } // per channel
 
     // A clip decoded from a file (tests and tools; the game goes through the asset loader).
     [[nodiscard]] static std::unique_ptr<AudioClip> load(const std::filesystem::path& path,

@@ -16,12 +16,14 @@ std::uint64_t SoundData::nextId() {
 
 void SoundData::check(int sampleRate, int channels, std::size_t samples) {
     if (sampleRate <= 0) throw std::invalid_argument("sound data: sample rate must be positive");
-    if (channels != 1 && channels != 2) throw std::invalid_argument("sound data: only mono and stereo clips play");
+    if (channels != 1 && channels != 2)
+        throw std::invalid_argument("sound data: only mono and stereo clips play");
     if (samples % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("sound data: sample count is not a whole number of frames");
 }
 
-SoundData SoundData::fromSamples(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples) {
+SoundData SoundData::fromSamples(std::string name, int sampleRate, int channels,
+                                 std::vector<std::int16_t> samples) {
     check(sampleRate, channels, samples.size());
     SoundData c;
     c.name_ = std::move(name);
@@ -88,12 +90,14 @@ std::optional<SoundData> SoundData::load(const std::filesystem::path& path, std:
     if (keepsInt16(info.format)) {
         std::vector<std::int16_t> samples(total);
         const sf_count_t got = sf_readf_short(file.get(), samples.data(), info.frames);
-        samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * static_cast<std::size_t>(info.channels));
+        samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) *
+                       static_cast<std::size_t>(info.channels));
         return fromSamples(name, info.samplerate, info.channels, std::move(samples));
     }
     std::vector<float> samples(total);
     const sf_count_t got = sf_readf_float(file.get(), samples.data(), info.frames);
-    samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * static_cast<std::size_t>(info.channels));
+    samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) *
+                   static_cast<std::size_t>(info.channels));
     return fromSamples(name, info.samplerate, info.channels, std::move(samples));
 }
 

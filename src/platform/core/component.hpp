@@ -83,7 +83,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
 };
 

@@ -14,8 +14,8 @@ namespace {
 // it is how the numbers were always shown (2.4999999f reads 2.5 here).
 struct Digits7 {
     bool negative = false;
-    std::string digits;  // exactly 7 digits, first one non-zero
-    int exponent = 0;    // value = d.dddddd x 10^exponent
+    std::string digits; // exactly 7 digits, first one non-zero
+    int exponent = 0;   // value = d.dddddd x 10^exponent
 };
 
 Digits7 toDigits7(float v) {
@@ -34,7 +34,8 @@ Digits7 toDigits7(float v) {
     r.digits = d17.substr(0, 7);
     if (d17[7] >= '5') {
         int i = 6;
-        while (i >= 0 && r.digits[static_cast<size_t>(i)] == '9') r.digits[static_cast<size_t>(i--)] = '0';
+        while (i >= 0 && r.digits[static_cast<size_t>(i)] == '9')
+            r.digits[static_cast<size_t>(i--)] = '0';
         if (i < 0) {
             r.digits = "1000000";
             ++r.exponent;
@@ -52,7 +53,8 @@ std::string nonFinite(float v) {
 
 std::string padded(std::string digits, int zeros, bool negative) {
     if (zeros < 1) zeros = 1;
-    if (static_cast<int>(digits.size()) < zeros) digits.insert(0, static_cast<size_t>(zeros) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < zeros)
+        digits.insert(0, static_cast<size_t>(zeros) - digits.size(), '0');
     const bool isZero = digits.find_first_not_of('0') == std::string::npos;
     return (negative && !isZero) ? "-" + digits : digits;
 }
@@ -61,10 +63,11 @@ std::string padded(std::string digits, int zeros, bool negative) {
 
 std::string num(float v) {
     if (!std::isfinite(v)) return nonFinite(v);
-    if (v == 0.0f) return "0";  // also -0
+    if (v == 0.0f) return "0"; // also -0
     Digits7 d = toDigits7(v);
     std::string digits = d.digits;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string out = d.negative ? "-" : "";
     const int e = d.exponent;
@@ -87,7 +90,9 @@ std::string num(float v) {
     return out;
 }
 
-std::string num(int v) { return std::to_string(v); }
+std::string num(int v) {
+    return std::to_string(v);
+}
 
 std::string zeroPad(float v, int zeros) {
     if (!std::isfinite(v)) return nonFinite(v);
@@ -98,9 +103,10 @@ std::string zeroPad(float v, int zeros) {
     const double mag = std::fabs(static_cast<double>(v));
     if (mag < 1e6) {
         const double whole = std::floor(mag);
-        const double frac = mag - whole;  // exact in double
+        const double frac = mag - whole; // exact in double
         if (std::fabs(frac - 0.5) > mag * 2e-6 + 1e-12)
-            return padded(std::to_string(static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0)), zeros, std::signbit(v));
+            return padded(std::to_string(static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0)), zeros,
+                          std::signbit(v));
     }
     const Digits7 d = toDigits7(v);
     const int e = d.exponent;
@@ -115,9 +121,12 @@ std::string zeroPad(float v, int zeros) {
         whole = d.digits.substr(0, intLen);
         if (d.digits[intLen] >= '5') {
             int i = static_cast<int>(intLen) - 1;
-            while (i >= 0 && whole[static_cast<size_t>(i)] == '9') whole[static_cast<size_t>(i--)] = '0';
-            if (i < 0) whole.insert(0, "1");
-            else ++whole[static_cast<size_t>(i)];
+            while (i >= 0 && whole[static_cast<size_t>(i)] == '9')
+                whole[static_cast<size_t>(i--)] = '0';
+            if (i < 0)
+                whole.insert(0, "1");
+            else
+                ++whole[static_cast<size_t>(i)];
         }
     }
     return padded(whole, zeros, d.negative);

@@ -53,7 +53,8 @@ void GameObject::recomputeActive(std::vector<GameObject*>& turnedOn, std::vector
         world_->findablesChanged();
         (now ? turnedOn : turnedOff).push_back(this);
     }
-    for (Transform* ch : transform_.children()) ch->gameObject().recomputeActive(turnedOn, turnedOff);
+    for (Transform* ch : transform_.children())
+        ch->gameObject().recomputeActive(turnedOn, turnedOff);
 }
 
 } // namespace rl

@@ -66,9 +66,11 @@ public:
             if (T* t = ch->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_ && live_) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
         for (Transform* ch : transform_.children())
             ch->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
@@ -91,18 +93,22 @@ private:
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;  // false until live
+    bool activeInHierarchy_ = false; // false until live
     bool live_ = false;
     bool pendingDestroy_ = false;
     bool keepAcrossLoads_ = false;
     int sceneHandle_ = 0;
 };
 
-template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool inc) const {
     return owner_->GetComponentInChildren<T>(inc);
 }
-template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
 template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
     std::vector<T*> out;
     owner_->GetComponentsInChildren<T>(out, inc);
@@ -114,7 +120,9 @@ template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) 
 #include "platform/core/world.hpp"
 
 namespace rl {
-template <class T> T* Component::FindObjectOfType() const { return world().FindObjectOfType<T>(); }
+template <class T> T* Component::FindObjectOfType() const {
+    return world().FindObjectOfType<T>();
+}
 template <class T> std::vector<T*> Component::FindObjectsOfType() const {
     return world().FindObjectsOfType<T>();
 }

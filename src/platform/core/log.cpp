@@ -20,10 +20,14 @@ State& st() {
 }
 const char* levelName(LogLevel l) {
     switch (l) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -54,9 +58,15 @@ void closeFile() {
     if (st().file) std::fclose(st().file);
     st().file = nullptr;
 }
-void setRingCapacity(std::size_t lines) { st().capacity = lines ? lines : 1; }
-void setFrame(std::uint64_t frame) { st().frame = frame; }
-std::uint64_t nextSeq() { return st().seq; }
+void setRingCapacity(std::size_t lines) {
+    st().capacity = lines ? lines : 1;
+}
+void setFrame(std::uint64_t frame) {
+    st().frame = frame;
+}
+std::uint64_t nextSeq() {
+    return st().seq;
+}
 std::vector<LogLine> since(std::uint64_t seq) {
     std::vector<LogLine> out;
     for (const LogLine& l : st().ring)
@@ -69,5 +79,7 @@ std::size_t countContaining(std::string_view text, std::uint64_t sinceSeq) {
         if (l.seq >= sinceSeq && l.text.find(text) != std::string::npos) ++n;
     return n;
 }
-void clearRing() { st().ring.clear(); }
+void clearRing() {
+    st().ring.clear();
+}
 } // namespace rl::log

@@ -11,7 +11,7 @@ namespace rl {
 enum class LogLevel : std::uint8_t { Debug, Info, Warning, Error };
 
 struct LogLine {
-    std::uint64_t seq = 0;  // increasing number of the line since start
+    std::uint64_t seq = 0; // increasing number of the line since start
     std::uint64_t frame = 0;
     LogLevel level = LogLevel::Info;
     std::string text;
@@ -19,20 +19,28 @@ struct LogLine {
 
 namespace log {
 void write(LogLevel level, std::string_view text);
-inline void debug(std::string_view t) { write(LogLevel::Debug, t); }
-inline void info(std::string_view t) { write(LogLevel::Info, t); }
-inline void warning(std::string_view t) { write(LogLevel::Warning, t); }
-inline void error(std::string_view t) { write(LogLevel::Error, t); }
+inline void debug(std::string_view t) {
+    write(LogLevel::Debug, t);
+}
+inline void info(std::string_view t) {
+    write(LogLevel::Info, t);
+}
+inline void warning(std::string_view t) {
+    write(LogLevel::Warning, t);
+}
+inline void error(std::string_view t) {
+    write(LogLevel::Error, t);
+}
 
 // Sinks. The ring always records; file and console are optional.
 void setConsole(bool on, LogLevel minLevel = LogLevel::Info);
 [[nodiscard]] bool openFile(const std::string& path);
 void closeFile();
 void setRingCapacity(std::size_t lines);
-void setFrame(std::uint64_t frame);  // stamps following lines
+void setFrame(std::uint64_t frame); // stamps following lines
 
 // Queries over the ring.
-[[nodiscard]] std::uint64_t nextSeq();  // seq the next line will get (a "mark")
+[[nodiscard]] std::uint64_t nextSeq(); // seq the next line will get (a "mark")
 [[nodiscard]] std::vector<LogLine> since(std::uint64_t seq);
 [[nodiscard]] std::size_t countContaining(std::string_view text, std::uint64_t sinceSeq = 0);
 void clearRing();

@@ -23,20 +23,30 @@ int Clamp(int v, int a, int b) {
     return v;
 }
 
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 float InverseLerp(float a, float b, float v) {
     if (a == b) return 0.0f;
     return Clamp01((v - a) / (b - a));
 }
 
-float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+float Sign(float f) {
+    return f >= 0.0f ? 1.0f : -1.0f;
+}
 
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
@@ -49,7 +59,9 @@ float DeltaAngle(float current, float target) {
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -97,7 +109,9 @@ int RoundToInt(float f) {
     return static_cast<int>(r);
 }
 
-float Round(float f) { return std::nearbyint(f); }
+float Round(float f) {
+    return std::nearbyint(f);
+}
 
 bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8.0f);
@@ -110,7 +124,9 @@ Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
     return current + d / std::sqrt(sq) * maxDelta;
 }
 
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float maxSpeed,
                 float dt) {
@@ -134,7 +150,9 @@ Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
     return out;
 }
 
-float Magnitude(const Vec3& v) { return std::sqrt(glm::dot(v, v)); }
+float Magnitude(const Vec3& v) {
+    return std::sqrt(glm::dot(v, v));
+}
 
 Vec3 Normalized(const Vec3& v) {
     const float m = Magnitude(v);
@@ -165,7 +183,9 @@ Quat Euler(float x, float y, float z) {
     return qy * qx * qz;
 }
 
-Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
+Quat Euler(const Vec3& e) {
+    return Euler(e.x, e.y, e.z);
+}
 
 namespace {
 // Folds an angle in degrees into [0, 360); float rounding of a tiny negative would otherwise give 360.
@@ -189,7 +209,7 @@ Vec3 EulerAngles(const Quat& qin) {
     const double m12 = 2 * (y * z - w * x);
     const double m02 = 2 * (x * z + w * y);
     const double m22 = 1 - 2 * (x * x + y * y);
-    const double cx = std::hypot(m02, m22);  // atan2 against this stays exact near +-90 pitch
+    const double cx = std::hypot(m02, m22); // atan2 against this stays exact near +-90 pitch
     double ax, ay, az;
     constexpr double R2D = 57.29577951308232;
     if (cx > 1e-6) {
@@ -203,7 +223,7 @@ Vec3 EulerAngles(const Quat& qin) {
         // the roll reads 0, which is how a rider or camera sees it.
         const double m00 = 1 - 2 * (y * y + z * z);
         const double m01 = 2 * (x * y - w * z);
-        const bool down = -m12 > 0;  // +90 pitch turns forward to straight down
+        const bool down = -m12 > 0; // +90 pitch turns forward to straight down
         ax = down ? 1.5707963267948966 : -1.5707963267948966;
         ay = down ? std::atan2(m01, m00) : std::atan2(-m01, m00);
         az = 0;
@@ -256,20 +276,21 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
         bb = -b;
         d = -d;
     }
-    if (d > 0.9995f) return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t,
-                                                a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
+    if (d > 0.9995f)
+        return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
+                                   a.z + (bb.z - a.z) * t));
     const float th = std::acos(std::min(d, 1.0f));
     const float s = std::sin(th);
     const float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-    return glm::normalize(Quat(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb, a.y * wa + bb.y * wb,
-                               a.z * wa + bb.z * wb));
+    return glm::normalize(
+        Quat(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb, a.y * wa + bb.y * wb, a.z * wa + bb.z * wb));
 }
 
 Quat Lerp(const Quat& a, const Quat& b, float t) {
     t = Clamp01(t);
     const Quat bb = glm::dot(a, b) < 0 ? -b : b;
-    return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                               a.z + (bb.z - a.z) * t));
+    return glm::normalize(
+        Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 float Angle(const Quat& a, const Quat& b) {
@@ -286,10 +307,16 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return Slerp(from, to, t);
 }
 
-bool Equal(const Quat& a, const Quat& b) { return glm::dot(a, b) > 1.0f - 1e-6f; }
+bool Equal(const Quat& a, const Quat& b) {
+    return glm::dot(a, b) > 1.0f - 1e-6f;
+}
 
-Quat Inverse(const Quat& q) { return glm::inverse(q); }
+Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
 
-Vec3 Rotate(const Quat& q, const Vec3& v) { return q * v; }
+Vec3 Rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
 
 } // namespace rl::math

@@ -35,8 +35,7 @@ private:
 };
 
 // A handle that compares equal to null once its object is destroyed.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -45,8 +44,7 @@ public:
     }
     Ref(T& p) : Ref(&p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
     [[nodiscard]] T* get() const { return (p_ && !token_.expired()) ? p_ : nullptr; }
     T* operator->() const { return get(); }

@@ -9,13 +9,15 @@
 namespace rl {
 
 namespace {
-std::uint64_t changeSequence = 0;  // one game loop per process: plain counters
+std::uint64_t changeSequence = 0; // one game loop per process: plain counters
 std::uint64_t reparentSequence = 0;
 
 // Writing the same value again is no change; compared bit for bit so that -0 and NaN are kept
 // exactly as written.
-template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-}  // namespace
+template <class T> bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
 
 void Transform::setLocalPosition(const Vec3& p) {
     if (sameBits(p, localPosition_)) return;
@@ -33,7 +35,9 @@ void Transform::setLocalScale(const Vec3& s) {
     changed(kScale | kMatrix);
 }
 
-std::uint64_t Transform::hierarchySequence() { return reparentSequence; }
+std::uint64_t Transform::hierarchySequence() {
+    return reparentSequence;
+}
 
 // A node's own world position does not depend on its own rotation or scale, nor its rotation on
 // its scale: a spinning pick-up keeps its cached position. Its children depend on everything.
@@ -43,7 +47,8 @@ void Transform::changed(std::uint8_t stale) {
     if (!observed_) return;
     observed_ = false;
     ++worldVersion_;
-    for (Transform* c : children_) c->invalidate();
+    for (Transform* c : children_)
+        c->invalidate();
 }
 
 void Transform::invalidate() {
@@ -51,11 +56,13 @@ void Transform::invalidate() {
     if (!observed_) return;
     observed_ = false;
     ++worldVersion_;
-    for (Transform* c : children_) c->invalidate();
+    for (Transform* c : children_)
+        c->invalidate();
 }
 
 void Transform::observe() const {
-    for (const Transform* t = this; t && !t->observed_; t = t->parent_) t->observed_ = true;
+    for (const Transform* t = this; t && !t->observed_; t = t->parent_)
+        t->observed_ = true;
 }
 
 Vec3 Transform::position() const {
@@ -80,10 +87,18 @@ Quat Transform::rotation() const {
 void Transform::setRotation(const Quat& q) {
     setLocalRotation(parent_ ? math::Inverse(parent_->rotation()) * q : q);
 }
-Vec3 Transform::eulerAngles() const { return math::EulerAngles(rotation()); }
-void Transform::setEulerAngles(const Vec3& e) { setRotation(math::Euler(e)); }
-Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation_); }
-void Transform::setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::Euler(e)); }
+Vec3 Transform::eulerAngles() const {
+    return math::EulerAngles(rotation());
+}
+void Transform::setEulerAngles(const Vec3& e) {
+    setRotation(math::Euler(e));
+}
+Vec3 Transform::localEulerAngles() const {
+    return math::EulerAngles(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vec3& e) {
+    setLocalRotation(math::Euler(e));
+}
 Vec3 Transform::lossyScale() const {
     if (!(cached_ & kScale)) {
         observe();
@@ -93,9 +108,15 @@ Vec3 Transform::lossyScale() const {
     return worldScale_;
 }
 
-Vec3 Transform::forward() const { return math::Rotate(rotation(), Vec3(0, 0, 1)); }
-Vec3 Transform::right() const { return math::Rotate(rotation(), Vec3(1, 0, 0)); }
-Vec3 Transform::up() const { return math::Rotate(rotation(), Vec3(0, 1, 0)); }
+Vec3 Transform::forward() const {
+    return math::Rotate(rotation(), Vec3(0, 0, 1));
+}
+Vec3 Transform::right() const {
+    return math::Rotate(rotation(), Vec3(1, 0, 0));
+}
+Vec3 Transform::up() const {
+    return math::Rotate(rotation(), Vec3(0, 1, 0));
+}
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
     Vec3 local = math::Rotate(localRotation_, p * localScale_) + localPosition_;
@@ -107,7 +128,9 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     auto safeDiv = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
     return Vec3(safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z));
 }
-Vec3 Transform::TransformDirection(const Vec3& d) const { return math::Rotate(rotation(), d); }
+Vec3 Transform::TransformDirection(const Vec3& d) const {
+    return math::Rotate(rotation(), d);
+}
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
     return math::Rotate(math::Inverse(rotation()), d);
 }
@@ -140,7 +163,7 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (p == parent_ || p == this) return;
-    if (p && p->IsChildOf(*this)) return;  // would make a cycle
+    if (p && p->IsChildOf(*this)) return; // would make a cycle
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
@@ -187,7 +210,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

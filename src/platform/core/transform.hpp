@@ -77,17 +77,17 @@ public:
     [[nodiscard]] const std::vector<Transform*>& children() const { return children_; }
     [[nodiscard]] int childCount() const { return static_cast<int>(children_.size()); }
     [[nodiscard]] Transform* GetChild(int i) const;
-    [[nodiscard]] Transform* Find(std::string_view pathOrName) const;  // "a/b/c" under this
+    [[nodiscard]] Transform* Find(std::string_view pathOrName) const; // "a/b/c" under this
     [[nodiscard]] Transform* root();
-    [[nodiscard]] bool IsChildOf(const Transform& other) const;  // true for itself too
+    [[nodiscard]] bool IsChildOf(const Transform& other) const; // true for itself too
 
 private:
     friend class World;
     friend class GameObject;
     enum : std::uint8_t { kPos = 1, kRot = 2, kScale = 4, kMatrix = 8 };
-    void changed(std::uint8_t stale);  // own locals or parent changed; `stale`: own values affected
-    void invalidate();                 // this subtree's world values are stale
-    void observe() const;            // a cached value or the version was read here
+    void changed(std::uint8_t stale); // own locals or parent changed; `stale`: own values affected
+    void invalidate();                // this subtree's world values are stale
+    void observe() const;             // a cached value or the version was read here
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -99,7 +99,7 @@ private:
     // Invariant: an unobserved node has only unobserved descendants, so marking a subtree stale
     // stops at the first node nobody has read since it was last marked.
     mutable bool observed_ = false;
-    mutable std::uint8_t cached_ = 0;  // which of the values below are current
+    mutable std::uint8_t cached_ = 0; // which of the values below are current
     mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};

@@ -66,16 +66,26 @@ private:
 
 const char* FrameProfile::phaseName(FramePhase p) {
     switch (p) {
-    case FramePhase::SceneLoad: return "scene load";
-    case FramePhase::Starts: return "starts";
-    case FramePhase::FixedSteps: return "fixed steps";
-    case FramePhase::Update: return "update";
-    case FramePhase::Routines: return "routines";
-    case FramePhase::LateUpdate: return "late update";
-    case FramePhase::Destruction: return "destruction";
-    case FramePhase::Render: return "render";
-    case FramePhase::StoreFlush: return "store flush";
-    case FramePhase::Count: break;
+    case FramePhase::SceneLoad:
+        return "scene load";
+    case FramePhase::Starts:
+        return "starts";
+    case FramePhase::FixedSteps:
+        return "fixed steps";
+    case FramePhase::Update:
+        return "update";
+    case FramePhase::Routines:
+        return "routines";
+    case FramePhase::LateUpdate:
+        return "late update";
+    case FramePhase::Destruction:
+        return "destruction";
+    case FramePhase::Render:
+        return "render";
+    case FramePhase::StoreFlush:
+        return "store flush";
+    case FramePhase::Count:
+        break;
     }
     return "?";
 }
@@ -90,34 +100,51 @@ World::~World() {
         if (e.handle) e.handle.destroy();
     routines_.clear();
     timedCalls_.clear();
-    for (auto& go : objects_) go->markDead();
-    for (Component* c : components_) c->markDead();
+    for (auto& go : objects_)
+        go->markDead();
+    for (Component* c : components_)
+        c->markDead();
     components_.clear();
-    for (auto& list : updaters_) list.clear();
+    for (auto& list : updaters_)
+        list.clear();
     objects_.clear();
     if (g_current == this) g_current = nullptr;
 }
 
-World* World::current() { return g_current; }
-void World::makeCurrent() { g_current = this; }
+World* World::current() {
+    return g_current;
+}
+void World::makeCurrent() {
+    g_current = this;
+}
 
-void World::setPrefs(std::shared_ptr<PrefStore> p) { prefs_ = p ? std::move(p) : std::make_shared<PrefStore>(); }
-void World::addSystem(IFrameSystem* s) { systems_.push_back(s); }
+void World::setPrefs(std::shared_ptr<PrefStore> p) {
+    prefs_ = p ? std::move(p) : std::make_shared<PrefStore>();
+}
+void World::addSystem(IFrameSystem* s) {
+    systems_.push_back(s);
+}
 
 // By index: a system may create a service, and so register another system, from its callback.
 template <class F> void World::forEachSystem(F&& f) {
-    for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        f(*systems_[i]);
 }
-void World::removeSystem(IFrameSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::removeSystem(IFrameSystem* s) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
 
 void World::setTimeScale(float s) {
-    if (s < 0 || std::isnan(s)) return;  // negative scales are ignored
+    if (s < 0 || std::isnan(s)) return; // negative scales are ignored
     time_.timeScale = s;
 }
 
-void World::addStaticReset(std::function<void()> fn) { staticResets().push_back(std::move(fn)); }
+void World::addStaticReset(std::function<void()> fn) {
+    staticResets().push_back(std::move(fn));
+}
 void World::resetStatics() {
-    for (auto& f : staticResets()) f();
+    for (auto& f : staticResets())
+        f();
 }
 
 // ---------------------------------------------------------------- objects
@@ -147,9 +174,11 @@ void World::bringToLife(const std::vector<GameObject*>& roots) {
         findablesChanged();
         all.push_back(g);
         auto& ch = g->transform().children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
-    for (GameObject* g : roots) g->recomputeActive(on, off);
+    for (GameObject* g : roots)
+        g->recomputeActive(on, off);
     activationChanged(on, off);
 }
 
@@ -192,7 +221,8 @@ GameObject* World::Find(std::string_view path) const {
         if (rest.empty()) {
             if (go->name == path) return go.get();
         } else if (!go->transform().parent() && go->name == first) {
-            if (Transform* t = go->transform().Find(rest); t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+            if (Transform* t = go->transform().Find(rest); t && t->gameObject().activeInHierarchy())
+                return &t->gameObject();
         }
     }
     return nullptr;
@@ -281,7 +311,7 @@ void World::activationChanged(const std::vector<GameObject*>& on, const std::vec
     for (GameObject* g : on) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component& c = *g->components_[i];
-            if (!g->activeInHierarchy_) break;  // a wake switched the object off again
+            if (!g->activeInHierarchy_) break; // a wake switched the object off again
             wakeComponent(c);
         }
     }
@@ -311,7 +341,7 @@ void World::runStarts() {
     for (Component* c : batch) {
         if (!c->alive() || c->destroyed_ || c->started_) continue;
         if (!c->enabled_ || !c->owner_->activeInHierarchy_) {
-            later.push_back(c);  // starts when it is first enabled and active
+            later.push_back(c); // starts when it is first enabled and active
             continue;
         }
         c->started_ = true;
@@ -328,9 +358,15 @@ void World::callUpdate(int which) {
         Component* c = list[i];
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         switch (which) {
-        case 0: c->FixedUpdate(); break;
-        case 1: c->Update(); break;
-        default: c->LateUpdate(); break;
+        case 0:
+            c->FixedUpdate();
+            break;
+        case 1:
+            c->Update();
+            break;
+        default:
+            c->LateUpdate();
+            break;
         }
     }
 }
@@ -394,7 +430,8 @@ void World::stopRoutinesOf(const Component& owner) {
 }
 
 std::size_t World::routineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.dead; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.dead; }));
 }
 
 void World::resumeRoutines(int kind) {
@@ -411,13 +448,20 @@ void World::resumeRoutines(int kind) {
         if (pr.wait != wk) continue;
         bool due = false;
         switch (wk) {
-        case WaitKind::NextFrame: due = time_.frameCount > routines_[i].yieldFrame; break;
+        case WaitKind::NextFrame:
+            due = time_.frameCount > routines_[i].yieldFrame;
+            break;
         case WaitKind::Seconds:
             due = time_.frameCount > routines_[i].yieldFrame && time_.time + 1e-9 >= routines_[i].wakeTime;
             break;
-        case WaitKind::FixedUpdate: due = time_.fixedStepCount > routines_[i].yieldFixedStep; break;
-        case WaitKind::EndOfFrame: due = true; break;
-        default: break;
+        case WaitKind::FixedUpdate:
+            due = time_.fixedStepCount > routines_[i].yieldFixedStep;
+            break;
+        case WaitKind::EndOfFrame:
+            due = true;
+            break;
+        default:
+            break;
         }
         if (!due) continue;
         Routine::Handle h = routines_[i].handle;
@@ -435,7 +479,8 @@ void World::resumeRoutines(int kind) {
     }
 }
 
-void World::addTimedCall(Component& owner, std::string name, std::function<void()> fn, float delay, float rate) {
+void World::addTimedCall(Component& owner, std::string name, std::function<void()> fn, float delay,
+                         float rate) {
     TimedCall t;
     t.owner = &owner;
     t.ownerRef = Ref<Component>(&owner);
@@ -468,8 +513,9 @@ void World::runTimedCalls() {
             continue;
         }
         // A long frame can owe a repeating call several times; catch up, but boundedly.
-        for (int guard = 0; guard < 64 && !timedCalls_[i].dead && time_.time + 1e-9 >= timedCalls_[i].next; ++guard) {
-            std::function<void()> fn = timedCalls_[i].fn;  // the call may add timed calls
+        for (int guard = 0; guard < 64 && !timedCalls_[i].dead && time_.time + 1e-9 >= timedCalls_[i].next;
+             ++guard) {
+            std::function<void()> fn = timedCalls_[i].fn; // the call may add timed calls
             if (timedCalls_[i].rate > 0) {
                 timedCalls_[i].next += timedCalls_[i].rate;
             } else {
@@ -516,7 +562,8 @@ void World::destroyNow(GameObject& go) {
         GameObject* g = stack.back();
         stack.pop_back();
         tree.push_back(g);
-        for (Transform* ch : g->transform().children()) stack.push_back(&ch->gameObject());
+        for (Transform* ch : g->transform().children())
+            stack.push_back(&ch->gameObject());
     }
     for (GameObject* g : tree) {
         g->pendingDestroy_ = true;
@@ -545,7 +592,8 @@ void World::destroyNow(GameObject& go) {
         go.transform().parent_ = nullptr;
         go.transform().changed(0xff);
     }
-    for (GameObject* g : tree) g->markDead();
+    for (GameObject* g : tree)
+        g->markDead();
     garbage_ = true;
 }
 
@@ -576,7 +624,8 @@ void World::collectGarbage() {
     });
     std::erase_if(timedCalls_, [](const TimedCall& t) { return t.dead || !t.ownerRef; });
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
-    for (auto& list : updaters_) std::erase_if(list, [](Component* c) { return !c->alive(); });
+    for (auto& list : updaters_)
+        std::erase_if(list, [](Component* c) { return !c->alive(); });
     std::erase_if(pendingStart_, [](Component* c) { return !c->alive(); });
     for (auto& go : objects_) {
         if (!go->alive()) continue;
@@ -589,7 +638,8 @@ void World::unloadScene() {
     std::vector<GameObject*> doomed;
     for (auto& go : objects_)
         if (go->alive() && !go->transform().parent() && !go->keepAcrossLoads_) doomed.push_back(go.get());
-    for (GameObject* g : doomed) destroyNow(*g);
+    for (GameObject* g : doomed)
+        destroyNow(*g);
     pendingDestroy_.clear();
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const DelayedDestroy& d) { return !d.target; }),
@@ -597,13 +647,16 @@ void World::unloadScene() {
     collectGarbage();
 }
 
-void World::setPendingSceneLoad(std::function<void()> apply) { pendingLoad_ = std::move(apply); }
+void World::setPendingSceneLoad(std::function<void()> apply) {
+    pendingLoad_ = std::move(apply);
+}
 
 // ---------------------------------------------------------------- the frame
 
 void World::runFrame(double realDt) {
     assert(realDt >= 0 && "frame time must not be negative");
-    const auto frameStart = profileFrames ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const auto frameStart =
+        profileFrames ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     // The first frame always covers exactly one fixed step, so physics and fixed
     // updates start on frame 1 whatever the clock said.
     if (time_.frameCount == 0) realDt = time_.fixedDeltaTime;

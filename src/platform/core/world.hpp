@@ -28,9 +28,9 @@ class InputState;
 class World;
 
 struct TimeState {
-    double time = 0;            // scaled game time of this frame
-    double fixedTime = 0;       // game time of the last fixed step
-    float deltaTime = 0;        // scaled, capped
+    double time = 0;      // scaled game time of this frame
+    double fixedTime = 0; // game time of the last fixed step
+    float deltaTime = 0;  // scaled, capped
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
@@ -47,7 +47,7 @@ class IFixedStepSystem {
 public:
     virtual ~IFixedStepSystem() = default;
     virtual void step(float dt) = 0;
-    virtual void dispatchEvents() = 0;  // trigger callbacks, then contact callbacks
+    virtual void dispatchEvents() = 0; // trigger callbacks, then contact callbacks
 };
 
 // Frame-level hooks of the backends (renderer, audio, ad networks, scene manager...).
@@ -55,16 +55,25 @@ class IFrameSystem {
 public:
     virtual ~IFrameSystem() = default;
     virtual void frameStart(World&) {}  // after the clock advanced, before the scene load
-    virtual void afterUpdate(World&) {}   // after late update and destruction
+    virtual void afterUpdate(World&) {} // after late update and destruction
     virtual void render(World&) {}
     virtual void frameEnd(World&) {}
 };
 
 enum class FramePhase : std::uint8_t {
-    SceneLoad, Starts, FixedSteps, Update, Routines, LateUpdate, Destruction, Render, StoreFlush, Count
+    SceneLoad,
+    Starts,
+    FixedSteps,
+    Update,
+    Routines,
+    LateUpdate,
+    Destruction,
+    Render,
+    StoreFlush,
+    Count
 };
 struct FrameProfile {
-    std::array<double, static_cast<size_t>(FramePhase::Count)> micros{};  // last frame, per phase
+    std::array<double, static_cast<size_t>(FramePhase::Count)> micros{}; // last frame, per phase
     double totalMicros = 0;
     static const char* phaseName(FramePhase p);
 };
@@ -104,7 +113,8 @@ public:
         const std::vector<Component*>& hits = findAll(typeid(T), &isA<T>);
         std::vector<T*> out;
         out.reserve(hits.size());
-        for (Component* c : hits) out.push_back(dynamic_cast<T*>(c));
+        for (Component* c : hits)
+            out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     // All findable components whose registered type is `typeName`.
@@ -112,7 +122,7 @@ public:
     // An active object by name, or by path "a/b/c" from a root.
     [[nodiscard]] GameObject* Find(std::string_view nameOrPath) const;
     [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-    [[nodiscard]] std::vector<GameObject*> roots() const;  // live roots, in creation order
+    [[nodiscard]] std::vector<GameObject*> roots() const; // live roots, in creation order
     [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
 
     // Scene changes: destroys every object not kept across loads, at once.
@@ -167,7 +177,8 @@ public:
 
     // Used by GameObject and Component.
     void registerComponent(Component& c);
-    void activationChanged(const std::vector<GameObject*>& turnedOn, const std::vector<GameObject*>& turnedOff);
+    void activationChanged(const std::vector<GameObject*>& turnedOn,
+                           const std::vector<GameObject*>& turnedOff);
     void componentEnabledChanged(Component& c);
     void wakeComponent(Component& c);
 
@@ -176,7 +187,7 @@ public:
     static void resetStatics();
 
 private:
-    friend class GameObject;  // tells the searches when an object's activity changes
+    friend class GameObject; // tells the searches when an object's activity changes
     static bool findable(const Component* c);
     template <class T> static bool isA(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
     const std::vector<Component*>& findAll(std::type_index type, bool (*matches)(Component*)) const;
@@ -201,10 +212,10 @@ private:
     struct TimedCall;
     struct DelayedDestroy;
 
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;  // destroyed last
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_; // destroyed last
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
-    std::vector<Component*> updaters_[3];  // FixedUpdate, Update, LateUpdate: who has one
+    std::vector<Component*> updaters_[3]; // FixedUpdate, Update, LateUpdate: who has one
     std::vector<Component*> pendingStart_;
     std::vector<RoutineEntry> routines_;
     std::vector<TimedCall> timedCalls_;

@@ -7,20 +7,29 @@
 namespace rl {
 
 namespace {
-std::string key(std::string_view n) { return std::string(n); }
-template <class Set> bool has(const Set& s, std::string_view n) { return !s.empty() && s.find(n) != s.end(); }
+std::string key(std::string_view n) {
+    return std::string(n);
+}
+template <class Set> bool has(const Set& s, std::string_view n) {
+    return !s.empty() && s.find(n) != s.end();
+}
 } // namespace
 
-bool InputState::GetKey(std::string_view n) const { return has(held_, n); }
-bool InputState::GetKeyDown(std::string_view n) const { return has(down_, n); }
-bool InputState::GetKeyUp(std::string_view n) const { return has(up_, n); }
+bool InputState::GetKey(std::string_view n) const {
+    return has(held_, n);
+}
+bool InputState::GetKeyDown(std::string_view n) const {
+    return has(down_, n);
+}
+bool InputState::GetKeyUp(std::string_view n) const {
+    return has(up_, n);
+}
 
 float InputState::GetAxis(std::string_view n) const {
     if (!axes_.empty())
         if (auto it = axes_.find(n); it != axes_.end()) return it->second;
     auto k = [&](std::string_view a) { return has(held_, a) ? 1.0f : 0.0f; };
-    if (n == "Horizontal")
-        return std::clamp(k("right") + k("d") - k("left") - k("a"), -1.0f, 1.0f);
+    if (n == "Horizontal") return std::clamp(k("right") + k("d") - k("left") - k("a"), -1.0f, 1.0f);
     if (n == "Vertical") return std::clamp(k("up") + k("w") - k("down") - k("s"), -1.0f, 1.0f);
     return 0.0f;
 }
@@ -45,9 +54,15 @@ Touch InputState::GetTouch(int i) const {
     if (i < 0 || i >= touchCount()) return Touch{};
     return touches_[static_cast<size_t>(i)];
 }
-bool InputState::GetMouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
-bool InputState::GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
-bool InputState::GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+bool InputState::GetMouseButton(int b) const {
+    return b >= 0 && b < 3 && mouseHeld_[b];
+}
+bool InputState::GetMouseButtonDown(int b) const {
+    return b >= 0 && b < 3 && mouseDown_[b];
+}
+bool InputState::GetMouseButtonUp(int b) const {
+    return b >= 0 && b < 3 && mouseUp_[b];
+}
 
 void InputState::setKey(std::string_view n, bool down) {
     std::string k = key(n);
@@ -60,8 +75,12 @@ void InputState::setKey(std::string_view n, bool down) {
         up_.insert(k);
     }
 }
-void InputState::setAxis(std::string_view n, float v) { axes_[key(n)] = std::clamp(v, -1.0f, 1.0f); }
-void InputState::clearAxis(std::string_view n) { axes_.erase(key(n)); }
+void InputState::setAxis(std::string_view n, float v) {
+    axes_[key(n)] = std::clamp(v, -1.0f, 1.0f);
+}
+void InputState::clearAxis(std::string_view n) {
+    axes_.erase(key(n));
+}
 void InputState::setButton(std::string_view n, bool down) {
     std::string k = key(n);
     bool was = buttonsHeld_.count(k) > 0;
@@ -79,7 +98,9 @@ void InputState::setMouseButton(int b, bool down) {
     if (!down && mouseHeld_[b]) mouseUp_[b] = true;
     mouseHeld_[b] = down;
 }
-void InputState::setMousePosition(Vec2 p) { mouse_ = p; }
+void InputState::setMousePosition(Vec2 p) {
+    mouse_ = p;
+}
 
 void InputState::touchBegin(Vec2 p) {
     touches_.clear();
@@ -103,7 +124,8 @@ void InputState::endFrame() {
     if (!up_.empty()) up_.clear();
     if (!buttonsDown_.empty()) buttonsDown_.clear();
     if (!buttonsUp_.empty()) buttonsUp_.clear();
-    for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
+    for (int b = 0; b < 3; ++b)
+        mouseDown_[b] = mouseUp_[b] = false;
     // A touch that ended this frame is gone next frame; a held one becomes stationary.
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
@@ -117,13 +139,17 @@ void InputState::endFrame() {
 }
 
 void InputState::releaseAll() {
-    for (const std::string& k : std::vector<std::string>(held_.begin(), held_.end())) setKey(k, false);
+    for (const std::string& k : std::vector<std::string>(held_.begin(), held_.end()))
+        setKey(k, false);
     for (const std::string& k : std::vector<std::string>(buttonsHeld_.begin(), buttonsHeld_.end()))
         setButton(k, false);
-    for (int b = 0; b < 3; ++b) setMouseButton(b, false);
+    for (int b = 0; b < 3; ++b)
+        setMouseButton(b, false);
     touchEnd(true);
 }
 
-InputState& Input::state() { return World::current()->input(); }
+InputState& Input::state() {
+    return World::current()->input();
+}
 
 } // namespace rl

@@ -16,8 +16,8 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vec2 position{0, 0};       // screen pixels, origin bottom-left
-    Vec2 deltaPosition{0, 0};  // since the last frame
+    Vec2 position{0, 0};      // screen pixels, origin bottom-left
+    Vec2 deltaPosition{0, 0}; // since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
 
@@ -47,7 +47,7 @@ public:
 
     // Producers.
     void setKey(std::string_view name, bool down);
-    void setAxis(std::string_view name, float value);  // an override; cleared with clearAxis
+    void setAxis(std::string_view name, float value); // an override; cleared with clearAxis
     void clearAxis(std::string_view name);
     void setButton(std::string_view name, bool down);
     void setMouseButton(int b, bool down);
@@ -84,19 +84,45 @@ private:
 
 namespace Input {
 InputState& state();
-inline bool GetKey(std::string_view n) { return state().GetKey(n); }
-inline bool GetKeyDown(std::string_view n) { return state().GetKeyDown(n); }
-inline bool GetKeyUp(std::string_view n) { return state().GetKeyUp(n); }
-inline float GetAxis(std::string_view n) { return state().GetAxis(n); }
-inline bool GetButton(std::string_view n) { return state().GetButton(n); }
-inline bool GetButtonDown(std::string_view n) { return state().GetButtonDown(n); }
-inline int touchCount() { return state().touchCount(); }
-inline Touch GetTouch(int i) { return state().GetTouch(i); }
-inline bool GetMouseButton(int b) { return state().GetMouseButton(b); }
-inline bool GetMouseButtonDown(int b) { return state().GetMouseButtonDown(b); }
-inline bool GetMouseButtonUp(int b) { return state().GetMouseButtonUp(b); }
-inline Vec2 mousePosition() { return state().mousePosition(); }
-inline Vec3 acceleration() { return state().acceleration(); }
+inline bool GetKey(std::string_view n) {
+    return state().GetKey(n);
+}
+inline bool GetKeyDown(std::string_view n) {
+    return state().GetKeyDown(n);
+}
+inline bool GetKeyUp(std::string_view n) {
+    return state().GetKeyUp(n);
+}
+inline float GetAxis(std::string_view n) {
+    return state().GetAxis(n);
+}
+inline bool GetButton(std::string_view n) {
+    return state().GetButton(n);
+}
+inline bool GetButtonDown(std::string_view n) {
+    return state().GetButtonDown(n);
+}
+inline int touchCount() {
+    return state().touchCount();
+}
+inline Touch GetTouch(int i) {
+    return state().GetTouch(i);
+}
+inline bool GetMouseButton(int b) {
+    return state().GetMouseButton(b);
+}
+inline bool GetMouseButtonDown(int b) {
+    return state().GetMouseButtonDown(b);
+}
+inline bool GetMouseButtonUp(int b) {
+    return state().GetMouseButtonUp(b);
+}
+inline Vec2 mousePosition() {
+    return state().mousePosition();
+}
+inline Vec3 acceleration() {
+    return state().acceleration();
+}
 } // namespace Input
 
 } // namespace rl

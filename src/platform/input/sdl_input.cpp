@@ -16,27 +16,43 @@ constexpr float kDeadZone = 0.2f;
 
 std::string lower(const char* s) {
     std::string out = s ? s : "";
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 const char* padButtonKey(int b) {
     switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return "joystick button 0";
-    case SDL_CONTROLLER_BUTTON_B: return "joystick button 1";
-    case SDL_CONTROLLER_BUTTON_X: return "joystick button 2";
-    case SDL_CONTROLLER_BUTTON_Y: return "joystick button 3";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "joystick button 4";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "joystick button 5";
-    case SDL_CONTROLLER_BUTTON_BACK: return "joystick button 6";
-    case SDL_CONTROLLER_BUTTON_START: return "joystick button 7";
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "joystick button 8";
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "joystick button 9";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "joystick dpad up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "joystick dpad down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "joystick dpad left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "joystick dpad right";
-    default: return nullptr;
+    case SDL_CONTROLLER_BUTTON_A:
+        return "joystick button 0";
+    case SDL_CONTROLLER_BUTTON_B:
+        return "joystick button 1";
+    case SDL_CONTROLLER_BUTTON_X:
+        return "joystick button 2";
+    case SDL_CONTROLLER_BUTTON_Y:
+        return "joystick button 3";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return "joystick button 4";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return "joystick button 5";
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return "joystick button 6";
+    case SDL_CONTROLLER_BUTTON_START:
+        return "joystick button 7";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return "joystick button 8";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return "joystick button 9";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return "joystick dpad up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return "joystick dpad down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return "joystick dpad left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return "joystick dpad right";
+    default:
+        return nullptr;
     }
 }
 
@@ -48,27 +64,42 @@ float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
 
 std::string keyName(int code) {
     switch (code) {
-    case SDLK_PAGEUP: return "page up";
-    case SDLK_PAGEDOWN: return "page down";
-    case SDLK_KP_ENTER: return "enter";
-    case SDLK_KP_0: return "[0]";
-    case SDLK_KP_1: return "[1]";
-    case SDLK_KP_2: return "[2]";
-    case SDLK_KP_3: return "[3]";
-    case SDLK_KP_4: return "[4]";
-    case SDLK_KP_5: return "[5]";
-    case SDLK_KP_6: return "[6]";
-    case SDLK_KP_7: return "[7]";
-    case SDLK_KP_8: return "[8]";
-    case SDLK_KP_9: return "[9]";
-    default: return lower(SDL_GetKeyName(code));
+    case SDLK_PAGEUP:
+        return "page up";
+    case SDLK_PAGEDOWN:
+        return "page down";
+    case SDLK_KP_ENTER:
+        return "enter";
+    case SDLK_KP_0:
+        return "[0]";
+    case SDLK_KP_1:
+        return "[1]";
+    case SDLK_KP_2:
+        return "[2]";
+    case SDLK_KP_3:
+        return "[3]";
+    case SDLK_KP_4:
+        return "[4]";
+    case SDLK_KP_5:
+        return "[5]";
+    case SDLK_KP_6:
+        return "[6]";
+    case SDLK_KP_7:
+        return "[7]";
+    case SDLK_KP_8:
+        return "[8]";
+    case SDLK_KP_9:
+        return "[9]";
+    default:
+        return lower(SDL_GetKeyName(code));
     }
 }
 
 SdlInput::SdlInput(InputState& state) : state_(state) {}
 
 SdlInput::~SdlInput() {
-    for (auto& [id, c] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+    for (auto& [id, c] : controllers_)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
 }
 
 void SdlInput::setSourceKey(int source, const std::string& name, bool down) {
@@ -89,7 +120,9 @@ Vec2 SdlInput::toScreen(int x, int y) const {
 void SdlInput::handle(const void* ev) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
     switch (e.type) {
-    case SDL_QUIT: quit = true; break;
+    case SDL_QUIT:
+        quit = true;
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;
@@ -154,14 +187,16 @@ void SdlInput::handle(const void* ev) {
             setSourceKey(Pad + e.cbutton.button, "escape", down);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void SdlInput::update(int drawableW, int drawableH, int windowW, int windowH, float dt) {
     state_.setScreenSize(Vec2(static_cast<float>(drawableW), static_cast<float>(drawableH)));
-    windowToDrawable_ = Vec2(windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f,
-                             windowH > 0 ? static_cast<float>(drawableH) / static_cast<float>(windowH) : 1.0f);
+    windowToDrawable_ =
+        Vec2(windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f,
+             windowH > 0 ? static_cast<float>(drawableH) / static_cast<float>(windowH) : 1.0f);
     windowH_ = static_cast<float>(windowH);
 
     // The first controller's stick and triggers; past the dead zone they override the keyboard.

@@ -36,17 +36,17 @@ public:
     void update(int drawableW, int drawableH, int windowW, int windowH, float dt);
 
     // Window keys the runner acts on (they reach the game too).
-    bool fullscreenToggled = false;  // F11
-    bool overlayToggled = false;     // F3
-    bool quit = false;               // the window was closed
+    bool fullscreenToggled = false; // F11
+    bool overlayToggled = false;    // F3
+    bool quit = false;              // the window was closed
 
 private:
     void setSourceKey(int source, const std::string& name, bool down);
     Vec2 toScreen(int x, int y) const;
 
     InputState& state_;
-    std::map<std::string, std::set<int>> keySources_;  // key name -> sources holding it
-    std::map<int, void*> controllers_;                 // instance id -> SDL_GameController*
+    std::map<std::string, std::set<int>> keySources_; // key name -> sources holding it
+    std::map<int, void*> controllers_;                // instance id -> SDL_GameController*
     Vec2 windowToDrawable_{1, 1};
     float windowH_ = 720;
     bool mouseDown_ = false;

@@ -15,7 +15,9 @@
 
 namespace rl {
 
-Collider::Collider() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+Collider::Collider() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+}
 
 Collider::~Collider() {
     if (impl_->pw) impl_->pw->remove(*this);
@@ -23,7 +25,7 @@ Collider::~Collider() {
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (impl_->owner) return impl_->owner->self;
-    if (impl_->active) return nullptr;  // placed as static scenery
+    if (impl_->active) return nullptr; // placed as static scenery
     // Not placed yet (before the first step, or inactive): the nearest body above.
     return GetComponentInParent<Rigidbody>();
 }
@@ -33,7 +35,7 @@ namespace {
 void notePending(const Collider::Impl& ci) {
     if (ci.pw) ci.pw->markPending();
 }
-}  // namespace
+} // namespace
 
 void Collider::setTrigger(bool on) {
     isTrigger = on;
@@ -45,11 +47,16 @@ void Collider::refreshShape() {
 }
 
 void Collider::Awake() {
-    if (dynamic_cast<BoxCollider*>(this)) impl_->type = ShapeType::Box;
-    else if (dynamic_cast<SphereCollider*>(this)) impl_->type = ShapeType::Sphere;
-    else if (dynamic_cast<CapsuleCollider*>(this)) impl_->type = ShapeType::Capsule;
-    else if (dynamic_cast<MeshCollider*>(this)) impl_->type = ShapeType::Mesh;
-    else impl_->type = ShapeType::Terrain;
+    if (dynamic_cast<BoxCollider*>(this))
+        impl_->type = ShapeType::Box;
+    else if (dynamic_cast<SphereCollider*>(this))
+        impl_->type = ShapeType::Sphere;
+    else if (dynamic_cast<CapsuleCollider*>(this))
+        impl_->type = ShapeType::Capsule;
+    else if (dynamic_cast<MeshCollider*>(this))
+        impl_->type = ShapeType::Mesh;
+    else
+        impl_->type = ShapeType::Terrain;
     impl_->tr = &transform();
     world().service<PhysicsWorld>().add(*this);
 }
@@ -69,7 +76,9 @@ void Collider::OnDestroy() {
 
 namespace {
 
-Vec3 absScale(const Vec3& s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+Vec3 absScale(const Vec3& s) {
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
 
 // A capsule's radius and height in world units, and its axis.
 void capsuleDims(const CapsuleCollider& c, const Vec3& scale, float& r, float& h, int& axis) {
@@ -90,7 +99,7 @@ const std::vector<int>& meshTriangles(const MeshCollider& m) {
     return m.triangles;
 }
 
-}  // namespace
+} // namespace
 
 ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody, const Vec3& scale) {
     ShapeKey k;
@@ -98,8 +107,12 @@ ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody, const Vec3& scal
     k.scale = scale;
     k.revision = ci.revision;
     switch (ci.type) {
-    case ShapeType::Box: k.a = static_cast<const BoxCollider*>(ci.self)->size; break;
-    case ShapeType::Sphere: k.a = Vec3(static_cast<const SphereCollider*>(ci.self)->radius, 0, 0); break;
+    case ShapeType::Box:
+        k.a = static_cast<const BoxCollider*>(ci.self)->size;
+        break;
+    case ShapeType::Sphere:
+        k.a = Vec3(static_cast<const SphereCollider*>(ci.self)->radius, 0, 0);
+        break;
     case ShapeType::Capsule: {
         auto* c = static_cast<const CapsuleCollider*>(ci.self);
         k.a = Vec3(c->radius, c->height, static_cast<float>(c->direction));
@@ -108,7 +121,8 @@ ShapeKey currentShapeKey(const Collider::Impl& ci, bool onBody, const Vec3& scal
     case ShapeType::Mesh: {
         auto* m = static_cast<const MeshCollider*>(ci.self);
         k.convex = onBody || m->convex;
-        k.a = Vec3(static_cast<float>(meshVertices(*m).size()), static_cast<float>(meshTriangles(*m).size()), 0);
+        k.a = Vec3(static_cast<float>(meshVertices(*m).size()), static_cast<float>(meshTriangles(*m).size()),
+                   0);
         if (m->vertices.empty() && m->sharedMesh) k.revision += m->sharedMesh->revision * 1000003u;
         break;
     }
@@ -150,9 +164,12 @@ void buildShape(Collider::Impl& ci, const ShapeKey& k) {
         int axis;
         capsuleDims(*static_cast<const CapsuleCollider*>(ci.self), k.scale, r, h, axis);
         const float cyl = h - 2 * r;
-        if (axis == 0) ci.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-        else if (axis == 2) ci.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-        else ci.shape = std::make_unique<btCapsuleShape>(r, cyl);
+        if (axis == 0)
+            ci.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+        else if (axis == 2)
+            ci.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+        else
+            ci.shape = std::make_unique<btCapsuleShape>(r, cyl);
         ci.volume = 3.14159265f * r * r * cyl + 4.18879f * r * r * r;
         break;
     }
@@ -168,7 +185,8 @@ void buildShape(Collider::Impl& ci, const ShapeKey& k) {
         ci.volume = verts.empty() ? 0 : (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
         if (k.convex) {
             auto hull = std::make_unique<btConvexHullShape>();
-            for (const Vec3& v : verts) hull->addPoint(toBt(v * k.scale), false);
+            for (const Vec3& v : verts)
+                hull->addPoint(toBt(v * k.scale), false);
             hull->recalcLocalAabb();
             ci.shape = std::move(hull);
             break;
@@ -177,7 +195,8 @@ void buildShape(Collider::Impl& ci, const ShapeKey& k) {
         const int n = static_cast<int>(verts.size());
         for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
             const int a = tris[i], b = tris[i + 1], c = tris[i + 2];
-            if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;  // bad index: skip the triangle
+            if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)
+                continue; // bad index: skip the triangle
             ci.mesh->addTriangle(toBt(verts[a] * k.scale), toBt(verts[b] * k.scale), toBt(verts[c] * k.scale),
                                  false);
         }
@@ -296,4 +315,4 @@ static const Registrar<TerrainCollider> regTerrain("TerrainCollider", [](TypeBui
     t.field("heights", &TerrainCollider::heights);
 });
 
-}  // namespace rl
+} // namespace rl

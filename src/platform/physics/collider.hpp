@@ -18,7 +18,7 @@ class Collider : public Component {
 public:
     ~Collider() override;
     bool isTrigger = false;
-    Vec3 center{0, 0, 0};  // local offset of the shape
+    Vec3 center{0, 0, 0}; // local offset of the shape
 
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
     [[nodiscard]] Vec3 ClosestPoint(const Vec3& worldPoint) const;
@@ -53,16 +53,16 @@ class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2;
-    int direction = 1;  // 0 x, 1 y, 2 z
+    int direction = 1; // 0 x, 1 y, 2 z
 };
 
 // A static triangle mesh (roads, ramps, buildings), in local coordinates.
 class MeshCollider : public Collider {
 public:
     std::vector<Vec3> vertices;
-    std::vector<int> triangles;  // three indices a triangle
-    Ref<Mesh> sharedMesh;        // used when `vertices` is empty
-    bool convex = false;         // collide as the convex hull (always so on a moving body)
+    std::vector<int> triangles; // three indices a triangle
+    Ref<Mesh> sharedMesh;       // used when `vertices` is empty
+    bool convex = false;        // collide as the convex hull (always so on a moving body)
 };
 
 // A height field: `heights` row-major, resolution x resolution samples over size.x by size.z,

@@ -18,9 +18,9 @@ struct ContactPoint {
 };
 
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // the other body, if any
-    GameObject* gameObject = nullptr;  // the other collider's object
+    Collider* collider = nullptr;     // the other collider
+    Rigidbody* rigidbody = nullptr;   // the other body, if any
+    GameObject* gameObject = nullptr; // the other collider's object
     Transform* transform = nullptr;
     Vec3 relativeVelocity{0};
     Vec3 impulse{0};

@@ -17,8 +17,8 @@ struct RaycastHit {
     float distance = 0;
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
-    Transform* transform = nullptr;  // the collider's transform
-    Transform* root = nullptr;       // the top of the hit collider's hierarchy (transform().root())
+    Transform* transform = nullptr; // the collider's transform
+    Transform* root = nullptr;      // the top of the hit collider's hierarchy (transform().root())
 };
 
 namespace Physics {

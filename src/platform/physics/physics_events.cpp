@@ -14,7 +14,7 @@ namespace {
 // touching and not from one step to the next.
 constexpr float kContactSlop = 0.01f;
 
-}  // namespace
+} // namespace
 
 Collider::Impl* PhysicsWorld::State::findCollider(std::uint64_t id) const {
     // Colliders are registered in increasing id order.
@@ -41,7 +41,8 @@ void PhysicsWorld::gatherEvents() {
             if (h->collider) return h->collider;
             const auto& ch = h->body->children;
             if (ch.size() == 1) return ch[0].first;
-            if (index >= 0 && static_cast<std::size_t>(index) < ch.size()) return ch[static_cast<std::size_t>(index)].first;
+            if (index >= 0 && static_cast<std::size_t>(index) < ch.size())
+                return ch[static_cast<std::size_t>(index)].first;
             return nullptr;
         };
         for (int j = 0; j < np; ++j) {
@@ -85,7 +86,8 @@ void PhysicsWorld::gatherEvents() {
     for (auto& [key, info] : s.touching) {
         const bool stay = s.previous.count(key) != 0;
         if (stay && info.sleeping) continue;
-        (info.trigger ? s.triggerEvents : s.contactEvents).push_back({stay ? State::Phase::Stay : State::Phase::Enter, info});
+        (info.trigger ? s.triggerEvents : s.contactEvents)
+            .push_back({stay ? State::Phase::Stay : State::Phase::Enter, info});
     }
     // Pairs that came apart. A side that was destroyed, deactivated or disabled gets no exit.
     for (auto& [key, info] : s.previous) {
@@ -111,10 +113,12 @@ namespace {
 void receivers(Collider& c, std::vector<Ref<Component>>& out) {
     out.clear();
     GameObject& own = c.gameObject();
-    for (auto& comp : own.components()) out.emplace_back(comp.get());
+    for (auto& comp : own.components())
+        out.emplace_back(comp.get());
     Rigidbody* rb = c.impl()->owner ? c.impl()->owner->self : nullptr;
     if (rb && &rb->gameObject() != &own)
-        for (auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
+        for (auto& comp : rb->gameObject().components())
+            out.emplace_back(comp.get());
 }
 
 Collision collisionFor(Collider& other, const PhysicsWorld::State::PairInfo& info, bool forA) {
@@ -128,11 +132,12 @@ Collision collisionFor(Collider& other, const PhysicsWorld::State::PairInfo& inf
     col.impulse = forA ? info.impulse : -info.impulse;
     col.contacts = info.points;
     if (!forA)
-        for (ContactPoint& p : col.contacts) p.normal = -p.normal;
+        for (ContactPoint& p : col.contacts)
+            p.normal = -p.normal;
     return col;
 }
 
-}  // namespace
+} // namespace
 
 void PhysicsWorld::dispatchEvents() {
     State& s = *state_;
@@ -157,9 +162,15 @@ void PhysicsWorld::dispatchEvents() {
             if (!self || !other) continue;
             deliver(*self, [&](Component& c) {
                 switch (e.phase) {
-                case State::Phase::Enter: c.OnTriggerEnter(*other); break;
-                case State::Phase::Stay: c.OnTriggerStay(*other); break;
-                case State::Phase::Exit: c.OnTriggerExit(*other); break;
+                case State::Phase::Enter:
+                    c.OnTriggerEnter(*other);
+                    break;
+                case State::Phase::Stay:
+                    c.OnTriggerStay(*other);
+                    break;
+                case State::Phase::Exit:
+                    c.OnTriggerExit(*other);
+                    break;
                 }
             });
         }
@@ -172,13 +183,19 @@ void PhysicsWorld::dispatchEvents() {
             const Collision col = collisionFor(*other, e.info, side == 0);
             deliver(*self, [&](Component& c) {
                 switch (e.phase) {
-                case State::Phase::Enter: c.OnCollisionEnter(col); break;
-                case State::Phase::Stay: c.OnCollisionStay(col); break;
-                case State::Phase::Exit: c.OnCollisionExit(col); break;
+                case State::Phase::Enter:
+                    c.OnCollisionEnter(col);
+                    break;
+                case State::Phase::Stay:
+                    c.OnCollisionStay(col);
+                    break;
+                case State::Phase::Exit:
+                    c.OnCollisionExit(col);
+                    break;
                 }
             });
         }
     }
 }
 
-}  // namespace rl
+} // namespace rl

@@ -19,27 +19,35 @@
 
 namespace rl {
 
-inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 toRl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat toRl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 toRl(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat toRl(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 enum class ShapeType : std::uint8_t { Box, Sphere, Capsule, Mesh, Terrain };
 
 // What a built shape was made from; a change rebuilds it.
 struct ShapeKey {
     ShapeType type = ShapeType::Box;
-    Vec3 a{0};  // box size, terrain size; sphere/capsule: (radius, height, direction)
+    Vec3 a{0}; // box size, terrain size; sphere/capsule: (radius, height, direction)
     Vec3 scale{1};
-    bool convex = false;  // mesh on a moving body: its convex hull
-    std::uint64_t revision = 0;  // refreshShape() bumps it (meshes and terrains)
+    bool convex = false;        // mesh on a moving body: its convex hull
+    std::uint64_t revision = 0; // refreshShape() bumps it (meshes and terrains)
     bool operator==(const ShapeKey&) const = default;
 };
 
 // Bullet collision objects carry one of these in their user pointer.
 struct PhysHandle {
-    Rigidbody::Impl* body = nullptr;     // a rigid body's compound
-    Collider::Impl* collider = nullptr;  // a static collider or a trigger's own object
+    Rigidbody::Impl* body = nullptr;    // a rigid body's compound
+    Collider::Impl* collider = nullptr; // a static collider or a trigger's own object
 };
 
 // The placement of a collider's shape relative to a frame (its body's object, or the world).
@@ -52,20 +60,20 @@ struct LocalPose {
 struct Collider::Impl {
     // What every step reads, together (most colliders are settled scenery and stop here).
     Collider* self = nullptr;
-    Transform* tr = nullptr;  // the collider's own transform, kept at hand
-    bool live = false;        // enabled and active in hierarchy, kept by OnEnable / OnDisable
-    bool active = false;      // placed in the Bullet world at the last sync
+    Transform* tr = nullptr; // the collider's own transform, kept at hand
+    bool live = false;       // enabled and active in hierarchy, kept by OnEnable / OnDisable
+    bool active = false;     // placed in the Bullet world at the last sync
     bool objectInWorld = false;
     bool objectKinematic = false;
     bool objectTrigger = false;
     bool haveKey = false;
     ShapeType type = ShapeType::Box;
     int objectGroup = 0;
-    int childIndex = -1;               // in the owner's compound
-    Rigidbody::Impl* owner = nullptr;  // the rigid body it belongs to, if any
+    int childIndex = -1;              // in the owner's compound
+    Rigidbody::Impl* owner = nullptr; // the rigid body it belongs to, if any
     std::uint64_t ownerEpoch = 0;
     std::uint64_t revision = 0;
-    ShapeKey key;  // what the built shape was made from
+    ShapeKey key; // what the built shape was made from
     // What the last sync saw of the transforms: the world version (static colliders), the newest
     // change on the chain up to the owning body and that body's scale (colliders on a body, whose
     // own motion is Bullet's business), and the centre.
@@ -82,14 +90,14 @@ struct Collider::Impl {
     // The built shape.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;
-    std::vector<float> heights;  // terrain samples the heightfield shape reads
-    Vec3 shapeOffset{0};  // from the collider's pivot to Bullet's shape origin (terrains)
+    std::vector<float> heights; // terrain samples the heightfield shape reads
+    Vec3 shapeOffset{0};        // from the collider's pivot to Bullet's shape origin (terrains)
     float volume = 0;
 
     // Where it lives.
-    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+    std::unique_ptr<btCollisionObject> object; // static colliders and triggers
     PhysHandle handle;
-    LocalPose inBody;  // relative to the owner's object frame
+    LocalPose inBody; // relative to the owner's object frame
 
     [[nodiscard]] int layer() const { return tr ? tr->gameObject().layer : self->gameObject().layer; }
     [[nodiscard]] bool trigger() const { return self->isTrigger; }
@@ -117,7 +125,7 @@ struct Rigidbody::Impl {
     int appliedConstraints = -1;
     Vec3 appliedCom{0};
     bool massDirty = true;
-    Vec3 inertiaPerKg{1.0f / 6, 1.0f / 6, 1.0f / 6};  // principal moments about the centre, body axes
+    Vec3 inertiaPerKg{1.0f / 6, 1.0f / 6, 1.0f / 6}; // principal moments about the centre, body axes
 
     // Centre of mass: set by the game (self->centerOfMassField), else from the colliders.
     Vec3 autoCom{0};
@@ -167,10 +175,10 @@ struct WheelCollider::Impl {
     // Last step's results.
     bool grounded = false;
     WheelHit hit;
-    float omega = 0;        // rad/s about the wheel's axle, positive rolling forward
-    float spin = 0;         // accumulated angle, degrees, for the visual pose
-    float extension = 0;    // current suspension extension, 0..suspensionDistance
-    float compression = 0;  // suspensionDistance - extension
+    float omega = 0;       // rad/s about the wheel's axle, positive rolling forward
+    float spin = 0;        // accumulated angle, degrees, for the visual pose
+    float extension = 0;   // current suspension extension, 0..suspensionDistance
+    float compression = 0; // suspensionDistance - extension
     float sprungMass = 0;
     float lastCompression = -1;
 };
@@ -184,13 +192,13 @@ struct PhysicsWorld::State {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::uint64_t nextId = 1;
-    std::vector<Collider::Impl*> colliders;  // registration order
+    std::vector<Collider::Impl*> colliders; // registration order
     std::vector<Rigidbody::Impl*> bodies;
     std::vector<WheelCollider::Impl*> wheels;
-    std::vector<std::pair<int, Rigidbody::Impl*>> writeBack;  // scratch of the write-back pass
+    std::vector<std::pair<int, Rigidbody::Impl*>> writeBack; // scratch of the write-back pass
     bool layersChanged = false;
-    bool anySleeping = false;  // this sync: is there a body that scenery changes must wake?
-    std::uint64_t bodyEpoch = 1;  // bumps when bodies come, go, or change activity
+    bool anySleeping = false;    // this sync: is there a body that scenery changes must wake?
+    std::uint64_t bodyEpoch = 1; // bumps when bodies come, go, or change activity
     std::uint64_t lastSyncFrame = ~0ull;
     std::uint64_t lastSyncStep = ~0ull;
     // Something that queries must see was added, switched or reshaped since the last sync.
@@ -198,19 +206,19 @@ struct PhysicsWorld::State {
 
     // Events.
     struct PairKey {
-        std::uint64_t a, b;  // collider ids, a < b
+        std::uint64_t a, b; // collider ids, a < b
         auto operator<=>(const PairKey&) const = default;
     };
     struct PairInfo {
         Ref<Collider> ca, cb;
         bool trigger = false;
-        Vec3 impulse{0};  // applied to a
-        Vec3 relVel{0};   // velocity of b relative to a
-        std::vector<ContactPoint> points;  // normals pointing from b to a
+        Vec3 impulse{0};                  // applied to a
+        Vec3 relVel{0};                   // velocity of b relative to a
+        std::vector<ContactPoint> points; // normals pointing from b to a
         bool sleeping = false;
     };
-    std::map<PairKey, PairInfo> touching;  // this step
-    std::map<PairKey, PairInfo> previous;  // last step
+    std::map<PairKey, PairInfo> touching; // this step
+    std::map<PairKey, PairInfo> previous; // last step
     enum class Phase : std::uint8_t { Enter, Stay, Exit };
     struct Event {
         Phase phase;
@@ -238,6 +246,6 @@ inline constexpr float kFriction = 0.7745967f;
 float frictionCurve(const WheelFrictionCurve& c, float slip);
 void stepWheels(PhysicsWorld& pw, Rigidbody::Impl& body, float dt);
 void afterStepWheel(WheelCollider::Impl& w, float dt);
-}  // namespace phys
+} // namespace phys
 
 } // namespace rl

@@ -12,7 +12,9 @@ namespace rl {
 
 namespace {
 
-PhysHandle* handleOf(const btCollisionObject* o) { return o ? static_cast<PhysHandle*>(o->getUserPointer()) : nullptr; }
+PhysHandle* handleOf(const btCollisionObject* o) {
+    return o ? static_cast<PhysHandle*>(o->getUserPointer()) : nullptr;
+}
 
 // The collider a hit on `o` belongs to; `child` is the compound child index, when known.
 Collider::Impl* colliderOf(const btCollisionObject* o, int child) {
@@ -22,7 +24,8 @@ Collider::Impl* colliderOf(const btCollisionObject* o, int child) {
     if (!h->body) return nullptr;
     const auto& ch = h->body->children;
     if (ch.size() == 1) return ch[0].first;
-    if (child >= 0 && static_cast<std::size_t>(child) < ch.size()) return ch[static_cast<std::size_t>(child)].first;
+    if (child >= 0 && static_cast<std::size_t>(child) < ch.size())
+        return ch[static_cast<std::size_t>(child)].first;
     return nullptr;
 }
 
@@ -52,10 +55,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
         // A ray that starts behind a mesh face passes through it.
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                  btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return objectMayPass(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, ignore);
+        return objectMayPass(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers,
+                             ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -65,8 +70,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (r.m_hitFraction <= 0 || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit = c;
         return r.m_hitFraction;
     }
@@ -105,7 +111,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 using DVec = glm::dvec3;
 
-DVec toD(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+DVec toD(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 
 // The segment from + t (to - from), t in [0, 1], in a shape's local frame.
 struct LocalSegment {
@@ -118,7 +126,8 @@ LocalSegment toLocal(const btTransform& shapeWorld, const btVector3& from, const
     const DVec f = toD(from) - origin, e = toD(to) - origin;
     // Transposed basis: world -> local.
     auto local = [&](const DVec& v) {
-        return DVec(b[0][0] * v.x + b[1][0] * v.y + b[2][0] * v.z, b[0][1] * v.x + b[1][1] * v.y + b[2][1] * v.z,
+        return DVec(b[0][0] * v.x + b[1][0] * v.y + b[2][0] * v.z,
+                    b[0][1] * v.x + b[1][1] * v.y + b[2][1] * v.z,
                     b[0][2] * v.x + b[1][2] * v.y + b[2][2] * v.z);
     };
     const DVec lf = local(f);
@@ -157,7 +166,7 @@ bool segmentSphere(const LocalSegment& s, const DVec& c, double r, double& t, DV
     const double cc = glm::dot(o, o) - r * r;
     if (a <= 0 || cc <= 0) return false;
     const double b = glm::dot(o, s.d);
-    if (b >= 0) return false;  // heading away
+    if (b >= 0) return false; // heading away
     const double disc = b * b - a * cc;
     if (disc < 0) return false;
     // The nearer root, in the cancellation-free form.
@@ -221,7 +230,8 @@ bool segmentCapsule(const LocalSegment& s, int axis, double hh, double r, double
 bool primitiveRay(const btCollisionShape* shape, const btTransform& shapeWorld, const btVector3& from,
                   const btVector3& to, bool& hit, double& t, btVector3& worldNormal) {
     const int type = shape->getShapeType();
-    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+        return false;
     const LocalSegment s = toLocal(shapeWorld, from, to);
     DVec n(0);
     if (type == BOX_SHAPE_PROXYTYPE) {
@@ -260,14 +270,16 @@ struct ExactRay : btBroadphaseRayCallback {
     btTransform fromT, toT;
     btCollisionWorld::RayResultCallback& cb;
 
-    ExactRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {
+    ExactRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
+        : from(f), to(t), cb(c) {
         fromT.setIdentity();
         fromT.setOrigin(f);
         toT.setIdentity();
         toT.setOrigin(t);
         const btVector3 dir = (t - f).normalized();
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
         m_lambda_max = dir.dot(t - f);
@@ -304,7 +316,8 @@ struct ExactRay : btBroadphaseRayCallback {
         if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                one(o, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i), i);
+                one(o, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i),
+                    i);
         } else {
             one(o, shape, o->getWorldTransform(), -1);
         }
@@ -312,17 +325,18 @@ struct ExactRay : btBroadphaseRayCallback {
     }
 };
 
-}  // namespace
+} // namespace
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                            int layerMask, bool hitTriggers, const Rigidbody* ignoreBody) {
     syncIfStale();
-    return raycastNoSync(origin, direction, hit, maxDistance, layerMask, ignoreBody ? ignoreBody->impl() : nullptr,
-                         hitTriggers);
+    return raycastNoSync(origin, direction, hit, maxDistance, layerMask,
+                         ignoreBody ? ignoreBody->impl() : nullptr, hitTriggers);
 }
 
-bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                                 int layerMask, const Rigidbody::Impl* ignoreBody, bool hitTriggers) {
+bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                                 float maxDistance, int layerMask, const Rigidbody::Impl* ignoreBody,
+                                 bool hitTriggers) {
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     // Bullet's ray needs finite ends; 100 km is past anything a level holds.
@@ -355,7 +369,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
     OverlapCallback cb(&probe, layerMask);
     state_->world->contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    for (Collider::Impl* c : cb.found) out.push_back(c->self);
+    for (Collider::Impl* c : cb.found)
+        out.push_back(c->self);
     return out;
 }
 
@@ -376,7 +391,7 @@ PhysicsWorld* current() {
     World* w = World::current();
     return w ? &w->service<PhysicsWorld>() : nullptr;
 }
-}  // namespace
+} // namespace
 
 namespace Physics {
 
@@ -414,6 +429,6 @@ void setGravity(const Vec3& g) {
     if (PhysicsWorld* pw = current()) pw->setGravity(g);
 }
 
-}  // namespace Physics
+} // namespace Physics
 
-}  // namespace rl
+} // namespace rl

@@ -40,7 +40,8 @@ btTransform worldPoseOf(const Collider::Impl& ci) {
     const Transform& t = ci.self->transform();
     const Quat rot = t.rotation();
     const Vec3 pos = t.TransformPoint(ci.self->center) + math::Rotate(rot, ci.shapeOffset);
-    if (!std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w)) return btTransform::getIdentity();
+    if (!std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w))
+        return btTransform::getIdentity();
     return btTransform(toBt(rot), toBt(pos));
 }
 
@@ -59,7 +60,7 @@ Vec3 shapeInertiaPerKg(const Collider::Impl& ci) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // Wakes sleeping bodies near a static collider that leaves or moves, so nothing is left resting
 // on air.
@@ -100,10 +101,10 @@ Rigidbody::Impl* findOwner(const PhysicsWorld::State& s, const Collider::Impl& c
 
 void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask) {
     const bool kinematic = ci.owner != nullptr;
-    if (ci.objectInWorld && (ci.objectKinematic != kinematic || ci.objectGroup != group ||
-                             ci.objectTrigger != ci.trigger() ||
-                             ci.object->getCollisionShape() != ci.shape.get() ||
-                             ci.object->getBroadphaseHandle()->m_collisionFilterMask != mask)) {
+    if (ci.objectInWorld &&
+        (ci.objectKinematic != kinematic || ci.objectGroup != group || ci.objectTrigger != ci.trigger() ||
+         ci.object->getCollisionShape() != ci.shape.get() ||
+         ci.object->getBroadphaseHandle()->m_collisionFilterMask != mask)) {
         s.world->removeCollisionObject(ci.object.get());
         ci.objectInWorld = false;
     }
@@ -115,9 +116,9 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
     }
     if (ci.objectInWorld) return;
     ci.object->setCollisionShape(ci.shape.get());
-    int flags = ci.object->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                                    btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = ci.object->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (ci.trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     ci.object->setCollisionFlags(flags);
@@ -132,7 +133,7 @@ void placeObject(PhysicsWorld::State& s, Collider::Impl& ci, int group, int mask
     ci.objectTrigger = ci.trigger();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 // The built shape still matches the collider's values (size, radius, mesh revision...).
@@ -140,22 +141,26 @@ bool shapeUnchanged(const Collider::Impl& ci) {
     const Collider& c = *ci.self;
     const bool sameRevision = ci.revision == ci.key.revision;
     switch (ci.type) {
-    case ShapeType::Box: return sameRevision && static_cast<const BoxCollider&>(c).size == ci.key.a;
-    case ShapeType::Sphere: return sameRevision && static_cast<const SphereCollider&>(c).radius == ci.key.a.x;
+    case ShapeType::Box:
+        return sameRevision && static_cast<const BoxCollider&>(c).size == ci.key.a;
+    case ShapeType::Sphere:
+        return sameRevision && static_cast<const SphereCollider&>(c).radius == ci.key.a.x;
     case ShapeType::Capsule: {
         const auto& cc = static_cast<const CapsuleCollider&>(c);
         return sameRevision && cc.radius == ci.key.a.x && cc.height == ci.key.a.y &&
                static_cast<float>(cc.direction) == ci.key.a.z;
     }
-    default: return currentShapeKey(ci, false, ci.key.scale) == ci.key;
+    default:
+        return currentShapeKey(ci, false, ci.key.scale) == ci.key;
     }
 }
-}  // namespace
+} // namespace
 
 // The common case of the step, inline and touching as little as possible: scenery in the world
 // that nothing moved, reshaped, re-layered or switched since the last sync. False when unsure.
 bool PhysicsWorld::settledAndStill(const State& s, const Collider::Impl& ci) const {
-    if (!ci.live || !ci.active || ci.owner || !ci.objectInWorld || ci.ownerEpoch != s.bodyEpoch || s.layersChanged)
+    if (!ci.live || !ci.active || ci.owner || !ci.objectInWorld || ci.ownerEpoch != s.bodyEpoch ||
+        s.layersChanged)
         return false;
     const Collider& c = *ci.self;
     const Transform& t = *ci.tr;
@@ -176,14 +181,16 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     if (!moved) {
         if (ci->owner && ci->active) {
             const Transform& frame = ci->owner->self->transform();
-            moved = chainStampBelow(tr, frame) != ci->seenChain || !(frame.lossyScale() == ci->seenOwnerScale);
+            moved =
+                chainStampBelow(tr, frame) != ci->seenChain || !(frame.lossyScale() == ci->seenOwnerScale);
         } else {
             moved = tr.worldVersion() != ci->seenVersion;
         }
     }
     // Settled scenery: nothing to do unless it moved, changed or a body appeared.
-    const bool settled = act && ci->active && !ci->owner && ci->objectInWorld && ci->ownerEpoch == s.bodyEpoch &&
-                         !s.layersChanged && ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
+    const bool settled = act && ci->active && !ci->owner && ci->objectInWorld &&
+                         ci->ownerEpoch == s.bodyEpoch && !s.layersChanged &&
+                         ci->objectGroup == (1 << std::clamp(ci->layer(), 0, 31)) &&
                          ci->objectTrigger == ci->trigger();
     if (settled && !moved && shapeUnchanged(*ci)) return;
     // Scenery that only moved (a spinning pick-up, a swinging barrier): a new pose, or none at all
@@ -196,7 +203,8 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
         const bool roundAndCentred = ci->type == ShapeType::Sphere && ci->self->center == Vec3(0);
         if (!(roundAndCentred && toRl(was.getOrigin()) == tr.position())) {
             const btTransform pose = worldPoseOf(*ci);
-            if (!(was.getOrigin() == pose.getOrigin() && (roundAndCentred || was.getBasis() == pose.getBasis()))) {
+            if (!(was.getOrigin() == pose.getOrigin() &&
+                  (roundAndCentred || was.getBasis() == pose.getBasis()))) {
                 wakeAround(s, *ci->object);
                 ci->object->setWorldTransform(pose);
                 bw.updateSingleAabb(ci->object.get());
@@ -210,8 +218,10 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     const Vec3 scale = (moved || !ci->haveKey) ? tr.lossyScale() : ci->key.scale;
     Rigidbody::Impl* owner = nullptr;
     if (act) {
-        if (moved || ci->ownerEpoch != s.bodyEpoch || !ci->active) owner = findOwner(s, *ci);
-        else owner = ci->owner;
+        if (moved || ci->ownerEpoch != s.bodyEpoch || !ci->active)
+            owner = findOwner(s, *ci);
+        else
+            owner = ci->owner;
         ci->ownerEpoch = s.bodyEpoch;
     }
     bool rebuild = false;
@@ -276,8 +286,7 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
 
     bool structural = b->pending.size() != b->children.size();
     for (std::size_t i = 0; !structural && i < b->pending.size(); ++i)
-        structural = b->children[i].first != b->pending[i] ||
-                     b->childShapes[i] != b->pending[i]->shape.get();
+        structural = b->children[i].first != b->pending[i] || b->childShapes[i] != b->pending[i]->shape.get();
     bool posesChanged = structural;
     for (std::size_t i = 0; !posesChanged && i < b->pending.size(); ++i)
         posesChanged = !(b->children[i].second == b->pending[i]->inBody);
@@ -295,13 +304,15 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
         }
         // Automatic centre of mass and inertia from the colliders, weighted by volume.
         float total = 0;
-        for (auto& [ci, pose] : b->children) total += ci->volume;
+        for (auto& [ci, pose] : b->children)
+            total += ci->volume;
         const std::size_t n = b->children.size();
         auto weight = [&](const Collider::Impl& ci) {
             return total > 0 ? ci.volume / total : 1.0f / static_cast<float>(n);
         };
         Vec3 c(0);
-        for (auto& [ci, pose] : b->children) c += pose.pos * weight(*ci);
+        for (auto& [ci, pose] : b->children)
+            c += pose.pos * weight(*ci);
         b->autoCom = c;
         b->massDirty = true;
     }
@@ -313,10 +324,12 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
         Vec3 inertia(1.0f / 6);
         if (!b->children.empty()) {
             float total = 0;
-            for (auto& [ci, pose] : b->children) total += ci->volume;
+            for (auto& [ci, pose] : b->children)
+                total += ci->volume;
             glm::mat3 sum(0.0f);
             for (auto& [ci, pose] : b->children) {
-                const float w = total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b->children.size());
+                const float w =
+                    total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b->children.size());
                 const Vec3 own = shapeInertiaPerKg(*ci);
                 const glm::mat3 r = glm::mat3_cast(pose.rot);
                 glm::mat3 d(0.0f);
@@ -345,13 +358,15 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
         }
         b->appliedCom = com;
         if (b->hasShape || !b->children.empty()) {
-            if (!b->compound) b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
+            if (!b->compound)
+                b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
             if (structural || !b->hasShape) {
                 while (b->compound->getNumChildShapes() > 0)
                     b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
                 for (std::size_t i = 0; i < b->children.size(); ++i) {
                     auto& [ci, pose] = b->children[i];
-                    b->compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)), ci->shape.get());
+                    b->compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)),
+                                               ci->shape.get());
                     ci->childIndex = static_cast<int>(i);
                 }
             } else {
@@ -420,7 +435,8 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
         group |= 1 << l;
         mask |= static_cast<int>(layerMasks_[l]);
     }
-    if (b->inWorld && (group != b->appliedGroup || mask != body.getBroadphaseHandle()->m_collisionFilterMask)) {
+    if (b->inWorld &&
+        (group != b->appliedGroup || mask != body.getBroadphaseHandle()->m_collisionFilterMask)) {
         bw.removeRigidBody(&body);
         b->inWorld = false;
     }
@@ -479,7 +495,8 @@ void PhysicsWorld::syncScene() {
         if (!settledAndStill(s, *ci)) syncCollider(ci);
 
     // Bodies: compound, mass, flags, teleports.
-    for (Rigidbody::Impl* b : s.bodies) syncBody(b);
+    for (Rigidbody::Impl* b : s.bodies)
+        syncBody(b);
 
     // Wheels: the body they act on.
     for (WheelCollider::Impl* w : s.wheels) {
@@ -490,8 +507,9 @@ void PhysicsWorld::syncScene() {
                 for (Rigidbody::Impl* b : s.bodies)
                     if (b->active && &b->self->transform() == t) owner = b;
         if (owner != w->owner) {
-            if (w->owner) w->owner->wheels.erase(std::remove(w->owner->wheels.begin(), w->owner->wheels.end(), w),
-                                                 w->owner->wheels.end());
+            if (w->owner)
+                w->owner->wheels.erase(std::remove(w->owner->wheels.begin(), w->owner->wheels.end(), w),
+                                       w->owner->wheels.end());
             if (owner) owner->wheels.push_back(w);
             w->owner = owner;
         }
@@ -503,4 +521,4 @@ void PhysicsWorld::syncScene() {
     s.layersChanged = false;
 }
 
-}  // namespace rl
+} // namespace rl

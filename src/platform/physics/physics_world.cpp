@@ -30,7 +30,9 @@ Rigidbody::Impl* ownerOf(const PhysHandle* h) {
     return h->body ? h->body : (h->collider ? h->collider->owner : nullptr);
 }
 
-bool isTriggerHandle(const PhysHandle* h) { return h && h->collider && h->collider->trigger(); }
+bool isTriggerHandle(const PhysHandle* h) {
+    return h && h->collider && h->collider->trigger();
+}
 
 // Broad-phase filter: pair rules, own-body exclusion and the layer matrix in one place.
 struct PairFilter : btOverlapFilterCallback {
@@ -43,8 +45,8 @@ struct PairFilter : btOverlapFilterCallback {
         if (!h0 || !h1) return true;
         Rigidbody::Impl* b0 = ownerOf(h0);
         Rigidbody::Impl* b1 = ownerOf(h1);
-        if (!b0 && !b1) return false;  // static against static never meets
-        if (b0 == b1) return false;    // parts of one body
+        if (!b0 && !b1) return false; // static against static never meets
+        if (b0 == b1) return false;   // parts of one body
         const bool trigger = isTriggerHandle(h0) || isTriggerHandle(h1);
         const bool dynamic = (b0 && b0->dynamic()) || (b1 && b1->dynamic());
         return trigger || dynamic;
@@ -67,7 +69,7 @@ void hashBytes(std::uint64_t& h, const void* p, std::size_t n) {
     }
 }
 
-}  // namespace
+} // namespace
 
 PhysHandle* phys::handleOf(const btCollisionObject* o) {
     return o ? static_cast<PhysHandle*>(o->getUserPointer()) : nullptr;
@@ -76,7 +78,8 @@ PhysHandle* phys::handleOf(const btCollisionObject* o) {
 // ---------------------------------------------------------------- construction
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_unique<State>()) {
-    for (auto& m : layerMasks_) m = ~0u;
+    for (auto& m : layerMasks_)
+        m = ~0u;
     State& s = *state_;
     s.config = std::make_unique<btDefaultCollisionConfiguration>();
     s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
@@ -86,8 +89,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_uniqu
     broadphase->m_deferedcollide = true;
     s.broadphase = std::move(broadphase);
     s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    s.world = std::make_unique<btDiscreteDynamicsWorld>(s.dispatcher.get(), s.broadphase.get(), s.solver.get(),
-                                                        s.config.get());
+    s.world = std::make_unique<btDiscreteDynamicsWorld>(s.dispatcher.get(), s.broadphase.get(),
+                                                        s.solver.get(), s.config.get());
     // Gravity and drag are ours (see integrate()); Bullet integrates and solves contacts.
     s.world->setGravity(btVector3(0, 0, 0));
     s.world->setForceUpdateAllAabbs(false);
@@ -129,7 +132,9 @@ void PhysicsWorld::add(Collider& c) {
     state_->pending = true;
 }
 
-void PhysicsWorld::markPending() { state_->pending = true; }
+void PhysicsWorld::markPending() {
+    state_->pending = true;
+}
 
 void phys::stripCompound(PhysicsWorld::State& s, Rigidbody::Impl& b) {
     if (b.inWorld) {
@@ -137,10 +142,12 @@ void phys::stripCompound(PhysicsWorld::State& s, Rigidbody::Impl& b) {
         b.inWorld = false;
     }
     if (b.compound)
-        while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+        while (b.compound->getNumChildShapes() > 0)
+            b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     b.body->setCollisionShape(&b.empty);
     b.hasShape = false;
-    for (auto& [ci, pose] : b.children) ci->childIndex = -1;
+    for (auto& [ci, pose] : b.children)
+        ci->childIndex = -1;
     b.children.clear();
     b.childShapes.clear();
 }
@@ -151,7 +158,7 @@ void PhysicsWorld::remove(Collider& c) {
     if (ci.pw != this) return;
     if (ci.objectInWorld) {
         if (!ci.owner) {
-            s.anySleeping = true;  // outside a sync: look at every body
+            s.anySleeping = true; // outside a sync: look at every body
             wakeAround(s, *ci.object);
         }
         s.world->removeCollisionObject(ci.object.get());
@@ -208,8 +215,9 @@ void PhysicsWorld::remove(WheelCollider& w) {
     State& s = *state_;
     WheelCollider::Impl& wi = *w.impl();
     if (wi.pw != this) return;
-    if (wi.owner) wi.owner->wheels.erase(std::remove(wi.owner->wheels.begin(), wi.owner->wheels.end(), &wi),
-                                         wi.owner->wheels.end());
+    if (wi.owner)
+        wi.owner->wheels.erase(std::remove(wi.owner->wheels.begin(), wi.owner->wheels.end(), &wi),
+                               wi.owner->wheels.end());
     wi.owner = nullptr;
     wi.pw = nullptr;
     s.wheels.erase(std::remove(s.wheels.begin(), s.wheels.end(), &wi), s.wheels.end());
@@ -308,8 +316,9 @@ void PhysicsWorld::step(float dt) {
     for (Rigidbody::Impl* b : s.bodies) {
         if (!b->active || !b->inWorld || !(b->movePos || b->moveRot)) continue;
         for (Collider::Impl* ci : b->pendingTriggers) {
-            ci->object->setWorldTransform(b->body->getWorldTransform() *
-                                          btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom)));
+            ci->object->setWorldTransform(
+                b->body->getWorldTransform() *
+                btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom)));
             s.world->updateSingleAabb(ci->object.get());
         }
     }
@@ -356,7 +365,8 @@ void PhysicsWorld::step(float dt) {
             continue;
         }
         int depth = 0;
-        for (const Transform* t = b->self->transform().parent(); t; t = t->parent()) ++depth;
+        for (const Transform* t = b->self->transform().parent(); t; t = t->parent())
+            ++depth;
         s.writeBack.emplace_back(depth, b);
     }
     std::stable_sort(s.writeBack.begin(), s.writeBack.end(),
@@ -383,7 +393,9 @@ void PhysicsWorld::step(float dt) {
     gatherEvents();
 }
 
-void PhysicsWorld::bareBulletStep(float dt) { state_->world->stepSimulation(dt, 0); }
+void PhysicsWorld::bareBulletStep(float dt) {
+    state_->world->stepSimulation(dt, 0);
+}
 
 // ---------------------------------------------------------------- state hash
 
@@ -406,4 +418,4 @@ std::uint64_t PhysicsWorld::stateHash() const {
     return h;
 }
 
-}  // namespace rl
+} // namespace rl

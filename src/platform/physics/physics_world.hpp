@@ -10,8 +10,8 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/world.hpp"
-#include "platform/physics/physics.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/physics/rigidbody.hpp"
 
 namespace rl {

@@ -64,19 +64,25 @@ Rigidbody::~Rigidbody() {
     if (impl_->pw) impl_->pw->remove(*this);
 }
 
-void Rigidbody::Awake() { world().service<PhysicsWorld>().add(*this); }
+void Rigidbody::Awake() {
+    world().service<PhysicsWorld>().add(*this);
+}
 void Rigidbody::OnEnable() {}
 void Rigidbody::OnDisable() {}
 void Rigidbody::OnDestroy() {
     if (impl_->pw) impl_->pw->remove(*this);
 }
 
-Vec3 Rigidbody::velocity() const { return toRl(impl_->body->getLinearVelocity()); }
+Vec3 Rigidbody::velocity() const {
+    return toRl(impl_->body->getLinearVelocity());
+}
 void Rigidbody::setVelocity(const Vec3& v) {
     impl_->body->setLinearVelocity(toBt(v));
     if (v != Vec3(0)) impl_->body->activate(true);
 }
-Vec3 Rigidbody::angularVelocity() const { return toRl(impl_->body->getAngularVelocity()); }
+Vec3 Rigidbody::angularVelocity() const {
+    return toRl(impl_->body->getAngularVelocity());
+}
 void Rigidbody::setAngularVelocity(const Vec3& w) {
     Vec3 c = w;
     const float n = glm::length(c);
@@ -85,8 +91,12 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
     if (w != Vec3(0)) impl_->body->activate(true);
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
 // A teleport: the step notices that the transform no longer holds the pose it wrote.
 void Rigidbody::setPosition(const Vec3& p) {
     transform().setPosition(p);
@@ -124,23 +134,35 @@ Vec3 Rigidbody::worldCenterOfMass() const {
     return position() + math::Rotate(rotation(), centerOfMass());
 }
 
-void Rigidbody::setKinematic(bool on) { isKinematic = on; }
-void Rigidbody::setConstraints(int c) { constraints = c; }
-void Rigidbody::setMass(float m) { mass = std::max(m, 1e-7f); }
+void Rigidbody::setKinematic(bool on) {
+    isKinematic = on;
+}
+void Rigidbody::setConstraints(int c) {
+    constraints = c;
+}
+void Rigidbody::setMass(float m) {
+    mass = std::max(m, 1e-7f);
+}
 
 namespace {
 // Converts a call's value into an impulse (or angular impulse) of the next step.
 float linearScale(ForceMode mode, float m, float dt) {
     switch (mode) {
-    case ForceMode::Force: return dt;
-    case ForceMode::Acceleration: return m * dt;
-    case ForceMode::Impulse: return 1;
-    case ForceMode::VelocityChange: return m;
+    case ForceMode::Force:
+        return dt;
+    case ForceMode::Acceleration:
+        return m * dt;
+    case ForceMode::Impulse:
+        return 1;
+    case ForceMode::VelocityChange:
+        return m;
     }
     return 1;
 }
-float fixedDt(const Component& c) { return c.world().time().fixedDeltaTime; }
-}  // namespace
+float fixedDt(const Component& c) {
+    return c.world().time().fixedDeltaTime;
+}
+} // namespace
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
     if (isKinematic) return;
@@ -149,22 +171,34 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
     impl_->body->activate(true);
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) { AddForce(math::Rotate(rotation(), f), mode); }
+void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
+    AddForce(math::Rotate(rotation(), f), mode);
+}
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
     if (isKinematic) return;
     const float dt = fixedDt(*this);
     switch (mode) {
-    case ForceMode::Force: impl_->dw += impl_->invInertiaWorld() * (t * dt); break;
-    case ForceMode::Impulse: impl_->dw += impl_->invInertiaWorld() * t; break;
+    case ForceMode::Force:
+        impl_->dw += impl_->invInertiaWorld() * (t * dt);
+        break;
+    case ForceMode::Impulse:
+        impl_->dw += impl_->invInertiaWorld() * t;
+        break;
     // The mass-free modes give the angular acceleration or velocity change directly.
-    case ForceMode::Acceleration: impl_->dw += t * dt; break;
-    case ForceMode::VelocityChange: impl_->dw += t; break;
+    case ForceMode::Acceleration:
+        impl_->dw += t * dt;
+        break;
+    case ForceMode::VelocityChange:
+        impl_->dw += t;
+        break;
     }
     impl_->body->activate(true);
 }
 
-void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) { AddTorque(math::Rotate(rotation(), t), mode); }
+void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
+    AddTorque(math::Rotate(rotation(), t), mode);
+}
 
 void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
     if (isKinematic) return;
@@ -203,8 +237,12 @@ Vec3 Rigidbody::GetPointVelocity(const Vec3& p) const {
     return velocity() + glm::cross(angularVelocity(), p - worldCenterOfMass());
 }
 
-bool Rigidbody::IsSleeping() const { return impl_->inWorld && !impl_->body->isActive(); }
-void Rigidbody::WakeUp() { impl_->body->activate(true); }
+bool Rigidbody::IsSleeping() const {
+    return impl_->inWorld && !impl_->body->isActive();
+}
+void Rigidbody::WakeUp() {
+    impl_->body->activate(true);
+}
 
 static const Registrar<Rigidbody> regRigidbody("Rigidbody", [](TypeBuilder<Rigidbody>& t) {
     t.field("mass", &Rigidbody::mass);
@@ -228,4 +266,4 @@ static const Registrar<RigidbodyDesc> regRigidbodyDesc("RigidbodyDesc", [](TypeB
     t.field("constraints", &RigidbodyDesc::constraints);
 });
 
-}  // namespace rl
+} // namespace rl

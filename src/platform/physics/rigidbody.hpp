@@ -13,9 +13,15 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 // Constraint bits, combinable with |.
 enum RigidbodyConstraints : int {
     None = 0,
-    FreezePositionX = 2, FreezePositionY = 4, FreezePositionZ = 8,
-    FreezeRotationX = 16, FreezeRotationY = 32, FreezeRotationZ = 64,
-    FreezePosition = 14, FreezeRotation = 112, FreezeAll = 126
+    FreezePositionX = 2,
+    FreezePositionY = 4,
+    FreezePositionZ = 8,
+    FreezeRotationX = 16,
+    FreezeRotationY = 32,
+    FreezeRotationZ = 64,
+    FreezePosition = 14,
+    FreezeRotation = 112,
+    FreezeAll = 126
 };
 
 struct RigidbodyDesc {
@@ -48,15 +54,15 @@ public:
     void setVelocity(const Vec3& v);
     [[nodiscard]] Vec3 angularVelocity() const;
     void setAngularVelocity(const Vec3& w);
-    [[nodiscard]] Vec3 position() const;     // the body's pose (the object's world position)
-    void setPosition(const Vec3& p);         // teleport
+    [[nodiscard]] Vec3 position() const; // the body's pose (the object's world position)
+    void setPosition(const Vec3& p);     // teleport
     [[nodiscard]] Quat rotation() const;
     void setRotation(const Quat& q);         // teleport
     void MovePosition(const Vec3& p);        // applied at the next step
     void MoveRotation(const Quat& q);        // applied at the next step
-    [[nodiscard]] Vec3 centerOfMass() const;  // local
+    [[nodiscard]] Vec3 centerOfMass() const; // local
     void setCenterOfMass(const Vec3& local);
-    void ResetCenterOfMass();  // back to the automatic centre
+    void ResetCenterOfMass(); // back to the automatic centre
     [[nodiscard]] Vec3 worldCenterOfMass() const;
     void setKinematic(bool on);
     void setConstraints(int c);

@@ -37,7 +37,9 @@ float phys::frictionCurve(const WheelFrictionCurve& c, float slip) {
     return slip < 0 ? -f : f;
 }
 
-float WheelFrictionCurve::evaluate(float slip) const { return phys::frictionCurve(*this, slip); }
+float WheelFrictionCurve::evaluate(float slip) const {
+    return phys::frictionCurve(*this, slip);
+}
 
 WheelCollider::WheelCollider() : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
@@ -58,14 +60,20 @@ void WheelCollider::OnDestroy() {
     if (impl_->pw) impl_->pw->remove(*this);
 }
 
-float WheelCollider::rpm() const { return impl_->omega * 60.0f / kTwoPi; }
-bool WheelCollider::isGrounded() const { return impl_->grounded && enabled(); }
+float WheelCollider::rpm() const {
+    return impl_->omega * 60.0f / kTwoPi;
+}
+bool WheelCollider::isGrounded() const {
+    return impl_->grounded && enabled();
+}
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!isGrounded()) return false;
     hit = impl_->hit;
     return true;
 }
-float WheelCollider::sprungMass() const { return impl_->sprungMass; }
+float WheelCollider::sprungMass() const {
+    return impl_->sprungMass;
+}
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();
@@ -91,7 +99,8 @@ void sprungMasses(Rigidbody::Impl& b) {
         const Transform& t = w.transform();
         if (t.parent() == &bt) {
             // The usual set-up: wheel holders are children of the body (local values suffice).
-            p[i] = (math::Rotate(t.localRotation(), w.center * t.localScale()) + t.localPosition()) * bodyScale;
+            p[i] =
+                (math::Rotate(t.localRotation(), w.center * t.localScale()) + t.localPosition()) * bodyScale;
         } else {
             p[i] = math::Rotate(math::Inverse(bt.rotation()), t.TransformPoint(w.center) - bt.position());
         }
@@ -112,7 +121,8 @@ void sprungMasses(Rigidbody::Impl& b) {
         for (std::size_t i = 0; i < n; ++i) {
             const double r[3] = {1, p[i].x, p[i].z};
             for (int u = 0; u < 3; ++u)
-                for (int v = 0; v < 3; ++v) a[u][v] += r[u] * r[v];
+                for (int v = 0; v < 3; ++v)
+                    a[u][v] += r[u] * r[v];
         }
         const double rhs[3] = {1, c.x, c.z};
         const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
@@ -123,7 +133,8 @@ void sprungMasses(Rigidbody::Impl& b) {
             for (int k = 0; k < 3; ++k) {
                 double m3[3][3];
                 for (int u = 0; u < 3; ++u)
-                    for (int v = 0; v < 3; ++v) m3[u][v] = (v == k) ? rhs[u] : a[u][v];
+                    for (int v = 0; v < 3; ++v)
+                        m3[u][v] = (v == k) ? rhs[u] : a[u][v];
                 y[k] = (m3[0][0] * (m3[1][1] * m3[2][2] - m3[1][2] * m3[2][1]) -
                         m3[0][1] * (m3[1][0] * m3[2][2] - m3[1][2] * m3[2][0]) +
                         m3[0][2] * (m3[1][0] * m3[2][1] - m3[1][1] * m3[2][0])) /
@@ -135,10 +146,12 @@ void sprungMasses(Rigidbody::Impl& b) {
                 sum += share[i];
             }
             if (sum > 0)
-                for (float& s : share) s /= sum;
+                for (float& s : share)
+                    s /= sum;
         }
     }
-    for (std::size_t i = 0; i < n; ++i) ws[i]->sprungMass = m * share[i];
+    for (std::size_t i = 0; i < n; ++i)
+        ws[i]->sprungMass = m * share[i];
 }
 
 // The inverse effective mass of the chassis for an impulse along `dir` at offset `r` from its CoM.
@@ -147,22 +160,22 @@ float invEffectiveMass(const btRigidBody& body, const btVector3& r, const btVect
     return body.getInvMass() + rxd.dot(body.getInvInertiaTensorWorld() * rxd);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // One grounded wheel's working state during a step.
 struct Contact {
     WheelCollider::Impl* wi;
-    Rigidbody::Impl* ground;  // a dynamic body under the wheel, or null
-    const Rigidbody* groundBody;  // any body under the wheel (its velocity counts)
-    btVector3 rc;             // contact point relative to the chassis centre of mass
+    Rigidbody::Impl* ground;     // a dynamic body under the wheel, or null
+    const Rigidbody* groundBody; // any body under the wheel (its velocity counts)
+    btVector3 rc;                // contact point relative to the chassis centre of mass
     btVector3 contact;
     Vec3 fwd, side;
     float r, inertia, omega, brakeDw, load;
-    float limitF, limitS;  // |impulse| the friction curves allow this step
-    float wf, ws;          // inverse effective masses along fwd and side
-    float jf = 0, js = 0;  // accumulated tyre impulses
+    float limitF, limitS; // |impulse| the friction curves allow this step
+    float wf, ws;         // inverse effective masses along fwd and side
+    float jf = 0, js = 0; // accumulated tyre impulses
     bool locked = false;
 };
 
@@ -183,8 +196,8 @@ void applyTyre(btRigidBody& body, Contact& c, const Vec3& impulse) {
 // from one radius above finds the surface; when it is floor-like and nothing lies between it and
 // the centre (as the underside of a thin deck overhead would), it is the ground, met at full
 // compression. Only asked when the usual ray misses, so ordinary contacts are untouched.
-bool sunkBelowGround(PhysicsWorld& pw, const Vec3& top, const Vec3& up, float r, int mask, const Rigidbody::Impl& b,
-                     RaycastHit& hit) {
+bool sunkBelowGround(PhysicsWorld& pw, const Vec3& top, const Vec3& up, float r, int mask,
+                     const Rigidbody::Impl& b, RaycastHit& hit) {
     RaycastHit above;
     if (!pw.raycastNoSync(top + up * r, -up, above, r, mask, &b)) return false;
     if (glm::dot(above.normal, up) < 0.5f) return false;
@@ -196,7 +209,7 @@ bool sunkBelowGround(PhysicsWorld& pw, const Vec3& top, const Vec3& up, float r,
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
     btRigidBody& body = *b.body;
@@ -205,7 +218,7 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
     const Vec3 g = pw.gravity();
     const btVector3 com = body.getCenterOfMassPosition();
     std::vector<Contact> contacts;
-    std::vector<std::pair<btVector3, btVector3>> suspension;  // impulse, where (relative to com)
+    std::vector<std::pair<btVector3, btVector3>> suspension; // impulse, where (relative to com)
 
     // 1. Rays, suspension forces and slips, all from the velocities before any wheel acts.
     for (WheelCollider::Impl* wi : b.wheels) {
@@ -248,7 +261,8 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
         c.rc = c.contact - com;
         c.groundBody = hit.rigidbody;
         c.ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
-        if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &b)) c.ground = nullptr;
+        if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &b))
+            c.ground = nullptr;
         const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
 
         // Suspension. The damper works on the compression speed: how fast the chassis point at
@@ -314,7 +328,8 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
     }
 
     // 2. Suspension impulses, all together.
-    for (auto& [impulse, at] : suspension) body.applyImpulse(impulse, at);
+    for (auto& [impulse, at] : suspension)
+        body.applyImpulse(impulse, at);
 
     // 3. Tyre impulses: a few passes towards zero slip velocity at every contact, each
     //    accumulated impulse bounded by what its friction curve allows.
@@ -342,7 +357,8 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
         WheelCollider& w = *c.wi->self;
         // A locked wheel that the ground pushes harder than the brake holds turns after all.
         if (c.locked && std::fabs(c.jf) * c.r > std::max(w.brakeTorque, 0.0f) * dt)
-            c.omega = -std::copysign(std::fabs(c.jf) * c.r - std::max(w.brakeTorque, 0.0f) * dt, c.jf) / c.inertia;
+            c.omega =
+                -std::copysign(std::fabs(c.jf) * c.r - std::max(w.brakeTorque, 0.0f) * dt, c.jf) / c.inertia;
         c.wi->omega = c.omega;
     }
 }
@@ -351,13 +367,14 @@ void phys::afterStepWheel(WheelCollider::Impl& w, float dt) {
     w.spin = std::fmod(w.spin + w.omega * dt * math::Rad2Deg, 360.0f);
 }
 
-static const Registrar<WheelFrictionCurve> regCurve("WheelFrictionCurve", [](TypeBuilder<WheelFrictionCurve>& t) {
-    t.field("extremumSlip", &WheelFrictionCurve::extremumSlip);
-    t.field("extremumValue", &WheelFrictionCurve::extremumValue);
-    t.field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
-    t.field("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
-    t.field("stiffness", &WheelFrictionCurve::stiffness);
-});
+static const Registrar<WheelFrictionCurve>
+    regCurve("WheelFrictionCurve", [](TypeBuilder<WheelFrictionCurve>& t) {
+        t.field("extremumSlip", &WheelFrictionCurve::extremumSlip);
+        t.field("extremumValue", &WheelFrictionCurve::extremumValue);
+        t.field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
+        t.field("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
+        t.field("stiffness", &WheelFrictionCurve::stiffness);
+    });
 static const Registrar<JointSpring> regSpring("JointSpring", [](TypeBuilder<JointSpring>& t) {
     t.field("spring", &JointSpring::spring);
     t.field("damper", &JointSpring::damper);
@@ -387,4 +404,4 @@ static const Registrar<WheelCollider> regWheel("WheelCollider", [](TypeBuilder<W
     t.field("steerAngle", &WheelCollider::steerAngle);
 });
 
-}  // namespace rl
+} // namespace rl

@@ -16,7 +16,7 @@ struct WheelFrictionCurve {
     float asymptoteSlip = 0.8f;
     float asymptoteValue = 0.5f;
     float stiffness = 1;
-    [[nodiscard]] float evaluate(float slip) const;  // odd in slip, times stiffness
+    [[nodiscard]] float evaluate(float slip) const; // odd in slip, times stiffness
 };
 
 struct JointSpring {
@@ -55,7 +55,7 @@ public:
     // Driving.
     float motorTorque = 0;
     float brakeTorque = 0;
-    float steerAngle = 0;  // degrees about the wheel's up axis
+    float steerAngle = 0; // degrees about the wheel's up axis
 
     [[nodiscard]] float rpm() const;
     [[nodiscard]] bool isGrounded() const;

@@ -45,7 +45,7 @@ struct PrefStore::Impl {
     std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values;
     // Keys changed since the last commit; a key missing from `values` is a deletion.
     std::unordered_set<std::string, KeyHash, std::equal_to<>> pending;
-    bool pendingWipe = false;  // deleteAll() since the last commit
+    bool pendingWipe = false; // deleteAll() since the last commit
     Clock::time_point oldestPending{};
     Clock::time_point retryAt{};
     bool failing = false;
@@ -69,7 +69,8 @@ struct PrefStore::Impl {
         const auto it = values.find(key);
         if (it != values.end()) {
             PrefValue& cur = it->second;
-            if (cur.kind == kind && (kind == static_cast<std::uint8_t>(PrefKind::String) ? cur.s == s : cur.i == i))
+            if (cur.kind == kind &&
+                (kind == static_cast<std::uint8_t>(PrefKind::String) ? cur.s == s : cur.i == i))
                 return;
             cur.kind = kind;
             cur.i = i;
@@ -100,7 +101,8 @@ struct PrefStore::Impl {
             file.rollback();
             // Keep everything pending: the values stay correct in memory and the next attempt writes them.
             retryAt = Clock::now() + kRetryDelay;
-            if (!failing) log::error("prefs: could not save to '" + path + "': " + file.lastError() + "; will retry");
+            if (!failing)
+                log::error("prefs: could not save to '" + path + "': " + file.lastError() + "; will retry");
             failing = true;
             return;
         }
@@ -114,7 +116,9 @@ struct PrefStore::Impl {
 
 PrefStore::PrefStore() : impl_(std::make_unique<Impl>()) {}
 
-PrefStore::~PrefStore() { flush(); }
+PrefStore::~PrefStore() {
+    flush();
+}
 
 bool PrefStore::open(const std::string& path) {
     flush();
@@ -128,7 +132,9 @@ bool PrefStore::open(const std::string& path) {
     return ok;
 }
 
-bool PrefStore::isPersistent() const { return impl_->file.isOpen(); }
+bool PrefStore::isPersistent() const {
+    return impl_->file.isOpen();
+}
 
 int PrefStore::getInt(std::string_view key, int def) const {
     const PrefValue* v = impl_->find(key);
@@ -157,7 +163,9 @@ void PrefStore::setString(std::string_view key, std::string_view v) {
     impl_->set(key, static_cast<std::uint8_t>(PrefKind::String), 0, v);
 }
 
-bool PrefStore::hasKey(std::string_view key) const { return impl_->find(key) != nullptr; }
+bool PrefStore::hasKey(std::string_view key) const {
+    return impl_->find(key) != nullptr;
+}
 
 void PrefStore::deleteKey(std::string_view key) {
     const auto it = impl_->values.find(key);
@@ -193,10 +201,16 @@ void PrefStore::tick() {
     s.commit();
 }
 
-void PrefStore::flush() { impl_->commit(); }
+void PrefStore::flush() {
+    impl_->commit();
+}
 
-std::size_t PrefStore::pendingChanges() const { return impl_->pending.size() + (impl_->pendingWipe ? 1 : 0); }
+std::size_t PrefStore::pendingChanges() const {
+    return impl_->pending.size() + (impl_->pendingWipe ? 1 : 0);
+}
 
-std::uint64_t PrefStore::commitCount() const { return impl_->commits; }
+std::uint64_t PrefStore::commitCount() const {
+    return impl_->commits;
+}
 
 } // namespace rl

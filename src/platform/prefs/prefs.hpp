@@ -34,7 +34,7 @@ public:
     void setInt(std::string_view key, int v);
     void setFloat(std::string_view key, float v);
     void setString(std::string_view key, std::string_view v);
-    bool hasKey(std::string_view key) const;  // ignores the kind
+    bool hasKey(std::string_view key) const; // ignores the kind
     void deleteKey(std::string_view key);
     void deleteAll();
     // Reads the int, adds, saturates at the 32-bit limits, stores; returns the new value.
@@ -45,7 +45,7 @@ public:
     // Commits every pending change now (scene load, quit).
     void flush();
     [[nodiscard]] std::size_t pendingChanges() const;
-    [[nodiscard]] std::uint64_t commitCount() const;  // transactions committed so far
+    [[nodiscard]] std::uint64_t commitCount() const; // transactions committed so far
 
 private:
     struct Impl;

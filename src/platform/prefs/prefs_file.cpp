@@ -34,7 +34,9 @@ using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 // SQLite turns a null text pointer into NULL; an empty key or value must stay an empty text.
-const char* textPtr(std::string_view s) { return s.data() != nullptr ? s.data() : ""; }
+const char* textPtr(std::string_view s) {
+    return s.data() != nullptr ? s.data() : "";
+}
 
 // Busy: another copy of the game held a lock past the busy timeout while the file was being set up
 // (switching to WAL needs a moment of exclusive access); worth another try.
@@ -69,7 +71,8 @@ std::string asideName(const std::string& path) {
     const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::error_code ec;
     std::string name = base;
-    for (int n = 1; fs::exists(fs::symlink_status(name, ec)) && n < 1000; ++n) name = base + "-" + std::to_string(n);
+    for (int n = 1; fs::exists(fs::symlink_status(name, ec)) && n < 1000; ++n)
+        name = base + "-" + std::to_string(n);
     return name;
 }
 
@@ -91,7 +94,8 @@ struct PrefFile::Impl {
     // Runs a prepared statement to completion. Returns the SQLite code of the failure, or SQLITE_OK.
     int run(sqlite3_stmt* s) {
         int rc = SQLITE_ROW;
-        while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(s);
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         if (rc == SQLITE_DONE) return SQLITE_OK;
@@ -108,7 +112,8 @@ struct PrefFile::Impl {
             const auto* t = sqlite3_column_text(s.get(), 0);
             *firstValue = t != nullptr ? reinterpret_cast<const char*>(t) : "";
         }
-        while (rc == SQLITE_ROW) rc = sqlite3_step(s.get());
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(s.get());
         if (rc == SQLITE_DONE) return SQLITE_OK;
         error = errorText(db.get(), rc);
         return rc;
@@ -158,8 +163,8 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
     }
 
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) {
         error = errorText(raw, rc);
@@ -170,15 +175,13 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
 
     // The file's first read happens here: a file that is not a database fails now.
     std::string mode;
-    if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-        return classify(rc);
-    if (mode != "wal") log::warning("prefs: store '" + path + "' could not use WAL (journal mode " + mode + ")");
-    if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK)
-        return classify(rc);
+    if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return classify(rc);
+    if (mode != "wal")
+        log::warning("prefs: store '" + path + "' could not use WAL (journal mode " + mode + ")");
+    if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return classify(rc);
 
     std::string check;
-    if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK)
-        return classify(rc);
+    if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK) return classify(rc);
     if (check != "ok") {
         error = "integrity check: " + check;
         return OpenResult::Damaged;
@@ -200,8 +203,10 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
     std::pair<std::string, PrefValue> row;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         row.second = PrefValue{};
-        if (readRow(select.get(), row)) entries.push_back(row);
-        else ++skipped;
+        if (readRow(select.get(), row))
+            entries.push_back(row);
+        else
+            ++skipped;
     }
     if (rc != SQLITE_DONE) {
         error = errorText(db.get(), rc);
@@ -210,10 +215,10 @@ OpenResult PrefFile::Impl::tryOpen(const std::string& path,
     if (skipped > 0)
         log::warning("prefs: ignored " + std::to_string(skipped) + " malformed entries in '" + path + "'");
 
-    const bool ok = prepare(begin, "BEGIN IMMEDIATE") && prepare(commit, "COMMIT") &&
-                    prepare(rollback, "ROLLBACK") &&
-                    prepare(put, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)") &&
-                    prepare(erase, "DELETE FROM prefs WHERE key = ?1") && prepare(eraseAll, "DELETE FROM prefs");
+    const bool ok =
+        prepare(begin, "BEGIN IMMEDIATE") && prepare(commit, "COMMIT") && prepare(rollback, "ROLLBACK") &&
+        prepare(put, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)") &&
+        prepare(erase, "DELETE FROM prefs WHERE key = ?1") && prepare(eraseAll, "DELETE FROM prefs");
     return ok ? OpenResult::Ok : OpenResult::Failed;
 }
 
@@ -261,8 +266,9 @@ bool PrefFile::open(const std::string& path,
         const std::string aside = asideName(path);
         fs::rename(path, aside, ec);
         if (ec) {
-            log::error("prefs: store '" + path + "' is unusable (" + reason + ") and could not be moved aside: " +
-                       ec.message() + "; keeping preferences in memory only");
+            log::error("prefs: store '" + path + "' is unusable (" + reason +
+                       ") and could not be moved aside: " + ec.message() +
+                       "; keeping preferences in memory only");
             return false;
         }
         // The journal belongs to the damaged file; a fresh file must not pick it up.
@@ -279,21 +285,30 @@ bool PrefFile::open(const std::string& path,
         fresh();
         return false;
     }
-    for (const auto& [k, v] : entries) onEntry(k, v);
+    for (const auto& [k, v] : entries)
+        onEntry(k, v);
     return true;
 }
 
-bool PrefFile::isOpen() const { return impl_->db != nullptr; }
+bool PrefFile::isOpen() const {
+    return impl_->db != nullptr;
+}
 
-bool PrefFile::begin() { return isOpen() && impl_->run(impl_->begin.get()) == SQLITE_OK; }
-bool PrefFile::eraseAll() { return impl_->run(impl_->eraseAll.get()) == SQLITE_OK; }
+bool PrefFile::begin() {
+    return isOpen() && impl_->run(impl_->begin.get()) == SQLITE_OK;
+}
+bool PrefFile::eraseAll() {
+    return impl_->run(impl_->eraseAll.get()) == SQLITE_OK;
+}
 
 bool PrefFile::put(std::string_view key, const PrefValue& v) {
     sqlite3_stmt* s = impl_->put.get();
     sqlite3_bind_text(s, 1, textPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(s, 2, v.kind);
-    if (v.kind == 2) sqlite3_bind_text(s, 3, textPtr(v.s), static_cast<int>(v.s.size()), SQLITE_STATIC);
-    else sqlite3_bind_int(s, 3, v.i);
+    if (v.kind == 2)
+        sqlite3_bind_text(s, 3, textPtr(v.s), static_cast<int>(v.s.size()), SQLITE_STATIC);
+    else
+        sqlite3_bind_int(s, 3, v.i);
     return impl_->run(s) == SQLITE_OK;
 }
 
@@ -303,7 +318,9 @@ bool PrefFile::erase(std::string_view key) {
     return impl_->run(s) == SQLITE_OK;
 }
 
-bool PrefFile::commit() { return impl_->run(impl_->commit.get()) == SQLITE_OK; }
+bool PrefFile::commit() {
+    return impl_->run(impl_->commit.get()) == SQLITE_OK;
+}
 
 void PrefFile::rollback() {
     if (isOpen() && sqlite3_get_autocommit(impl_->db.get()) == 0) {
@@ -313,6 +330,8 @@ void PrefFile::rollback() {
     }
 }
 
-std::string PrefFile::lastError() const { return impl_->error; }
+std::string PrefFile::lastError() const {
+    return impl_->error;
+}
 
 } // namespace rl::prefs_detail

@@ -12,9 +12,9 @@ namespace rl::prefs_detail {
 
 // One stored value, as held in memory and on disk.
 struct PrefValue {
-    std::uint8_t kind = 0;  // PrefKind
-    std::int32_t i = 0;     // Int, and the bit pattern of a Float
-    std::string s;          // String
+    std::uint8_t kind = 0; // PrefKind
+    std::int32_t i = 0;    // Int, and the bit pattern of a Float
+    std::string s;         // String
 };
 
 class PrefFile {

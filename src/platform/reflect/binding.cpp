@@ -38,12 +38,18 @@ bool parseArg(const MethodInfo& m, const std::string& text, Value& out) {
         return true;
     }
     case FieldKind::Bool:
-        if (text == "true" || text == "1") out = true;
-        else if (text == "false" || text == "0") out = false;
-        else return false;
+        if (text == "true" || text == "1")
+            out = true;
+        else if (text == "false" || text == "0")
+            out = false;
+        else
+            return false;
         return true;
-    case FieldKind::String: out = text; return true;
-    default: return false;
+    case FieldKind::String:
+        out = text;
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace

@@ -12,9 +12,9 @@ class GameObject;
 
 struct EventBinding {
     Ref<GameObject> target;
-    std::string component;  // registered type name on the target
-    std::string method;     // registered method of that type
-    std::string argument;   // "" for methods without an argument
+    std::string component; // registered type name on the target
+    std::string method;    // registered method of that type
+    std::string argument;  // "" for methods without an argument
 };
 
 // Calls every binding in order. A binding whose target is gone, or whose type or method is

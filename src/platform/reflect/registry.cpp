@@ -14,20 +14,34 @@ namespace rl {
 
 const char* fieldKindName(FieldKind k) {
     switch (k) {
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::Bool: return "bool";
-    case FieldKind::String: return "text";
-    case FieldKind::Vec2: return "vector2";
-    case FieldKind::Vec3: return "vector3";
-    case FieldKind::Quat: return "rotation";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::AssetRef: return "asset reference";
-    case FieldKind::Record: return "record";
-    case FieldKind::List: return "list";
+    case FieldKind::Int:
+        return "int";
+    case FieldKind::Float:
+        return "float";
+    case FieldKind::Bool:
+        return "bool";
+    case FieldKind::String:
+        return "text";
+    case FieldKind::Vec2:
+        return "vector2";
+    case FieldKind::Vec3:
+        return "vector3";
+    case FieldKind::Quat:
+        return "rotation";
+    case FieldKind::Color:
+        return "colour";
+    case FieldKind::Enum:
+        return "enum";
+    case FieldKind::ObjectRef:
+        return "object reference";
+    case FieldKind::ComponentRef:
+        return "component reference";
+    case FieldKind::AssetRef:
+        return "asset reference";
+    case FieldKind::Record:
+        return "record";
+    case FieldKind::List:
+        return "list";
     }
     return "?";
 }
@@ -39,15 +53,19 @@ std::string valueToString(const Value& v) {
         std::string operator()(float f) const { return fmt::num(f); }
         std::string operator()(bool b) const { return b ? "true" : "false"; }
         std::string operator()(const std::string& s) const { return s; }
-        std::string operator()(const Vec2& p) const { return "(" + fmt::num(p.x) + ", " + fmt::num(p.y) + ")"; }
+        std::string operator()(const Vec2& p) const {
+            return "(" + fmt::num(p.x) + ", " + fmt::num(p.y) + ")";
+        }
         std::string operator()(const Vec3& p) const {
             return "(" + fmt::num(p.x) + ", " + fmt::num(p.y) + ", " + fmt::num(p.z) + ")";
         }
         std::string operator()(const Quat& q) const {
-            return "(" + fmt::num(q.x) + ", " + fmt::num(q.y) + ", " + fmt::num(q.z) + ", " + fmt::num(q.w) + ")";
+            return "(" + fmt::num(q.x) + ", " + fmt::num(q.y) + ", " + fmt::num(q.z) + ", " + fmt::num(q.w) +
+                   ")";
         }
         std::string operator()(const Color& c) const {
-            return "RGBA(" + fmt::num(c.r) + ", " + fmt::num(c.g) + ", " + fmt::num(c.b) + ", " + fmt::num(c.a) + ")";
+            return "RGBA(" + fmt::num(c.r) + ", " + fmt::num(c.g) + ", " + fmt::num(c.b) + ", " +
+                   fmt::num(c.a) + ")";
         }
         std::string operator()(const Ref<Object>& r) const {
             Object* o = r.get();
@@ -91,14 +109,19 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;
 }
-const TypeInfo* TypeRegistry::findByInstance(const Component& c) const { return find(typeid(c)); }
+const TypeInfo* TypeRegistry::findByInstance(const Component& c) const {
+    return find(typeid(c));
+}
 std::vector<const TypeInfo*> TypeRegistry::all() const {
     std::vector<const TypeInfo*> out;
-    for (auto& [n, t] : byName_) out.push_back(t.get());
+    for (auto& [n, t] : byName_)
+        out.push_back(t.get());
     return out;
 }
 
-const TypeInfo* SlotOps::recordType() const { return TypeRegistry::instance().find(refType); }
+const TypeInfo* SlotOps::recordType() const {
+    return TypeRegistry::instance().find(refType);
+}
 std::string SlotOps::refTypeName() const {
     if (kind == FieldKind::ObjectRef) return "GameObject";
     if (const TypeInfo* t = TypeRegistry::instance().find(refType)) return t->name;
@@ -127,10 +150,12 @@ const MethodInfo* TypeInfo::method(std::string_view n) const {
 }
 std::vector<const FieldInfo*> TypeInfo::allFields() const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = this; t; t = t->base()) chain.insert(chain.begin(), t);
+    for (const TypeInfo* t = this; t; t = t->base())
+        chain.insert(chain.begin(), t);
     std::vector<const FieldInfo*> out;
     for (const TypeInfo* t : chain)
-        for (const FieldInfo& f : t->fields) out.push_back(&f);
+        for (const FieldInfo& f : t->fields)
+            out.push_back(&f);
     return out;
 }
 
@@ -217,10 +242,14 @@ Value readSlot(const SlotRef& s) {
     switch (s.ops->kind) {
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef:
-    case FieldKind::AssetRef: return Value(Ref<Object>(s.ops->getRef(s.slot)));
-    case FieldKind::Record: return Value(std::string("{record}"));
-    case FieldKind::List: return Value(static_cast<int>(s.ops->size(s.slot)));
-    default: return s.ops->get(s.slot);
+    case FieldKind::AssetRef:
+        return Value(Ref<Object>(s.ops->getRef(s.slot)));
+    case FieldKind::Record:
+        return Value(std::string("{record}"));
+    case FieldKind::List:
+        return Value(static_cast<int>(s.ops->size(s.slot)));
+    default:
+        return s.ops->get(s.slot);
     }
 }
 
@@ -231,15 +260,19 @@ bool writeSlot(const SlotRef& s, const Value& v) {
     case FieldKind::ComponentRef:
     case FieldKind::AssetRef: {
         Object* o = nullptr;
-        if (auto* r = std::get_if<Ref<Object>>(&v)) o = r->get();
-        else if (!std::holds_alternative<std::monostate>(v)) return false;
+        if (auto* r = std::get_if<Ref<Object>>(&v))
+            o = r->get();
+        else if (!std::holds_alternative<std::monostate>(v))
+            return false;
         if (!s.ops->acceptsRef(o)) return false;
         s.ops->setRef(s.slot, o);
         return true;
     }
     case FieldKind::Record:
-    case FieldKind::List: return false;
-    default: return s.ops->set(s.slot, v);
+    case FieldKind::List:
+        return false;
+    default:
+        return s.ops->set(s.slot, v);
     }
 }
 
@@ -263,10 +296,12 @@ void remapSlot(const SlotOps& ops, void* slot, const Remap& map) {
         break;
     case FieldKind::List: {
         size_t n = ops.size(slot);
-        for (size_t i = 0; i < n; ++i) remapSlot(*ops.elementOps, ops.element(slot, i), map);
+        for (size_t i = 0; i < n; ++i)
+            remapSlot(*ops.elementOps, ops.element(slot, i), map);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -293,7 +328,8 @@ GameObject* cloneNode(World& world, const GameObject& src, Transform* parent, Re
         map[c.get()] = copy;
         pairs.emplace_back(copy, c.get());
     }
-    for (Transform* ch : src.transform().children()) cloneNode(world, ch->gameObject(), &dst.transform(), map, pairs);
+    for (Transform* ch : src.transform().children())
+        cloneNode(world, ch->gameObject(), &dst.transform(), map, pairs);
     return &dst;
 }
 } // namespace

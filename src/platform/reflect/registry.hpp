@@ -32,7 +32,20 @@
 namespace rl {
 
 enum class FieldKind : std::uint8_t {
-    Int, Float, Bool, String, Vec2, Vec3, Quat, Color, Enum, ObjectRef, ComponentRef, AssetRef, Record, List
+    Int,
+    Float,
+    Bool,
+    String,
+    Vec2,
+    Vec3,
+    Quat,
+    Color,
+    Enum,
+    ObjectRef,
+    ComponentRef,
+    AssetRef,
+    Record,
+    List
 };
 const char* fieldKindName(FieldKind k);
 
@@ -41,14 +54,14 @@ struct TypeInfo;
 // How to reach one value (a field, or a list element) inside its container.
 struct SlotOps {
     FieldKind kind = FieldKind::Int;
-    std::type_index refType = typeid(void);   // ComponentRef / AssetRef target; Record type
-    std::vector<std::string> enumNames;       // Enum: names by value (optional)
+    std::type_index refType = typeid(void); // ComponentRef / AssetRef target; Record type
+    std::vector<std::string> enumNames;     // Enum: names by value (optional)
     // Values (Int..Enum): read and write through Value.
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set;
     // References: the referenced object, or null.
     std::function<Object*(const void*)> getRef;
-    std::function<void(void*, Object*)> setRef;  // checks the target's type; wrong type sets null
+    std::function<void(void*, Object*)> setRef; // checks the target's type; wrong type sets null
     std::function<bool(const Object*)> acceptsRef;
     // Records: the nested instance.
     std::function<void*(void*)> record;
@@ -57,23 +70,23 @@ struct SlotOps {
     std::function<void(void*, std::size_t)> resize;
     std::function<void*(void*, std::size_t)> element;
     std::shared_ptr<SlotOps> elementOps;
-    [[nodiscard]] const TypeInfo* recordType() const;   // resolved lazily
-    [[nodiscard]] std::string refTypeName() const;      // "GameObject", a component or asset kind
+    [[nodiscard]] const TypeInfo* recordType() const; // resolved lazily
+    [[nodiscard]] std::string refTypeName() const;    // "GameObject", a component or asset kind
 };
 
 struct FieldInfo {
     std::string name;
-    bool designer = true;   // filled from scene files
-    bool isStatic = false;  // class-wide: `address` ignores the instance
-    std::function<void*(void*)> address;                 // the member inside an instance
-    std::function<void(void*, const void*)> copy;        // copies the member between instances
+    bool designer = true;                         // filled from scene files
+    bool isStatic = false;                        // class-wide: `address` ignores the instance
+    std::function<void*(void*)> address;          // the member inside an instance
+    std::function<void(void*, const void*)> copy; // copies the member between instances
     SlotOps ops;
 };
 
 struct MethodInfo {
     std::string name;
     bool isStatic = false;
-    std::optional<FieldKind> arg;  // none, Int, Float, Bool or String
+    std::optional<FieldKind> arg; // none, Int, Float, Bool or String
     std::function<void(void* instance, const Value& arg)> invoke;
 };
 
@@ -81,21 +94,21 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
-    std::function<std::unique_ptr<Component>()> createComponent;  // components only
-    std::function<void*(Component*)> fromComponent;               // Component* -> T* as void*
-    std::vector<FieldInfo> fields;    // own fields; see allFields()
-    std::vector<MethodInfo> methods;  // own methods
+    std::function<std::unique_ptr<Component>()> createComponent; // components only
+    std::function<void*(Component*)> fromComponent;              // Component* -> T* as void*
+    std::vector<FieldInfo> fields;                               // own fields; see allFields()
+    std::vector<MethodInfo> methods;                             // own methods
 
     [[nodiscard]] bool isComponent() const { return static_cast<bool>(createComponent) || componentBase; }
-    bool componentBase = false;  // an abstract component base (no factory)
+    bool componentBase = false; // an abstract component base (no factory)
     // Which of FixedUpdate (1), Update (2) and LateUpdate (4) the type overrides; the frame loop
     // only visits components that have something to do there.
     std::uint8_t updateMask = 7;
     [[nodiscard]] const TypeInfo* base() const;
     [[nodiscard]] bool isA(const TypeInfo& other) const;
-    [[nodiscard]] const FieldInfo* field(std::string_view n) const;    // own or inherited
-    [[nodiscard]] const MethodInfo* method(std::string_view n) const;  // own or inherited
-    [[nodiscard]] std::vector<const FieldInfo*> allFields() const;     // base first
+    [[nodiscard]] const FieldInfo* field(std::string_view n) const;   // own or inherited
+    [[nodiscard]] const MethodInfo* method(std::string_view n) const; // own or inherited
+    [[nodiscard]] std::vector<const FieldInfo*> allFields() const;    // base first
 };
 
 class World;
@@ -124,7 +137,7 @@ private:
 struct SlotRef {
     const SlotOps* ops = nullptr;
     void* slot = nullptr;
-    std::string error;  // set when resolution failed
+    std::string error; // set when resolution failed
     explicit operator bool() const { return ops && slot; }
 };
 SlotRef resolvePath(const TypeInfo& type, void* instance, std::string_view path);
@@ -139,13 +152,9 @@ void* instancePointer(const TypeInfo& type, Component* c);
 
 namespace detail {
 template <class T> struct IsVector : std::false_type {};
-template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {
-    using Elem = E;
-};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type { using Elem = E; };
 template <class T> struct IsRef : std::false_type {};
-template <class U> struct IsRef<Ref<U>> : std::true_type {
-    using Target = U;
-};
+template <class U> struct IsRef<Ref<U>> : std::true_type { using Target = U; };
 
 template <class M> void fillOps(SlotOps& ops) {
     if constexpr (std::is_same_v<M, int>) {
@@ -232,11 +241,16 @@ template <class M> void fillOps(SlotOps& ops) {
 
 template <class A> constexpr std::optional<FieldKind> argKind() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, int>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<D, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<D, std::string>) return FieldKind::String;
-    else static_assert(sizeof(D) == 0, "methods take no argument or one int, float, bool or string");
+    if constexpr (std::is_same_v<D, int>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return FieldKind::String;
+    else
+        static_assert(sizeof(D) == 0, "methods take no argument or one int, float, bool or string");
     return std::nullopt;
 }
 template <class A> std::remove_cvref_t<A> argFrom(const Value& v) {
@@ -273,14 +287,16 @@ public:
     }
     // An enum field with its value names, so scene files can say "touch" instead of 1.
     template <class M>
-        requires std::is_enum_v<M>
-    TypeBuilder& field(std::string name, M T::*member, std::vector<std::string> names, bool designer = true) {
+    requires std::is_enum_v<M> TypeBuilder& field(std::string name, M T::*member,
+                                                  std::vector<std::string> names, bool designer = true) {
         field(std::move(name), member, designer);
         info_.fields.back().ops.enumNames = std::move(names);
         return *this;
     }
     // A private working field: readable and writable by tests and automation, not by scene files.
-    template <class M> TypeBuilder& kept(std::string name, M T::*member) { return field(std::move(name), member, false); }
+    template <class M> TypeBuilder& kept(std::string name, M T::*member) {
+        return field(std::move(name), member, false);
+    }
     // A class-wide field.
     template <class M> TypeBuilder& staticField(std::string name, M* address) {
         FieldInfo f;
@@ -299,9 +315,9 @@ public:
         return *this;
     }
     template <class A> TypeBuilder& method(std::string name, void (T::*fn)(A)) {
-        info_.methods.push_back({std::move(name), false, detail::argKind<A>(), [fn](void* obj, const Value& v) {
-                                     (static_cast<T*>(obj)->*fn)(detail::argFrom<A>(v));
-                                 }});
+        info_.methods.push_back(
+            {std::move(name), false, detail::argKind<A>(),
+             [fn](void* obj, const Value& v) { (static_cast<T*>(obj)->*fn)(detail::argFrom<A>(v)); }});
         return *this;
     }
     TypeBuilder& staticMethod(std::string name, void (*fn)()) {
@@ -332,9 +348,10 @@ template <class T> struct Registrar {
             // A callback T neither declares nor inherits from a class of its own has the type of
             // Component's empty one.
             using Hook = void (Component::*)();
-            info.updateMask = static_cast<std::uint8_t>((std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : 1) |
-                                                        (std::is_same_v<decltype(&T::Update), Hook> ? 0 : 2) |
-                                                        (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0 : 4));
+            info.updateMask =
+                static_cast<std::uint8_t>((std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : 1) |
+                                          (std::is_same_v<decltype(&T::Update), Hook> ? 0 : 2) |
+                                          (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0 : 4));
         }
         TypeBuilder<T> b(info);
         if (reflect) reflect(b);

@@ -7,11 +7,11 @@ RL_GL_FUNCTIONS(RL_GL_DEFINE)
 #undef RL_GL_DEFINE
 
 bool load(void* (*getProc)(const char*), const char** missing) {
-#define RL_GL_LOAD(type, name)                                                   \
-    name = reinterpret_cast<type>(getProc("gl" #name));                         \
-    if (name == nullptr) {                                                       \
-        if (missing) *missing = "gl" #name;                                      \
-        return false;                                                            \
+#define RL_GL_LOAD(type, name)                                                                               \
+    name = reinterpret_cast<type>(getProc("gl" #name));                                                      \
+    if (name == nullptr) {                                                                                   \
+        if (missing) *missing = "gl" #name;                                                                  \
+        return false;                                                                                        \
     }
     RL_GL_FUNCTIONS(RL_GL_LOAD)
 #undef RL_GL_LOAD

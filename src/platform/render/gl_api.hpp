@@ -5,6 +5,7 @@
 
 namespace rl::gl {
 
+// clang-format off
 #define RL_GL_FUNCTIONS(X)                                                                      \
     X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLVIEWPORTPROC, Viewport)  \
     X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) X(PFNGLBLENDFUNCPROC, BlendFunc)    \
@@ -41,6 +42,7 @@ namespace rl::gl {
     X(PFNGLBLENDEQUATIONPROC, BlendEquation) X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)    \
     X(PFNGLSCISSORPROC, Scissor) X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)    \
     X(PFNGLFLUSHPROC, Flush)
+// clang-format on
 
 #define RL_GL_DECLARE(type, name) extern type name;
 RL_GL_FUNCTIONS(RL_GL_DECLARE)

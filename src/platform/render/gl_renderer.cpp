@@ -34,9 +34,9 @@ struct Vertex {
 // Nine RGBA texels of the instance buffer the mesh vertex shader reads.
 struct Instance {
     float model[16];
-    float normal[12];  // three columns (w unused)
+    float normal[12]; // three columns (w unused)
     float color[4];
-    float emission[4];  // w: smoothness
+    float emission[4]; // w: smoothness
 };
 constexpr int kInstanceTexels = 9;
 static_assert(sizeof(Instance) == kInstanceTexels * 4 * sizeof(float));
@@ -55,9 +55,9 @@ constexpr std::size_t kMaxCopies = 128;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;  // indices of one copy
+    GLsizei count = 0; // indices of one copy
     int copies = 1;
-    Vec3 centre{0};  // bounding sphere in mesh space
+    Vec3 centre{0}; // bounding sphere in mesh space
     float radius = 0;
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
@@ -75,18 +75,23 @@ void setVertexLayout() {
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
     gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(Vertex, normal)));
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     gl::EnableVertexAttribArray(3);
-    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(Vertex, color)));
 }
 
-Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Vec3 rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 // Built-in meshes made round about their y axis, kept in fewer segments when small on screen.
 bool roundBuiltin(BuiltinMesh b) {
-    return b == BuiltinMesh::Sphere || b == BuiltinMesh::Cylinder || b == BuiltinMesh::Capsule || b == BuiltinMesh::Cone;
+    return b == BuiltinMesh::Sphere || b == BuiltinMesh::Cylinder || b == BuiltinMesh::Capsule ||
+           b == BuiltinMesh::Cone;
 }
 
 // The six planes of the view volume (a, b, c, d with a*x + b*y + c*z + d >= 0 inside).
@@ -94,7 +99,8 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
         r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
     std::array<glm::vec4, 6> p = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (auto& q : p) q /= glm::length(glm::vec3(q));
+    for (auto& q : p)
+        q /= glm::length(glm::vec3(q));
     return p;
 }
 
@@ -109,17 +115,17 @@ struct GlRenderer::Impl {
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint instanceVbo = 0;
-    GLuint instanceTex = 0;  // the buffer above as a texture of RGBA floats
+    GLuint instanceTex = 0; // the buffer above as a texture of RGBA floats
     std::size_t instanceCapacity = 0;
     std::vector<Instance> instances;
     std::size_t spriteCapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> gpuMeshes;   // by the Mesh's instance id
-    std::unordered_map<std::uint64_t, GpuTexture> textures;  // by the Texture's instance id
+    std::unordered_map<std::uint64_t, GpuTexture> textures; // by the Texture's instance id
     std::unique_ptr<Texture> white = textures::solid({1, 1, 1, 1});
     std::uint64_t frame = 0;
     RenderStats stats;
     std::vector<Vertex> spriteVerts;
-    int sinceFlush = 0;  // triangles sent since the last flush
+    int sinceFlush = 0; // triangles sent since the last flush
 
     // A software rasteriser bins what it is sent and only starts filling pixels at a flush; sending
     // the frame in parts lets its threads fill one part while this thread sets up the next.
@@ -160,25 +166,29 @@ struct GlRenderer::Impl {
                 ok = ok && i >= 0 && static_cast<std::size_t>(i) < verts.size();
             }
             if (ok)
-                for (int k = 0; k < 3; ++k) idx.push_back(static_cast<GLuint>(m.triangles[t + static_cast<std::size_t>(k)]));
+                for (int k = 0; k < 3; ++k)
+                    idx.push_back(static_cast<GLuint>(m.triangles[t + static_cast<std::size_t>(k)]));
         }
-        const std::size_t copies = std::clamp<std::size_t>(kCopyVertexBudget / std::max<std::size_t>(verts.size(), 1), 1, kMaxCopies);
+        const std::size_t copies = std::clamp<std::size_t>(
+            kCopyVertexBudget / std::max<std::size_t>(verts.size(), 1), 1, kMaxCopies);
         std::vector<CopyVertex> all;
         all.reserve(verts.size() * copies);
         std::vector<GLuint> allIdx;
         allIdx.reserve(idx.size() * copies);
         for (std::size_t c = 0; c < copies; ++c) {
-            for (const Vertex& v : verts) all.push_back(CopyVertex{v, static_cast<float>(c)});
+            for (const Vertex& v : verts)
+                all.push_back(CopyVertex{v, static_cast<float>(c)});
             const auto base = static_cast<GLuint>(c * verts.size());
-            for (GLuint i : idx) allIdx.push_back(base + i);
+            for (GLuint i : idx)
+                allIdx.push_back(base + i);
         }
         gl::BindVertexArray(g.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
         gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(CopyVertex)), all.data(),
                        GL_STATIC_DRAW);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(allIdx.size() * sizeof(GLuint)), allIdx.data(),
-                       GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(allIdx.size() * sizeof(GLuint)),
+                       allIdx.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(CopyVertex));
         auto at = [](std::size_t field) { return reinterpret_cast<void*>(field); };
         gl::EnableVertexAttribArray(0);
@@ -201,7 +211,8 @@ struct GlRenderer::Impl {
         }
         g.centre = (lo + hi) * 0.5f;
         g.radius = 0;
-        for (const Vec3& p : m.vertices) g.radius = std::max(g.radius, glm::length(p - g.centre));
+        for (const Vec3& p : m.vertices)
+            g.radius = std::max(g.radius, glm::length(p - g.centre));
         g.count = static_cast<GLsizei>(idx.size());
         g.revision = m.revision;
         return g;
@@ -213,8 +224,9 @@ struct GlRenderer::Impl {
         if (g.revision == t.revision && g.name) return g.name;
         if (!g.name) gl::GenTextures(1, &g.name);
         gl::BindTexture(GL_TEXTURE_2D, g.name);
-        const bool valid = t.width > 0 && t.height > 0 &&
-                           t.rgba.size() >= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4;
+        const bool valid =
+            t.width > 0 && t.height > 0 &&
+            t.rgba.size() >= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4;
         static const unsigned char magenta[4] = {255, 0, 255, 255};
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t.width : 1, valid ? t.height : 1, 0, GL_RGBA,
@@ -252,7 +264,8 @@ struct GlRenderer::Impl {
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order)
-            spriteVerts.push_back(Vertex{{p[i].x, p[i].y, p[i].z}, {0, 0, 0}, {uv[i][0], uv[i][1]}, {col.r, col.g, col.b, col.a}});
+            spriteVerts.push_back(Vertex{
+                {p[i].x, p[i].y, p[i].z}, {0, 0, 0}, {uv[i][0], uv[i][1]}, {col.r, col.g, col.b, col.a}});
     }
 
     void flushSprites(bool glow) {
@@ -285,7 +298,8 @@ GlRenderer::~GlRenderer() {
         gl::DeleteBuffers(1, &g.vbo);
         gl::DeleteBuffers(1, &g.ibo);
     }
-    for (auto& [id, t] : impl_->textures) gl::DeleteTextures(1, &t.name);
+    for (auto& [id, t] : impl_->textures)
+        gl::DeleteTextures(1, &t.name);
     if (impl_->spriteVbo) gl::DeleteBuffers(1, &impl_->spriteVbo);
     if (impl_->instanceVbo) gl::DeleteBuffers(1, &impl_->instanceVbo);
     if (impl_->instanceTex) gl::DeleteTextures(1, &impl_->instanceTex);
@@ -308,9 +322,11 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     for (int textured = 0; textured < 2; ++textured)
         for (int lit = 0; lit < 2; ++lit) {
             std::string vs = kMeshVs;
-            std::string defines = std::string(textured ? "" : "#define UNTEXTURED\n") + (lit ? "#define POINT_LIGHTS\n" : "");
+            std::string defines =
+                std::string(textured ? "" : "#define UNTEXTURED\n") + (lit ? "#define POINT_LIGHTS\n" : "");
             vs.insert(vs.find('\n') + 1, defines);
-            if (!link(d.meshes[textured][lit], vs.c_str(), textured ? kMeshFs : kMeshPlainFs, error)) return false;
+            if (!link(d.meshes[textured][lit], vs.c_str(), textured ? kMeshFs : kMeshPlainFs, error))
+                return false;
         }
     if (!link(d.sky, kSkyVs, kSkyFs, error) || !link(d.sprite, kSpriteVs, kSpriteFs, error)) return false;
     gl::GenBuffers(1, &d.instanceVbo);
@@ -331,14 +347,18 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     return true;
 }
 
-const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+const RenderStats& GlRenderer::stats() const {
+    return impl_->stats;
+}
 
 std::string GlRenderer::rendererName() const {
     const auto* s = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     return s ? s : "unknown";
 }
 
-std::uint32_t GlRenderer::textureName(const Texture* t) { return impl_->texture(t ? *t : *impl_->white); }
+std::uint32_t GlRenderer::textureName(const Texture* t) {
+    return impl_->texture(t ? *t : *impl_->white);
+}
 
 namespace {
 Camera* drawingCamera(World& world) {
@@ -377,7 +397,8 @@ void GlRenderer::draw(World& world, int width, int height) {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     float nearP = std::max(0.01f, cam->nearClipPlane);
     float farP = std::max(nearP + 0.01f, cam->farClipPlane);
-    glm::mat4 proj = glm::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad, aspect, nearP, farP);
+    glm::mat4 proj =
+        glm::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad, aspect, nearP, farP);
     glm::mat4 viewProj = proj * view;
 
     // The sun: a directional Light if the scene has one, else the environment's.
@@ -396,7 +417,8 @@ void GlRenderer::draw(World& world, int width, int height) {
     if (glm::dot(sunDir, sunDir) < 1e-8f) sunDir = Vec3(0, -1, 0);
     sunDir = glm::normalize(sunDir);
     std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
-        return glm::length(a->transform().position() - camPos) < glm::length(b->transform().position() - camPos);
+        return glm::length(a->transform().position() - camPos) <
+               glm::length(b->transform().position() - camPos);
     });
 
     // Only depth is cleared: the sky, drawn first, covers every pixel.
@@ -418,7 +440,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         float* lp = &lightPos[i * 4];
         float* lc = &lightCol[i * 4];
         lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
-        lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity, lc[2] = l->color.b * l->intensity;
+        lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity,
+        lc[2] = l->color.b * l->intensity;
     }
     for (int textured = 0; textured < 2; ++textured)
         for (Program& mp : d.meshes[textured]) {
@@ -445,16 +468,17 @@ void GlRenderer::draw(World& world, int width, int height) {
         const Texture* tex;
         std::size_t instance;
         bool transparent;
-        bool backdrop;  // ground, terrain, roads: large things the others stand on
+        bool backdrop; // ground, terrain, roads: large things the others stand on
         bool textured;
-        bool lit;  // a point light reaches it
+        bool lit; // a point light reaches it
         float depth;
     };
     std::vector<Item> items;
     d.instances.clear();
     const auto planes = frustumPlanes(viewProj);
     const float pixelsPerUnitAtOne =
-        static_cast<float>(height) * 0.5f / std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
+        static_cast<float>(height) * 0.5f /
+        std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
     for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled()) continue;
         const Mesh* m = r->builtin == BuiltinMesh::None ? r->mesh.get() : meshes::builtin(r->builtin);
@@ -467,7 +491,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         GpuMesh& gm = d.upload(*m);
         const glm::mat4 model = r->transform().localToWorld();
         const Vec3 centre = Vec3(model * glm::vec4(gm.centre, 1));
-        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        const float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         const float radius = gm.radius * scale;
         bool visible = true;
         for (const auto& pl : planes)
@@ -491,14 +516,18 @@ void GlRenderer::draw(World& world, int width, int height) {
             const float across = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
             const float roundPixels = across * pixelsPerUnitAtOne / dist;
             if (roundPixels < 16)
-                gpu = &d.upload(*meshes::builtin(r->builtin, roundPixels < 2.8f ? 3 : roundPixels < 6 ? 2 : 1));
+                gpu = &d.upload(*meshes::builtin(r->builtin, roundPixels < 2.8f ? 3
+                                                             : roundPixels < 6  ? 2
+                                                                                : 1));
         }
-        const Texture* tex = r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
+        const Texture* tex =
+            r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
         Instance in{};
         std::copy_n(glm::value_ptr(model), 16, in.model);
         const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
         for (int col = 0; col < 3; ++col)
-            for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = nm[col][row];
+            for (int row = 0; row < 3; ++row)
+                in.normal[col * 4 + row] = nm[col][row];
         in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
         Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
         in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
@@ -514,8 +543,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         }
         d.instances.push_back(in);
         const bool backdrop = radius > 40 || dist < radius;
-        items.push_back({gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, lit,
-                         dist - radius});
+        items.push_back(
+            {gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, lit, dist - radius});
     }
     // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth
     // test saves shading, and the backdrop after the things standing on it for the same reason;
@@ -524,7 +553,7 @@ void GlRenderer::draw(World& world, int width, int height) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.backdrop != b.backdrop) return !a.backdrop;
-        if (a.textured != b.textured) return a.textured;  // one program switch per group
+        if (a.textured != b.textured) return a.textured; // one program switch per group
         if (a.lit != b.lit) return a.lit;
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.tex != b.tex) return a.tex < b.tex;
@@ -532,14 +561,17 @@ void GlRenderer::draw(World& world, int width, int height) {
     });
     std::vector<Instance> ordered;
     ordered.reserve(items.size());
-    for (const Item& it : items) ordered.push_back(d.instances[it.instance]);
+    for (const Item& it : items)
+        ordered.push_back(d.instances[it.instance]);
     gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
     if (ordered.size() > d.instanceCapacity) {
         d.instanceCapacity = ordered.size() * 2;
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceCapacity * sizeof(Instance)),
+                       nullptr, GL_STREAM_DRAW);
     }
     if (!ordered.empty())
-        gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)), ordered.data());
+        gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)),
+                          ordered.data());
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_BUFFER, d.instanceTex);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -558,11 +590,12 @@ void GlRenderer::draw(World& world, int width, int height) {
                     ++end;
             Program& prog = d.meshes[first.tex ? 1 : 0][first.lit ? 1 : 0];
             if (prog.id != program) gl::UseProgram(program = prog.id);
-            gl::BindVertexArray(first.gpu->vao);  // meshes without colours carry white ones
+            gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
             if (first.tex) gl::BindTexture(GL_TEXTURE_2D, d.texture(*first.tex));
             const GLint firstLoc = prog.loc("uFirstInstance");
             for (std::size_t c = i; c < end; c += static_cast<std::size_t>(first.gpu->copies)) {
-                const auto n = static_cast<GLsizei>(std::min(end - c, static_cast<std::size_t>(first.gpu->copies)));
+                const auto n =
+                    static_cast<GLsizei>(std::min(end - c, static_cast<std::size_t>(first.gpu->copies)));
                 gl::Uniform1i(firstLoc, static_cast<GLint>(c));
                 gl::DrawElements(GL_TRIANGLES, first.gpu->count * n, GL_UNSIGNED_INT, nullptr);
                 d.stats.drawCalls++;
@@ -584,7 +617,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         gl::Uniform2f(d.sky.loc("uTanHalf"), tanHalf * aspect, tanHalf);
         gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
         gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-        gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+        gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f,
+                      env.fogColor.b * 0.8f);
         gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
         gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
         gl::BindVertexArray(d.skyVao);

@@ -14,7 +14,7 @@ namespace rl::render {
 
 struct RenderStats {
     int meshesDrawn = 0;
-    int trianglesDrawn = 0;  // of meshes, before culling of back faces
+    int trianglesDrawn = 0; // of meshes, before culling of back faces
     int drawCalls = 0;
     int particlesDrawn = 0;
     int lightsUsed = 0;
@@ -35,7 +35,7 @@ public:
     // The GL name of a texture (uploaded or refreshed as needed), for the UI backend.
     [[nodiscard]] std::uint32_t textureName(const Texture* t);
     [[nodiscard]] const RenderStats& stats() const;
-    [[nodiscard]] std::string rendererName() const;  // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
+    [[nodiscard]] std::string rendererName() const; // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
 
 private:
     struct Impl;

@@ -16,13 +16,13 @@ namespace rl::meshes {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegmentsByDetail[] = {24, 12, 6, 4};  // full, far, small, a few pixels on screen
+constexpr int kSegmentsByDetail[] = {24, 12, 6, 4}; // full, far, small, a few pixels on screen
 constexpr int kCoarsest = 3;
 constexpr int kFullSegments = kSegmentsByDetail[0];
 
 struct Builder {
     Mesh m;
-    int segments = kFullSegments;  // around round shapes
+    int segments = kFullSegments; // around round shapes
     int vertex(Vec3 p, Vec3 n, Vec2 uv) {
         m.vertices.push_back(p);
         m.normals.push_back(n);
@@ -47,8 +47,8 @@ struct Builder {
 
 std::unique_ptr<Mesh> makeBox() {
     Builder b;
-    const std::array<Vec3, 6> normals = {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0),
-                                         Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
+    const std::array<Vec3, 6> normals = {Vec3(1, 0, 0),  Vec3(-1, 0, 0), Vec3(0, 1, 0),
+                                         Vec3(0, -1, 0), Vec3(0, 0, 1),  Vec3(0, 0, -1)};
     for (const Vec3& n : normals) {
         // Two axes across the face.
         Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
@@ -100,7 +100,8 @@ void cap(Builder& b, float y, float radius, float ny) {
         b.vertex({std::cos(a) * radius, y, std::sin(a) * radius}, {0, ny, 0},
                  {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
-    for (int s = 0; s < segs; ++s) b.tri(centre, first + s, first + s + 1);
+    for (int s = 0; s < segs; ++s)
+        b.tri(centre, first + s, first + s + 1);
 }
 
 std::unique_ptr<Mesh> makeSphere(int segments) {
@@ -141,7 +142,7 @@ std::unique_ptr<Mesh> makeCapsule(int segments) {
 std::unique_ptr<Mesh> makeCone(int segments) {
     Builder b;
     b.segments = segments;
-    const float slope = 1.0f / std::sqrt(1.0f + 0.25f);  // normal of a side 0.5 wide, 1 tall
+    const float slope = 1.0f / std::sqrt(1.0f + 0.25f); // normal of a side 0.5 wide, 1 tall
     revolve(b, 1, [&](float t) { return Vec4(0.5f * (1 - t) + 1e-4f, -0.5f + t, slope, 0.5f * slope); });
     cap(b, -0.5f, 0.5f, -1);
     return b.done();
@@ -197,30 +198,43 @@ BuiltinMesh builtinFromName(std::string_view name) {
     return BuiltinMesh::None;
 }
 
-std::unique_ptr<Mesh> make(BuiltinMesh kind) { return make(kind, 0); }
+std::unique_ptr<Mesh> make(BuiltinMesh kind) {
+    return make(kind, 0);
+}
 
 std::unique_ptr<Mesh> make(BuiltinMesh kind, int detail) {
     const int seg = kSegmentsByDetail[std::clamp(detail, 0, kCoarsest)];
     switch (kind) {
-    case BuiltinMesh::Box: return makeBox();
-    case BuiltinMesh::Cylinder: return makeCylinder(seg);
-    case BuiltinMesh::Sphere: return makeSphere(seg);
-    case BuiltinMesh::Capsule: return makeCapsule(seg);
-    case BuiltinMesh::Cone: return makeCone(seg);
-    case BuiltinMesh::Plane: return makePlane();
-    case BuiltinMesh::Quad: return makeQuad();
-    case BuiltinMesh::None: break;
+    case BuiltinMesh::Box:
+        return makeBox();
+    case BuiltinMesh::Cylinder:
+        return makeCylinder(seg);
+    case BuiltinMesh::Sphere:
+        return makeSphere(seg);
+    case BuiltinMesh::Capsule:
+        return makeCapsule(seg);
+    case BuiltinMesh::Cone:
+        return makeCone(seg);
+    case BuiltinMesh::Plane:
+        return makePlane();
+    case BuiltinMesh::Quad:
+        return makeQuad();
+    case BuiltinMesh::None:
+        break;
     }
     return nullptr;
 }
 
-std::unique_ptr<Mesh> make(std::string_view name) { return make(builtinFromName(name)); }
+std::unique_ptr<Mesh> make(std::string_view name) {
+    return make(builtinFromName(name));
+}
 
 const Mesh* builtin(BuiltinMesh kind, int detail) {
     using Table = std::array<std::unique_ptr<Mesh>, 8>;
     auto fill = [](int level) {
         Table a;
-        for (int i = 1; i < 8; ++i) a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i), level);
+        for (int i = 1; i < 8; ++i)
+            a[static_cast<size_t>(i)] = make(static_cast<BuiltinMesh>(i), level);
         return a;
     };
     static const std::array<Table, kCoarsest + 1> tables = {fill(0), fill(1), fill(2), fill(3)};
@@ -228,12 +242,14 @@ const Mesh* builtin(BuiltinMesh kind, int detail) {
     return i < 8 ? tables[static_cast<size_t>(std::clamp(detail, 0, kCoarsest))][i].get() : nullptr;
 }
 
-std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows, Vec2 cell, float uvTile) {
+std::unique_ptr<Mesh> heightfield(std::span<const float> heights, int columns, int rows, Vec2 cell,
+                                  float uvTile) {
     // Level data may be wrong: a grid that does not fit its samples gives an empty mesh and a log
     // line, never a read past the samples.
-    if (columns < 2 || rows < 2 || heights.size() < static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
-        log::error("mesh: a heightfield of " + std::to_string(columns) + "x" + std::to_string(rows) + " needs " +
-                   "at least 2x2 and that many samples, got " + std::to_string(heights.size()));
+    if (columns < 2 || rows < 2 ||
+        heights.size() < static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
+        log::error("mesh: a heightfield of " + std::to_string(columns) + "x" + std::to_string(rows) +
+                   " needs " + "at least 2x2 and that many samples, got " + std::to_string(heights.size()));
         return std::make_unique<Mesh>();
     }
     if (uvTile <= 0) uvTile = 1;
@@ -271,7 +287,7 @@ std::unique_ptr<Mesh> ribbon(std::span<const Vec3> path, const RibbonDesc& d) {
         dir.y = 0;
         if (glm::dot(dir, dir) < 1e-12f) dir = Vec3(0, 0, 1);
         dir = glm::normalize(dir);
-        Vec3 side = glm::cross(Vec3(0, 1, 0), dir);  // to the right of travel (left-handed)
+        Vec3 side = glm::cross(Vec3(0, 1, 0), dir); // to the right of travel (left-handed)
         if (i > 0) along += glm::length(p - path[(i - 1) % n]);
         Vec3 up(0, d.lift, 0);
         b.vertex(p - side * (d.width * 0.5f) + up, {0, 1, 0}, {0, along * d.uvPerMetre});
@@ -296,7 +312,8 @@ void recalculateNormals(Mesh& m) {
         m.normals[ib] += n;
         m.normals[ic] += n;
     }
-    for (Vec3& n : m.normals) n = glm::dot(n, n) > 1e-20f ? glm::normalize(n) : Vec3(0, 1, 0);
+    for (Vec3& n : m.normals)
+        n = glm::dot(n, n) > 1e-20f ? glm::normalize(n) : Vec3(0, 1, 0);
     m.revision++;
 }
 

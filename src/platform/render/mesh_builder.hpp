@@ -34,10 +34,10 @@ namespace rl::meshes {
                                                 Vec2 cell, float uvTile = 4);
 
 struct RibbonDesc {
-    float width = 8;         // across the path
-    float uvPerMetre = 0.125f;  // texture v along the path
-    float lift = 0.02f;      // raised above the path to stay clear of the ground it lies on
-    bool closed = false;     // joins the last point back to the first
+    float width = 8;           // across the path
+    float uvPerMetre = 0.125f; // texture v along the path
+    float lift = 0.02f;        // raised above the path to stay clear of the ground it lies on
+    bool closed = false;       // joins the last point back to the first
 };
 // A flat strip along a path of points (at least two, else an empty mesh, logged), facing up,
 // u across (0..1) and v along.

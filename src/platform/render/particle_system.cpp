@@ -13,7 +13,9 @@ void ParticleSystem::Play() {
     playing_ = true;
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Stop() {
+    playing_ = false;
+}
 
 void ParticleSystem::Clear() {
     particles_.clear();
@@ -21,7 +23,8 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) spawn();
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i)
+        spawn();
 }
 
 void ParticleSystem::spawn() {
@@ -35,7 +38,8 @@ void ParticleSystem::spawn() {
     float tilt = std::sqrt(next()) * spreadAngle * math::Deg2Rad;
     Vec3 local(std::sin(tilt) * std::cos(around), std::sin(tilt) * std::sin(around), std::cos(tilt));
     Vec3 dir = transform().TransformDirection(local);
-    particles_.push_back(Particle{transform().position(), dir * startSpeed, 0.0f, std::max(0.01f, startLifetime)});
+    particles_.push_back(
+        Particle{transform().position(), dir * startSpeed, 0.0f, std::max(0.01f, startLifetime)});
 }
 
 void ParticleSystem::OnEnable() {

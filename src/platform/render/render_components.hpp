@@ -17,8 +17,8 @@ public:
     [[nodiscard]] const char* assetKind() const override { return kKind; }
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgba;  // width*height*4
-    std::uint64_t revision = 0;       // bump when pixels change
+    std::vector<unsigned char> rgba; // width*height*4
+    std::uint64_t revision = 0;      // bump when pixels change
 };
 
 // A mesh in local coordinates.
@@ -48,21 +48,21 @@ enum class BuiltinMesh { None, Box, Cylinder, Sphere, Capsule, Cone, Plane, Quad
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;  // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor{0.45f, 0.65f, 0.9f, 1};
-    int depth = 0;  // the highest enabled camera draws
-    static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled one
+    int depth = 0;         // the highest enabled camera draws
+    static Camera* main(); // the enabled camera tagged "MainCamera", else the first enabled one
 };
 
 class MeshRenderer : public Component {
 public:
     BuiltinMesh builtin = BuiltinMesh::Box;
-    Ref<Mesh> mesh;  // used when builtin is None
+    Ref<Mesh> mesh; // used when builtin is None
     Ref<Material> material;
-    Color color{1, 1, 1, 1};  // used without a material
-    Ref<Texture> texture;     // main texture override; the rider skins swap it
+    Color color{1, 1, 1, 1}; // used without a material
+    Ref<Texture> texture;    // main texture override; the rider skins swap it
     bool castShadows = true;
 };
 
@@ -94,16 +94,16 @@ class ParticleSystem : public Component {
 public:
     bool playOnAwake = true;
     bool loop = true;
-    float emissionRate = 20;  // per second
+    float emissionRate = 20; // per second
     float startLifetime = 1;
     float startSpeed = 2;
     float startSize = 0.3f;
     Color startColor{1, 1, 1, 1};
     Vec3 gravity{0, -1, 0};
     int maxParticles = 200;
-    bool emissionEnabled = true;  // the emission module's switch
-    float duration = 5;           // seconds of emission per play when not looping
-    float spreadAngle = 25;       // degrees around the object's forward axis
+    bool emissionEnabled = true; // the emission module's switch
+    float duration = 5;          // seconds of emission per play when not looping
+    float spreadAngle = 25;      // degrees around the object's forward axis
 
     void Play();
     void Stop();

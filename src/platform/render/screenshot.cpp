@@ -16,7 +16,8 @@ bool writeScreenshot(const std::string& path, int width, int height, std::string
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     // Opaque, top row first, as image viewers expect.
-    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    for (std::size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
     stbi_flip_vertically_on_write(1);
     if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) {
         error = "cannot write " + path;

@@ -17,7 +17,8 @@ namespace {
 float hashNoise(int x, int y, int period, std::uint32_t seed) {
     x = ((x % period) + period) % period;
     y = ((y % period) + period) % period;
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xffffu) / 65535.0f;
@@ -38,7 +39,8 @@ float fractal(int x, int y, int size, std::uint32_t seed) {
     float sum = 0, amp = 0.5f, norm = 0;
     for (int o = 0, cells = 8; o < 3; ++o, cells *= 2) {
         float s = static_cast<float>(cells) / static_cast<float>(size);
-        sum += amp * smoothNoise(static_cast<float>(x) * s, static_cast<float>(y) * s, cells, seed + static_cast<std::uint32_t>(o));
+        sum += amp * smoothNoise(static_cast<float>(x) * s, static_cast<float>(y) * s, cells,
+                                 seed + static_cast<std::uint32_t>(o));
         norm += amp;
         amp *= 0.5f;
     }

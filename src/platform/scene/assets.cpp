@@ -28,7 +28,9 @@ std::map<std::type_index, std::string>& kindTypes() {
 }
 } // namespace
 
-void registerKindType(std::type_index type, const std::string& kind) { kindTypes()[type] = kind; }
+void registerKindType(std::type_index type, const std::string& kind) {
+    kindTypes()[type] = kind;
+}
 
 std::string kindOf(std::type_index type) {
     if (auto it = kindTypes().find(type); it != kindTypes().end()) return it->second;
@@ -40,7 +42,9 @@ std::string kindOf(std::type_index type) {
     return full;
 }
 
-bool hasLoader(const std::string& kind) { return loaders().count(kind) > 0; }
+bool hasLoader(const std::string& kind) {
+    return loaders().count(kind) > 0;
+}
 
 bool registerLoader(const std::string& kind, Loader loader) {
     auto& list = loaders()[kind];
@@ -50,7 +54,8 @@ bool registerLoader(const std::string& kind, Loader loader) {
 
 std::vector<std::string> kinds() {
     std::vector<std::string> out;
-    for (auto& [k, l] : loaders()) out.push_back(k);
+    for (auto& [k, l] : loaders())
+        out.push_back(k);
     return out;
 }
 
@@ -84,7 +89,8 @@ Asset* load(const std::string& kind, const std::string& name, std::string& error
         a = loader(name, why);
         if (a) break;
         // Each loader says why the file is not its kind; all of them are worth reading.
-        if (!why.empty() && firstError.find(why) == std::string::npos) firstError += (firstError.empty() ? "" : "; ") + why;
+        if (!why.empty() && firstError.find(why) == std::string::npos)
+            firstError += (firstError.empty() ? "" : "; ") + why;
     }
     if (!a) {
         error = firstError.empty() ? "no " + kind + " named \"" + name + "\"" : firstError;
@@ -111,6 +117,8 @@ std::string contentDir() {
     return std::string(REDLINE_SOURCE_DIR) + "/content";
 }
 
-void clearCache() { cache().clear(); }
+void clearCache() {
+    cache().clear();
+}
 
 } // namespace rl::assets

@@ -23,26 +23,37 @@ struct Builder {
         if (p.kind == Payload::Kind::Object) return objects[static_cast<size_t>(p.node)];
         if (p.kind == Payload::Kind::Component) {
             const auto& cs = components[static_cast<size_t>(p.node)];
-            return p.component >= 0 && static_cast<size_t>(p.component) < cs.size() ? cs[static_cast<size_t>(p.component)]
-                                                                                    : nullptr;
+            return p.component >= 0 && static_cast<size_t>(p.component) < cs.size()
+                       ? cs[static_cast<size_t>(p.component)]
+                       : nullptr;
         }
         return nullptr;
     }
 
     void apply(const SlotOps& ops, void* slot, const Payload& p) const {
         switch (p.kind) {
-        case Payload::Kind::Plain: ops.set(slot, p.value); break;
-        case Payload::Kind::Null: ops.setRef(slot, nullptr); break;
+        case Payload::Kind::Plain:
+            ops.set(slot, p.value);
+            break;
+        case Payload::Kind::Null:
+            ops.setRef(slot, nullptr);
+            break;
         case Payload::Kind::Object:
-        case Payload::Kind::Component: ops.setRef(slot, target(p)); break;
-        case Payload::Kind::Asset: ops.setRef(slot, p.asset); break;
+        case Payload::Kind::Component:
+            ops.setRef(slot, target(p));
+            break;
+        case Payload::Kind::Asset:
+            ops.setRef(slot, p.asset);
+            break;
         case Payload::Kind::List:
             ops.resize(slot, p.items.size());
-            for (size_t i = 0; i < p.items.size(); ++i) apply(*ops.elementOps, ops.element(slot, i), p.items[i]);
+            for (size_t i = 0; i < p.items.size(); ++i)
+                apply(*ops.elementOps, ops.element(slot, i), p.items[i]);
             break;
         case Payload::Kind::Record: {
             void* rec = ops.record(slot);
-            for (const FieldSet& s : p.fields) apply(s.field->ops, s.field->address(rec), s.value);
+            for (const FieldSet& s : p.fields)
+                apply(s.field->ops, s.field->address(rec), s.value);
             break;
         }
         }
@@ -75,61 +86,65 @@ struct Builder {
                 Component* comp = components[i][c];
                 if (!comp) continue;
                 void* inst = instancePointer(*n.components[c].type, comp);
-                for (const FieldSet& s : n.components[c].sets) apply(s.field->ops, s.field->address(inst), s.value);
+                for (const FieldSet& s : n.components[c].sets)
+                    apply(s.field->ops, s.field->address(inst), s.value);
             }
         }
         std::vector<GameObject*> roots;
         roots.reserve(plan.roots.size());
-        for (int r : plan.roots) roots.push_back(objects[static_cast<size_t>(r)]);
+        for (int r : plan.roots)
+            roots.push_back(objects[static_cast<size_t>(r)]);
         return roots;
     }
 };
 
 // ---------------------------------------------------------------- template and settings assets
 
-const bool templateLoader = assets::registerLoader(Template::kKind, [](const std::string& name, std::string& error)
-                                                                        -> std::unique_ptr<Asset> {
-    std::string text;
-    const std::string path = templatePath(name);
-    if (!readFile(path, text)) {
-        error = "no template named \"" + name + "\"";
-        return nullptr;
-    }
-    auto plan = parseDocument(text, path, error, &name);
-    if (!plan) return nullptr;
-    auto t = std::make_unique<Template>();
-    t->plan = std::move(plan);
-    return t;
-});
+const bool templateLoader = assets::registerLoader(
+    Template::kKind, [](const std::string& name, std::string& error) -> std::unique_ptr<Asset> {
+        std::string text;
+        const std::string path = templatePath(name);
+        if (!readFile(path, text)) {
+            error = "no template named \"" + name + "\"";
+            return nullptr;
+        }
+        auto plan = parseDocument(text, path, error, &name);
+        if (!plan) return nullptr;
+        auto t = std::make_unique<Template>();
+        t->plan = std::move(plan);
+        return t;
+    });
 
-const bool settingsLoader = assets::registerLoader("Settings", [](const std::string& name, std::string& error)
-                                                                       -> std::unique_ptr<Asset> {
-    const std::string path = assets::contentDir() + "/settings/" + name + ".json";
-    std::string text;
-    if (!readFile(path, text)) {
-        error = "no settings named \"" + name + "\"";
-        return nullptr;
-    }
-    ScenePlan plan;
-    const TypeInfo* type = nullptr;
-    std::vector<FieldSet> sets;
-    if (!parseSettings(text, path, type, sets, plan, error)) return nullptr;
-    void* instance = nullptr;
-    std::unique_ptr<Asset> asset = assets::makeSettings(type->type, instance);
-    if (!asset || !instance) {
-        error = "settings: " + path + ": " + type->name + " is not a settings type";
-        return nullptr;
-    }
-    Builder b{plan, {}, {}};
-    for (const FieldSet& s : sets) b.apply(s.field->ops, s.field->address(instance), s.value);
-    return asset;
-});
+const bool settingsLoader = assets::registerLoader(
+    "Settings", [](const std::string& name, std::string& error) -> std::unique_ptr<Asset> {
+        const std::string path = assets::contentDir() + "/settings/" + name + ".json";
+        std::string text;
+        if (!readFile(path, text)) {
+            error = "no settings named \"" + name + "\"";
+            return nullptr;
+        }
+        ScenePlan plan;
+        const TypeInfo* type = nullptr;
+        std::vector<FieldSet> sets;
+        if (!parseSettings(text, path, type, sets, plan, error)) return nullptr;
+        void* instance = nullptr;
+        std::unique_ptr<Asset> asset = assets::makeSettings(type->type, instance);
+        if (!asset || !instance) {
+            error = "settings: " + path + ": " + type->name + " is not a settings type";
+            return nullptr;
+        }
+        Builder b{plan, {}, {}};
+        for (const FieldSet& s : sets)
+            b.apply(s.field->ops, s.field->address(instance), s.value);
+        return asset;
+    });
 
 } // namespace
 
 namespace scene {
 
-std::shared_ptr<const ScenePlan> parseText(std::string_view text, const std::string& label, std::string& error) {
+std::shared_ptr<const ScenePlan> parseText(std::string_view text, const std::string& label,
+                                           std::string& error) {
     return parseDocument(text, label, error, nullptr);
 }
 
@@ -153,9 +168,13 @@ std::vector<GameObject*> instantiate(World& world, const ScenePlan& plan, Transf
     return roots;
 }
 
-std::size_t objectCount(const ScenePlan& plan) { return plan.nodes.size(); }
+std::size_t objectCount(const ScenePlan& plan) {
+    return plan.nodes.size();
+}
 
-void clearTemplateCache() { clearTemplateFiles(); }
+void clearTemplateCache() {
+    clearTemplateFiles();
+}
 
 } // namespace scene
 

@@ -52,7 +52,7 @@ class Template : public Asset {
 public:
     static constexpr const char* kKind = "Template";
     [[nodiscard]] const char* assetKind() const override { return kKind; }
-    std::shared_ptr<const ScenePlan> plan;  // one root object
+    std::shared_ptr<const ScenePlan> plan; // one root object
 
     // A live copy of the template under `parent`.
     GameObject* instantiate(World& world, Transform* parent = nullptr) const;

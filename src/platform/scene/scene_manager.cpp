@@ -18,12 +18,13 @@ namespace {
 
 struct SceneSet {
     std::string first;
-    std::map<std::string, std::string> scenes;  // name -> file under content/scenes
+    std::map<std::string, std::string> scenes; // name -> file under content/scenes
 };
 
 // A catalogue path must stay inside content/scenes: relative, no "..", plain names.
 bool safeRelativePath(const std::string& p) {
-    if (p.empty() || p.front() == '/' || p.find("..") != std::string::npos || p.find("//") != std::string::npos)
+    if (p.empty() || p.front() == '/' || p.find("..") != std::string::npos ||
+        p.find("//") != std::string::npos)
         return false;
     std::string part;
     std::istringstream ss(p);
@@ -66,7 +67,8 @@ struct Catalogue {
                 s.scenes[scene] = file.get<std::string>();
             }
             if (!s.first.empty() && !s.scenes.count(s.first)) {
-                log::error("scene: " + path + ": set \"" + name + "\": first scene \"" + s.first + "\" is not in it");
+                log::error("scene: " + path + ": set \"" + name + "\": first scene \"" + s.first +
+                           "\" is not in it");
                 s.first.clear();
             }
             sets[name] = std::move(s);
@@ -85,17 +87,24 @@ constexpr float kAsyncStages[] = {0.3f, 0.6f, 0.9f};
 
 } // namespace
 
-SceneManager::SceneManager(World& world) : world_(world) { world_.addSystem(this); }
+SceneManager::SceneManager(World& world) : world_(world) {
+    world_.addSystem(this);
+}
 // The world destroys its services after everything else; there is nothing left to detach from.
 SceneManager::~SceneManager() = default;
 
-SceneManager& SceneManager::of(World& world) { return world.service<SceneManager>(); }
+SceneManager& SceneManager::of(World& world) {
+    return world.service<SceneManager>();
+}
 
-void SceneManager::reloadCatalogue() { catalogue().load(); }
+void SceneManager::reloadCatalogue() {
+    catalogue().load();
+}
 
 std::vector<std::string> SceneManager::sets() {
     std::vector<std::string> out;
-    for (auto& [n, s] : catalogue().sets) out.push_back(n);
+    for (auto& [n, s] : catalogue().sets)
+        out.push_back(n);
     return out;
 }
 
@@ -122,12 +131,15 @@ std::string SceneManager::firstScene() const {
     return it == catalogue().sets.end() ? std::string() : it->second.first;
 }
 
-bool SceneManager::hasScene(const std::string& name) const { return !pathOf(name).empty(); }
+bool SceneManager::hasScene(const std::string& name) const {
+    return !pathOf(name).empty();
+}
 
 std::vector<std::string> SceneManager::sceneNames() const {
     std::vector<std::string> out;
     if (auto it = catalogue().sets.find(chain()); it != catalogue().sets.end())
-        for (auto& [n, f] : it->second.scenes) out.push_back(n);
+        for (auto& [n, f] : it->second.scenes)
+            out.push_back(n);
     return out;
 }
 
@@ -154,14 +166,17 @@ void SceneManager::switchTo(const std::string& name, const std::shared_ptr<const
     const std::string previous = active_;
     world_.unloadScene();
     if (!previous.empty())
-        for (auto& f : std::vector(sceneUnloaded)) f(previous);
+        for (auto& f : std::vector(sceneUnloaded))
+            f(previous);
     std::vector<GameObject*> roots = scene::build(world_, *plan);
     active_ = name;
     // The new scene's clock starts now, so its wakes and starts see no time since the load.
     world_.markLevelLoaded();
     world_.bringToLife(roots);
-    for (auto& f : std::vector(activeSceneChanged)) f(previous, name);
-    for (auto& f : std::vector(sceneLoaded)) f(name);
+    for (auto& f : std::vector(activeSceneChanged))
+        f(previous, name);
+    for (auto& f : std::vector(sceneLoaded))
+        f(name);
     world_.prefs().flush();
     log::info("scene: \"" + name + "\" loaded (" + std::to_string(scene::objectCount(*plan)) + " objects)");
 }

@@ -52,8 +52,8 @@ public:
 
     // Scene sets. The choice is remembered in the store under keys::chain ("redline.chain").
     [[nodiscard]] static std::vector<std::string> sets();
-    bool setChain(const std::string& set);  // false (and a log line) for an unknown set
-    [[nodiscard]] std::string chain() const;  // the chosen set, else the remembered one, else "money"
+    bool setChain(const std::string& set);   // false (and a log line) for an unknown set
+    [[nodiscard]] std::string chain() const; // the chosen set, else the remembered one, else "money"
     [[nodiscard]] std::string firstScene() const;
     [[nodiscard]] bool hasScene(const std::string& name) const;
     [[nodiscard]] std::vector<std::string> sceneNames() const;
@@ -92,10 +92,18 @@ private:
 
 // Static access, as the game's components load scenes.
 namespace SceneLoading {
-inline SceneManager& manager() { return SceneManager::of(*World::current()); }
-inline bool LoadScene(const std::string& name) { return manager().LoadScene(name); }
-inline std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) { return manager().LoadSceneAsync(name); }
-inline std::string activeSceneName() { return manager().activeScene(); }
+inline SceneManager& manager() {
+    return SceneManager::of(*World::current());
+}
+inline bool LoadScene(const std::string& name) {
+    return manager().LoadScene(name);
+}
+inline std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
+    return manager().LoadSceneAsync(name);
+}
+inline std::string activeSceneName() {
+    return manager().activeScene();
+}
 } // namespace SceneLoading
 
 } // namespace rl

@@ -33,7 +33,9 @@ bool readFileImpl(const std::string& path, std::string& out) {
     return static_cast<bool>(in) || in.eof();
 }
 
-std::string templatePathOf(const std::string& name) { return assets::contentDir() + "/templates/" + name + ".json"; }
+std::string templatePathOf(const std::string& name) {
+    return assets::contentDir() + "/templates/" + name + ".json";
+}
 
 // Parsed template files by name; a template used a hundred times is read once.
 struct TemplateFile {
@@ -54,7 +56,8 @@ struct Refusal {
 std::string pathOf(const ScenePlan& plan, int node) {
     std::string p;
     for (int n = node; n >= 0; n = plan.nodes[static_cast<size_t>(n)].parent)
-        p = p.empty() ? plan.nodes[static_cast<size_t>(n)].name : plan.nodes[static_cast<size_t>(n)].name + "/" + p;
+        p = p.empty() ? plan.nodes[static_cast<size_t>(n)].name
+                      : plan.nodes[static_cast<size_t>(n)].name + "/" + p;
     return p;
 }
 
@@ -66,8 +69,8 @@ struct Where {
         : file(f), plan(p), node(n), leaf(std::move(leafName)), component(std::move(comp)) {}
     const std::string* file = nullptr;
     const ScenePlan* plan = nullptr;
-    int node = -1;     // the object, or the parent of `leaf`
-    std::string leaf;  // an object not yet in the plan: its name, or "?"
+    int node = -1;    // the object, or the parent of `leaf`
+    std::string leaf; // an object not yet in the plan: its name, or "?"
     std::string component;
     std::string field;
 
@@ -90,15 +93,23 @@ struct Where {
 
 std::string describe(const json& j) {
     switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a bool";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a number";
+    case json::value_t::string:
+        return "a text";
+    case json::value_t::array:
+        return "a list";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 
@@ -115,7 +126,8 @@ std::string truncated(std::string s) {
 float number(const Where& w, const json& j, const char* expected) {
     if (!j.is_number()) wrongKind(w, expected, j);
     double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) refuse(w, "number out of range");
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        refuse(w, "number out of range");
     return static_cast<float>(d);
 }
 
@@ -151,8 +163,10 @@ bool argumentFits(const MethodInfo& m, const std::string& text) {
         (void)std::strtof(text.c_str(), &end);
         return !text.empty() && end == text.c_str() + text.size();
     }
-    case FieldKind::Bool: return text == "true" || text == "false" || text == "1" || text == "0";
-    default: return true;
+    case FieldKind::Bool:
+        return text == "true" || text == "false" || text == "1" || text == "0";
+    default:
+        return true;
     }
 }
 
@@ -181,7 +195,8 @@ public:
             if (it.key() != "objects") refuse(w, "unknown key \"" + it.key() + "\"");
         auto objs = doc.find("objects");
         if (objs == doc.end() || !objs->is_array()) refuse(w, "\"objects\" must be a list");
-        for (const json& o : *objs) plan_.roots.push_back(parseNode(o, -1, f, -1));
+        for (const json& o : *objs)
+            plan_.roots.push_back(parseNode(o, -1, f, -1));
         resolveAll();
     }
 
@@ -202,7 +217,8 @@ public:
         auto t = doc.find("type");
         if (t == doc.end() || !t->is_string()) refuse(w, "settings without a \"type\"");
         type = TypeRegistry::instance().find(t->get<std::string>());
-        if (!type || type->isComponent()) refuse(w, "unknown settings type \"" + t->get<std::string>() + "\"");
+        if (!type || type->isComponent())
+            refuse(w, "unknown settings type \"" + t->get<std::string>() + "\"");
         std::vector<FieldSet> sets;
         if (auto fs = doc.find("fields"); fs != doc.end()) {
             if (!fs->is_object()) {
@@ -211,7 +227,8 @@ public:
             }
             sets = parseFields(*type, *fs, w, -1);
         }
-        for (FieldSet& s : sets) resolveSet(s, w, "");
+        for (FieldSet& s : sets)
+            resolveSet(s, w, "");
         return sets;
     }
 
@@ -234,7 +251,8 @@ private:
             explicit Depth(int& x) : d(++x) {}
             ~Depth() { --d; }
         } depth(depth_);
-        if (depth_ > kMaxDepth) refuse(w, "objects nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        if (depth_ > kMaxDepth)
+            refuse(w, "objects nested more than " + std::to_string(kMaxDepth) + " levels deep");
         if (!j.is_object()) refuse(w, "an object entry must be a JSON object, got " + describe(j));
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string()) {
@@ -243,11 +261,13 @@ private:
             }
             w.leaf = n->get<std::string>();
         }
-        static const char* const known[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
-                                            "scale", "components", "children", "template", "overrides"};
+        static const char* const known[] = {"name",     "tag",      "layer",    "active",
+                                            "position", "rotation", "scale",    "components",
+                                            "children", "template", "overrides"};
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool ok = false;
-            for (const char* k : known) ok = ok || it.key() == k;
+            for (const char* k : known)
+                ok = ok || it.key() == k;
             if (!ok) refuse(w, "unknown key \"" + it.key() + "\"");
         }
 
@@ -280,14 +300,16 @@ private:
                 w.field = "components";
                 wrongKind(w, "a list", *cs);
             }
-            for (const json& c : *cs) parseComponent(c, idx, file, scope);
+            for (const json& c : *cs)
+                parseComponent(c, idx, file, scope);
         }
         if (auto ch = j.find("children"); ch != j.end()) {
             if (!ch->is_array()) {
                 w.field = "children";
                 wrongKind(w, "a list", *ch);
             }
-            for (const json& c : *ch) parseNode(c, idx, file, scope);
+            for (const json& c : *ch)
+                parseNode(c, idx, file, scope);
         }
         return idx;
     }
@@ -329,14 +351,16 @@ private:
         return Vec3(number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"));
     }
     static Quat quat(const json& v, const Where& w) {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) wrongKind(w, "[x, y, z] degrees or [x, y, z, w]", v);
+        if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+            wrongKind(w, "[x, y, z] degrees or [x, y, z, w]", v);
         if (v.size() == 3)
-            return math::Euler(number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"));
+            return math::Euler(number(w, v[0], "a number"), number(w, v[1], "a number"),
+                               number(w, v[2], "a number"));
         Quat q(number(w, v[3], "a number"), number(w, v[0], "a number"), number(w, v[1], "a number"),
                number(w, v[2], "a number"));
         float len = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
         if (len < 1e-6f) refuse(w, "a rotation of length zero");
-        if (std::fabs(len - 1) < 1e-5f) return q;  // already a unit rotation: keep it bit for bit
+        if (std::fabs(len - 1) < 1e-5f) return q; // already a unit rotation: keep it bit for bit
         return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
     }
 
@@ -346,7 +370,8 @@ private:
         for (const std::string& s : stack_)
             if (s == name) {
                 std::string chain;
-                for (const std::string& t : stack_) chain += t + " -> ";
+                for (const std::string& t : stack_)
+                    chain += t + " -> ";
                 refuse(w, "template cycle: " + chain + name);
             }
         if (stack_.size() > 32) refuse(w, "templates nested too deeply");
@@ -380,7 +405,8 @@ private:
                 if (!ct->is_object()) wrongKind(cw, "{ field: value }", *ct);
                 const TypeInfo* type = cp->type;
                 std::vector<FieldSet> sets = parseFields(*type, *ct, cw, scope);
-                ComponentPlan& again = plan_.nodes[static_cast<size_t>(target)].components[static_cast<size_t>(cp - n.components.data())];
+                ComponentPlan& again = plan_.nodes[static_cast<size_t>(target)]
+                                           .components[static_cast<size_t>(cp - n.components.data())];
                 for (FieldSet& s : sets) {
                     s.file = file;
                     again.sets.push_back(std::move(s));
@@ -458,14 +484,17 @@ private:
         switch (ops.kind) {
         case FieldKind::Int: {
             if (!v.is_number_integer()) wrongKind(w, "an integer", v);
-            if (v.is_number_unsigned() ? v.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+            if (v.is_number_unsigned() ? v.get<unsigned long long>() >
+                                             static_cast<unsigned long long>(std::numeric_limits<int>::max())
                                        : (v.get<long long>() < std::numeric_limits<int>::min() ||
                                           v.get<long long>() > std::numeric_limits<int>::max()))
                 refuse(w, "integer out of range");
             p.value = static_cast<int>(v.get<long long>());
             break;
         }
-        case FieldKind::Float: p.value = number(w, v, "a number"); break;
+        case FieldKind::Float:
+            p.value = number(w, v, "a number");
+            break;
         case FieldKind::Bool:
             if (!v.is_boolean()) wrongKind(w, "a bool", v);
             p.value = v.get<bool>();
@@ -478,16 +507,21 @@ private:
             if (!v.is_array() || v.size() != 2) wrongKind(w, "[x, y]", v);
             p.value = Vec2(number(w, v[0], "a number"), number(w, v[1], "a number"));
             break;
-        case FieldKind::Vec3: p.value = vec3(v, w); break;
-        case FieldKind::Quat: p.value = quat(v, w); break;
+        case FieldKind::Vec3:
+            p.value = vec3(v, w);
+            break;
+        case FieldKind::Quat:
+            p.value = quat(v, w);
+            break;
         case FieldKind::Color: {
             Color c;
             if (v.is_string()) {
                 if (!parseHexColor(v.get<std::string>(), c)) wrongKind(w, "\"#rrggbb\" or \"#rrggbbaa\"", v);
             } else {
-                if (!v.is_array() || (v.size() != 3 && v.size() != 4)) wrongKind(w, "[r, g, b] or [r, g, b, a]", v);
-                c = Color{number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"),
-                          v.size() == 4 ? number(w, v[3], "a number") : 1.0f};
+                if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+                    wrongKind(w, "[r, g, b] or [r, g, b, a]", v);
+                c = Color{number(w, v[0], "a number"), number(w, v[1], "a number"),
+                          number(w, v[2], "a number"), v.size() == 4 ? number(w, v[3], "a number") : 1.0f};
             }
             p.value = c;
             break;
@@ -569,7 +603,8 @@ private:
                 if (!a) error = "no asset \"" + name + "\" fits a " + kind + " field";
             }
             if (!a) refuse(w, "unknown asset: " + error);
-            if (!ops.acceptsRef(a)) refuse(w, "asset \"" + a->name + "\" is a " + a->assetKind() + ", not a " + kind);
+            if (!ops.acceptsRef(a))
+                refuse(w, "asset \"" + a->name + "\" is a " + a->assetKind() + ", not a " + kind);
             p.kind = Payload::Kind::Asset;
             p.asset = a;
             break;
@@ -621,10 +656,12 @@ private:
         auto parts = splitPath(path);
         if (parts.empty()) return -1;
         if (rootsByName_.empty())
-            for (int r : plan_.roots) rootsByName_.emplace(plan_.nodes[static_cast<size_t>(r)].name, r);  // first wins
+            for (int r : plan_.roots)
+                rootsByName_.emplace(plan_.nodes[static_cast<size_t>(r)].name, r); // first wins
         auto it = rootsByName_.find(std::string(parts[0]));
         int cur = it == rootsByName_.end() ? -1 : it->second;
-        for (size_t i = 1; i < parts.size() && cur >= 0; ++i) cur = childNamed(cur, parts[i]);
+        for (size_t i = 1; i < parts.size() && cur >= 0; ++i)
+            cur = childNamed(cur, parts[i]);
         return cur;
     }
 
@@ -661,7 +698,8 @@ private:
                         break;
                     }
                 if (p.component < 0)
-                    refuse(w, "dangling reference: object \"" + p.path + "\" has no " + p.componentType->name);
+                    refuse(w,
+                           "dangling reference: object \"" + p.path + "\" has no " + p.componentType->name);
             }
             break;
         }
@@ -669,7 +707,8 @@ private:
             const std::string base = w.field;
             for (size_t i = 0; i < p.items.size(); ++i) {
                 const Payload::Kind k = p.items[i].kind;
-                if (k == Payload::Kind::Plain || k == Payload::Kind::Null || k == Payload::Kind::Asset) continue;
+                if (k == Payload::Kind::Plain || k == Payload::Kind::Null || k == Payload::Kind::Asset)
+                    continue;
                 w.field = base + "[" + std::to_string(i) + "]";
                 resolvePayload(p.items[i], w);
             }
@@ -686,7 +725,8 @@ private:
             if (p.recordType && p.recordType->type == typeid(EventBinding)) checkBinding(p, w);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -742,17 +782,23 @@ private:
     ScenePlan& plan_;
     int depth_ = 0;
     std::unordered_map<std::string, int> rootsByName_;
-    std::vector<std::string> stack_;  // templates being expanded, for cycles
+    std::vector<std::string> stack_; // templates being expanded, for cycles
 };
 
 } // namespace
 
-bool readFile(const std::string& path, std::string& out) { return readFileImpl(path, out); }
-std::string templatePath(const std::string& name) { return templatePathOf(name); }
-void clearTemplateFiles() { templateCache().clear(); }
+bool readFile(const std::string& path, std::string& out) {
+    return readFileImpl(path, out);
+}
+std::string templatePath(const std::string& name) {
+    return templatePathOf(name);
+}
+void clearTemplateFiles() {
+    templateCache().clear();
+}
 
-std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label, std::string& error,
-                                               const std::string* templateName) {
+std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label,
+                                               std::string& error, const std::string* templateName) {
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -781,8 +827,8 @@ std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std:
 }
 
 // A settings file's text: its registered type and checked field values. False with the message.
-bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type, std::vector<FieldSet>& sets,
-                   ScenePlan& scratch, std::string& error) {
+bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type,
+                   std::vector<FieldSet>& sets, ScenePlan& scratch, std::string& error) {
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());

@@ -15,12 +15,12 @@ void clearTemplateFiles();
 
 // A scene file's text, or a template file's when `templateName` is given (it starts the cycle
 // check). Null with the one-line message when refused.
-std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label, std::string& error,
-                                               const std::string* templateName);
+std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label,
+                                               std::string& error, const std::string* templateName);
 
 // A settings file's text: its registered type and checked field values (`scratch` holds what the
 // check needs). False with the message when refused.
-bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type, std::vector<FieldSet>& sets,
-                   ScenePlan& scratch, std::string& error);
+bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type,
+                   std::vector<FieldSet>& sets, ScenePlan& scratch, std::string& error);
 
 } // namespace rl::scene_detail

@@ -16,29 +16,29 @@ struct FieldSet;
 struct Payload {
     enum class Kind : std::uint8_t { Plain, Null, Object, Component, Asset, List, Record };
     Kind kind = Kind::Plain;
-    Value value;                       // Plain
-    int node = -1;                     // Object, Component: the referenced object in the plan
-    int component = -1;                // Component: index among that object's components
-    Object* asset = nullptr;           // Asset
-    std::vector<Payload> items;        // List
-    std::vector<FieldSet> fields;      // Record (only the fields given)
+    Value value;                  // Plain
+    int node = -1;                // Object, Component: the referenced object in the plan
+    int component = -1;           // Component: index among that object's components
+    Object* asset = nullptr;      // Asset
+    std::vector<Payload> items;   // List
+    std::vector<FieldSet> fields; // Record (only the fields given)
     const TypeInfo* recordType = nullptr;
     // Unresolved references, until the whole tree is known.
-    std::string path;                  // Object, Component
+    std::string path; // Object, Component
     const TypeInfo* componentType = nullptr;
-    int scopeRoot = -1;                // -1: from the scene's roots; else relative to this object
+    int scopeRoot = -1; // -1: from the scene's roots; else relative to this object
 };
 
 struct FieldSet {
     const FieldInfo* field = nullptr;
     Payload value;
-    int file = -1;  // the file that gave it, when not its object's (a template override)
+    int file = -1; // the file that gave it, when not its object's (a template override)
 };
 
 struct ComponentPlan {
     const TypeInfo* type = nullptr;
     bool enabled = true;
-    std::vector<FieldSet> sets;  // applied in order; later ones win
+    std::vector<FieldSet> sets; // applied in order; later ones win
 };
 
 struct NodePlan {
@@ -50,15 +50,15 @@ struct NodePlan {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1, 1, 1};
     int parent = -1;
-    int file = 0;  // index into ScenePlan::files, for messages
+    int file = 0; // index into ScenePlan::files, for messages
     std::vector<ComponentPlan> components;
     std::vector<int> children;
 };
 
 struct ScenePlan {
-    std::vector<NodePlan> nodes;  // parents before children
+    std::vector<NodePlan> nodes; // parents before children
     std::vector<int> roots;
-    std::deque<std::string> files;  // deque: messages hold pointers to names while more are added
+    std::deque<std::string> files; // deque: messages hold pointers to names while more are added
 };
 
 } // namespace rl

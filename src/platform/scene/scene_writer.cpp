@@ -16,7 +16,8 @@ using json = nlohmann::ordered_json;
 class Writer {
 public:
     explicit Writer(const std::vector<GameObject*>& roots) {
-        for (GameObject* r : roots) index(*r, r->name);
+        for (GameObject* r : roots)
+            index(*r, r->name);
     }
 
     json node(const GameObject& go) const {
@@ -49,8 +50,9 @@ public:
 
 private:
     void index(const GameObject& go, const std::string& path) {
-        paths_.emplace(&go, path);  // the first object of a path keeps it, as the loader resolves
-        for (Transform* ch : go.transform().children()) index(ch->gameObject(), path + "/" + ch->gameObject().name);
+        paths_.emplace(&go, path); // the first object of a path keeps it, as the loader resolves
+        for (Transform* ch : go.transform().children())
+            index(ch->gameObject(), path + "/" + ch->gameObject().name);
     }
 
     json fields(const TypeInfo& type, void* inst) const {
@@ -62,10 +64,14 @@ private:
 
     json value(const SlotOps& ops, void* slot) const {
         switch (ops.kind) {
-        case FieldKind::Int: return std::get<int>(ops.get(slot));
-        case FieldKind::Float: return std::get<float>(ops.get(slot));
-        case FieldKind::Bool: return std::get<bool>(ops.get(slot));
-        case FieldKind::String: return std::get<std::string>(ops.get(slot));
+        case FieldKind::Int:
+            return std::get<int>(ops.get(slot));
+        case FieldKind::Float:
+            return std::get<float>(ops.get(slot));
+        case FieldKind::Bool:
+            return std::get<bool>(ops.get(slot));
+        case FieldKind::String:
+            return std::get<std::string>(ops.get(slot));
         case FieldKind::Vec2: {
             Vec2 v = std::get<Vec2>(ops.get(slot));
             return {v.x, v.y};
@@ -84,12 +90,13 @@ private:
         }
         case FieldKind::Enum: {
             int i = std::get<int>(ops.get(slot));
-            if (i >= 0 && static_cast<size_t>(i) < ops.enumNames.size()) return ops.enumNames[static_cast<size_t>(i)];
+            if (i >= 0 && static_cast<size_t>(i) < ops.enumNames.size())
+                return ops.enumNames[static_cast<size_t>(i)];
             return i;
         }
         case FieldKind::ObjectRef: {
             auto it = paths_.find(ops.getRef(slot));
-            if (it == paths_.end()) return nullptr;  // none, or outside the written objects
+            if (it == paths_.end()) return nullptr; // none, or outside the written objects
             return json{{"object", it->second}};
         }
         case FieldKind::ComponentRef: {
@@ -111,7 +118,8 @@ private:
         case FieldKind::List: {
             json arr = json::array();
             size_t n = ops.size(slot);
-            for (size_t i = 0; i < n; ++i) arr.push_back(value(*ops.elementOps, ops.element(slot, i)));
+            for (size_t i = 0; i < n; ++i)
+                arr.push_back(value(*ops.elementOps, ops.element(slot, i)));
             return arr;
         }
         }
@@ -126,7 +134,8 @@ private:
 std::string write(const std::vector<GameObject*>& roots) {
     Writer w(roots);
     json objects = json::array();
-    for (GameObject* r : roots) objects.push_back(w.node(*r));
+    for (GameObject* r : roots)
+        objects.push_back(w.node(*r));
     json doc;
     doc["objects"] = std::move(objects);
     return doc.dump(2);

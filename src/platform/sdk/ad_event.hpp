@@ -29,8 +29,8 @@ public:
     void emit(Args... args) const {
         const std::vector<Entry> copy = handlers_;
         for (const Entry& e : copy) {
-            const bool stillThere = std::any_of(handlers_.begin(), handlers_.end(),
-                                                [&](const Entry& x) { return x.id == e.id; });
+            const bool stillThere =
+                std::any_of(handlers_.begin(), handlers_.end(), [&](const Entry& x) { return x.id == e.id; });
             if (stillThere && e.fn) e.fn(args...);
         }
     }

@@ -13,12 +13,18 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 const char* adFormatName(AdFormat f) {
     switch (f) {
-    case AdFormat::FirstInterstitial: return "first interstitial";
-    case AdFormat::FirstBanner: return "first banner";
-    case AdFormat::FirstRewarded: return "first rewarded";
-    case AdFormat::SecondVideo: return "second video";
-    case AdFormat::SecondRewarded: return "second rewarded";
-    case AdFormat::SecondBanner: return "second banner";
+    case AdFormat::FirstInterstitial:
+        return "first interstitial";
+    case AdFormat::FirstBanner:
+        return "first banner";
+    case AdFormat::FirstRewarded:
+        return "first rewarded";
+    case AdFormat::SecondVideo:
+        return "second video";
+    case AdFormat::SecondRewarded:
+        return "second rewarded";
+    case AdFormat::SecondBanner:
+        return "second banner";
     }
     return "?";
 }
@@ -42,11 +48,17 @@ AdNetworks& AdNetworks::ensure() {
     return w->service<AdNetworks>();
 }
 
-bool AdNetworks::videosEndByThemselves() const { return !world_.headless; }
+bool AdNetworks::videosEndByThemselves() const {
+    return !world_.headless;
+}
 
-double AdNetworks::now() const { return world_.time().realtimeSinceStartup; }
+double AdNetworks::now() const {
+    return world_.time().realtimeSinceStartup;
+}
 
-bool AdNetworks::deviceOnline() const { return world_.service<Device>().networkReachable(); }
+bool AdNetworks::deviceOnline() const {
+    return world_.service<Device>().networkReachable();
+}
 
 void AdNetworks::post(float delay, std::function<void()> fn) {
     pending_.push_back({now() + std::max(0.0f, delay), ++postOrder_, std::move(fn)});
@@ -61,7 +73,9 @@ bool AdNetworks::present(FullscreenAd ad) {
     return true;
 }
 
-void AdNetworks::recordShown(AdFormat f) { shown_.push_back({++shownSeq_, f}); }
+void AdNetworks::recordShown(AdFormat f) {
+    shown_.push_back({++shownSeq_, f});
+}
 
 void AdNetworks::addBanner(const std::shared_ptr<BannerSlot>& slot) {
     std::erase_if(firstBanners_, [](const std::weak_ptr<BannerSlot>& w) { return w.expired(); });
@@ -70,7 +84,8 @@ void AdNetworks::addBanner(const std::shared_ptr<BannerSlot>& slot) {
 
 std::vector<AdFormat> AdNetworks::shownSinceMark() const {
     std::vector<AdFormat> out;
-    for (std::size_t i = markIndex_; i < shown_.size(); ++i) out.push_back(shown_[i].format);
+    for (std::size_t i = markIndex_; i < shown_.size(); ++i)
+        out.push_back(shown_[i].format);
     return out;
 }
 
@@ -87,16 +102,23 @@ std::vector<std::shared_ptr<BannerSlot>> AdNetworks::visibleBanners() const {
 bool AdNetworks::placementReady(SecondPlacement p) const {
     if (!secondInitialized) return false;
     switch (readiness_[static_cast<int>(p)]) {
-    case Readiness::Ready: return true;
-    case Readiness::Unready: return false;
-    case Readiness::Simulated: break;
+    case Readiness::Ready:
+        return true;
+    case Readiness::Unready:
+        return false;
+    case Readiness::Simulated:
+        break;
     }
     return now() >= readyAt_[static_cast<int>(p)] && deviceOnline();
 }
 
-void AdNetworks::placementUsed(SecondPlacement p) { readyAt_[static_cast<int>(p)] = kNever; }
+void AdNetworks::placementUsed(SecondPlacement p) {
+    readyAt_[static_cast<int>(p)] = kNever;
+}
 
-void AdNetworks::placementRefill(SecondPlacement p) { readyAt_[static_cast<int>(p)] = now() + loadDelay; }
+void AdNetworks::placementRefill(SecondPlacement p) {
+    readyAt_[static_cast<int>(p)] = now() + loadDelay;
+}
 
 // ---------------------------------------------------------------- the player
 
@@ -145,7 +167,8 @@ void AdNetworks::frameStart(World& world) {
     const double t = now();
     std::vector<Pending> due;
     std::vector<Pending> later;
-    for (auto& p : pending_) (p.due <= t ? due : later).push_back(std::move(p));
+    for (auto& p : pending_)
+        (p.due <= t ? due : later).push_back(std::move(p));
     pending_ = std::move(later);
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;

@@ -27,7 +27,14 @@ public:
 };
 
 // What can be on screen.
-enum class AdFormat : std::uint8_t { FirstInterstitial, FirstBanner, FirstRewarded, SecondVideo, SecondRewarded, SecondBanner };
+enum class AdFormat : std::uint8_t {
+    FirstInterstitial,
+    FirstBanner,
+    FirstRewarded,
+    SecondVideo,
+    SecondRewarded,
+    SecondBanner
+};
 // "first interstitial", "second video", ... as the automation language names them.
 const char* adFormatName(AdFormat f);
 
@@ -43,13 +50,21 @@ enum class AdEnd : std::uint8_t { Finished, Skipped, Closed };
 
 struct FullscreenAd {
     AdFormat format = AdFormat::FirstInterstitial;
-    float duration = 0;   // 0: a still ad that waits for its close button
-    float remaining = 0;  // countdown of a video, seconds
+    float duration = 0;  // 0: a still ad that waits for its close button
+    float remaining = 0; // countdown of a video, seconds
     std::function<void(AdEnd)> onEnd;
 };
 
 // Where a banner sits on the screen.
-enum class BannerAnchor : std::uint8_t { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
+enum class BannerAnchor : std::uint8_t {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight,
+    Center
+};
 
 // A banner's place on screen, shared between the network object and the overlay.
 struct BannerSlot {
@@ -57,7 +72,7 @@ struct BannerSlot {
     bool visible = false;
     Vec2 size{320, 50};
     BannerAnchor anchor = BannerAnchor::TopLeft;
-    std::function<void()> userClosed;  // the player pressed the banner's close box
+    std::function<void()> userClosed; // the player pressed the banner's close box
 };
 
 struct ShownAd {
@@ -79,20 +94,22 @@ public:
     static AdNetworks& ensure();
 
     // ---- simulation settings (automation, tests)
-    float loadDelay = 0.5f;    // seconds of real time a load or a placement refill takes
-    float videoLength = 5.0f;  // seconds a video runs before it may end by itself
+    float loadDelay = 0.5f;   // seconds of real time a load or a placement refill takes
+    float videoLength = 5.0f; // seconds a video runs before it may end by itself
     void setFirstOutcome(FirstFormat f, bool ok) { firstOk_[static_cast<int>(f)] = ok; }
     [[nodiscard]] bool firstOutcome(FirstFormat f) const { return firstOk_[static_cast<int>(f)]; }
     void setSecondReadiness(SecondPlacement p, Readiness r) { readiness_[static_cast<int>(p)] = r; }
-    [[nodiscard]] Readiness secondReadiness(SecondPlacement p) const { return readiness_[static_cast<int>(p)]; }
+    [[nodiscard]] Readiness secondReadiness(SecondPlacement p) const {
+        return readiness_[static_cast<int>(p)];
+    }
     // Whether videos end by themselves when their countdown runs out (a window; not headless).
     [[nodiscard]] bool videosEndByThemselves() const;
 
     // ---- the player in front of the screen. False when there was nothing to act on.
-    bool finish();  // watch the video to its end (a still ad: close it)
-    bool skip();    // skip the video (a still ad: close it)
-    bool close();   // close the full-screen ad, else the first network's banner, else the second's
-    bool closeBanner(const std::shared_ptr<BannerSlot>& slot);  // the banner's own close box
+    bool finish(); // watch the video to its end (a still ad: close it)
+    bool skip();   // skip the video (a still ad: close it)
+    bool close();  // close the full-screen ad, else the first network's banner, else the second's
+    bool closeBanner(const std::shared_ptr<BannerSlot>& slot); // the banner's own close box
 
     // ---- what was shown
     [[nodiscard]] const std::vector<ShownAd>& shown() const { return shown_; }
@@ -114,7 +131,7 @@ public:
     // First network.
     bool firstInitialized = false;
     std::string firstAppId;
-    std::shared_ptr<void> rewardedVideoObject;  // the network's single rewarded-video object
+    std::shared_ptr<void> rewardedVideoObject; // the network's single rewarded-video object
 
     // Second network.
     bool secondInitialized = false;
@@ -122,7 +139,7 @@ public:
     bool secondTestMode = false;
     [[nodiscard]] bool placementReady(SecondPlacement p) const;
     void placementUsed(SecondPlacement p);   // a shown video must refill
-    void placementRefill(SecondPlacement p);  // starts the simulated refill
+    void placementRefill(SecondPlacement p); // starts the simulated refill
     std::shared_ptr<BannerSlot> secondBanner;
     bool secondBannerWanted = false;
     std::function<void()> secondBannerShown, secondBannerHidden;
@@ -148,7 +165,7 @@ private:
     std::uint64_t shownSeq_ = 0;
     bool firstOk_[3] = {true, true, true};
     Readiness readiness_[3] = {Readiness::Simulated, Readiness::Simulated, Readiness::Simulated};
-    double readyAt_[3] = {0, 0, 0};  // simulated readiness: when the placement has a video again
+    double readyAt_[3] = {0, 0, 0}; // simulated readiness: when the placement has a video again
 };
 
 } // namespace rl::sdk

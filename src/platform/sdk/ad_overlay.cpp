@@ -12,32 +12,40 @@
 namespace rl::sdk {
 
 namespace {
-constexpr float kButton = 44;  // close and skip buttons, pixels
+constexpr float kButton = 44; // close and skip buttons, pixels
 constexpr float kBannerClose = 18;
 
-bool isVideo(const AdOverlayState::Fullscreen& f) { return f.duration > 0; }
+bool isVideo(const AdOverlayState::Fullscreen& f) {
+    return f.duration > 0;
+}
 
 const char* networkLabel(AdFormat f) {
     switch (f) {
     case AdFormat::FirstInterstitial:
     case AdFormat::FirstBanner:
-    case AdFormat::FirstRewarded: return "Sorel Ads";
+    case AdFormat::FirstRewarded:
+        return "Sorel Ads";
     case AdFormat::SecondVideo:
     case AdFormat::SecondRewarded:
-    case AdFormat::SecondBanner: return "Corva Ads";
+    case AdFormat::SecondBanner:
+        return "Corva Ads";
     }
     return "";
 }
 
-ImVec2 iv(Vec2 v) { return ImVec2(v.x, v.y); }
+ImVec2 iv(Vec2 v) {
+    return ImVec2(v.x, v.y);
+}
 } // namespace
 
 AdOverlayState adOverlayState(World& world) {
     AdOverlayState s;
     AdNetworks* n = world.findService<AdNetworks>();
     if (n == nullptr) return s;
-    if (const auto& f = n->fullscreen()) s.fullscreen = AdOverlayState::Fullscreen{f->format, f->duration, f->remaining};
-    for (const auto& b : n->visibleBanners()) s.banners.push_back({b->format, b->size, b->anchor});
+    if (const auto& f = n->fullscreen())
+        s.fullscreen = AdOverlayState::Fullscreen{f->format, f->duration, f->remaining};
+    for (const auto& b : n->visibleBanners())
+        s.banners.push_back({b->format, b->size, b->anchor});
     return s;
 }
 
@@ -54,19 +62,33 @@ AdOverlayLayout adOverlayLayout(const AdOverlayState& state, Vec2 screen) {
             l.progress = AdRect{{l.card.min.x + 16, l.card.max.y - kButton - 24},
                                 {l.card.max.x - 3 * kButton - 24, l.card.max.y - kButton - 16}};
         } else {
-            l.close = AdRect{{l.card.max.x - kButton - 8, l.card.min.y + 8}, {l.card.max.x - 8, l.card.min.y + 8 + kButton}};
+            l.close = AdRect{{l.card.max.x - kButton - 8, l.card.min.y + 8},
+                             {l.card.max.x - 8, l.card.min.y + 8 + kButton}};
         }
     }
     for (const auto& b : state.banners) {
         Vec2 at{0, 0};
         switch (b.anchor) {
-        case BannerAnchor::TopLeft: break;
-        case BannerAnchor::TopCenter: at.x = (screen.x - b.size.x) * 0.5f; break;
-        case BannerAnchor::TopRight: at.x = screen.x - b.size.x; break;
-        case BannerAnchor::BottomLeft: at.y = screen.y - b.size.y; break;
-        case BannerAnchor::BottomCenter: at = {(screen.x - b.size.x) * 0.5f, screen.y - b.size.y}; break;
-        case BannerAnchor::BottomRight: at = {screen.x - b.size.x, screen.y - b.size.y}; break;
-        case BannerAnchor::Center: at = (screen - b.size) * 0.5f; break;
+        case BannerAnchor::TopLeft:
+            break;
+        case BannerAnchor::TopCenter:
+            at.x = (screen.x - b.size.x) * 0.5f;
+            break;
+        case BannerAnchor::TopRight:
+            at.x = screen.x - b.size.x;
+            break;
+        case BannerAnchor::BottomLeft:
+            at.y = screen.y - b.size.y;
+            break;
+        case BannerAnchor::BottomCenter:
+            at = {(screen.x - b.size.x) * 0.5f, screen.y - b.size.y};
+            break;
+        case BannerAnchor::BottomRight:
+            at = {screen.x - b.size.x, screen.y - b.size.y};
+            break;
+        case BannerAnchor::Center:
+            at = (screen - b.size) * 0.5f;
+            break;
         }
         AdRect r{at, at + b.size};
         l.banners.push_back(r);
@@ -85,7 +107,8 @@ void drawAdOverlay(ImDrawList* dl, const AdOverlayState& state, Vec2 screen) {
     for (std::size_t i = 0; i < l.banners.size(); ++i) {
         const AdRect& r = l.banners[i];
         const bool first = state.banners[i].format == AdFormat::FirstBanner;
-        dl->AddRectFilled(iv(r.min), iv(r.max), first ? IM_COL32(30, 90, 160, 235) : IM_COL32(150, 60, 30, 235));
+        dl->AddRectFilled(iv(r.min), iv(r.max),
+                          first ? IM_COL32(30, 90, 160, 235) : IM_COL32(150, 60, 30, 235));
         dl->AddRect(iv(r.min), iv(r.max), white);
         const std::string text = std::string("Ad  ") + networkLabel(state.banners[i].format);
         dl->AddText(ImVec2(r.min.x + 10, r.min.y + 16), white, text.c_str());
@@ -99,13 +122,13 @@ void drawAdOverlay(ImDrawList* dl, const AdOverlayState& state, Vec2 screen) {
     const auto& f = *state.fullscreen;
     dl->AddRectFilled(ImVec2(0, 0), iv(screen), IM_COL32(0, 0, 0, 200));
     const bool firstNet = f.format == AdFormat::FirstInterstitial || f.format == AdFormat::FirstRewarded;
-    dl->AddRectFilled(iv(l.card.min), iv(l.card.max), firstNet ? IM_COL32(25, 70, 130, 255) : IM_COL32(120, 45, 25, 255),
-                      8);
+    dl->AddRectFilled(iv(l.card.min), iv(l.card.max),
+                      firstNet ? IM_COL32(25, 70, 130, 255) : IM_COL32(120, 45, 25, 255), 8);
     dl->AddRect(iv(l.card.min), iv(l.card.max), white, 8, 0, 2);
 
     const char* title = f.format == AdFormat::FirstInterstitial ? "Advertisement"
-                        : f.format == AdFormat::SecondVideo      ? "Video advertisement"
-                                                                  : "Watch to earn your reward";
+                        : f.format == AdFormat::SecondVideo     ? "Video advertisement"
+                                                                : "Watch to earn your reward";
     dl->AddText(ImVec2(l.card.min.x + 24, l.card.min.y + 24), white, title);
     dl->AddText(ImVec2(l.card.min.x + 24, l.card.min.y + 48), dim, networkLabel(f.format));
     // The ad's "picture": a large mark in the middle of the card.
@@ -114,8 +137,8 @@ void drawAdOverlay(ImDrawList* dl, const AdOverlayState& state, Vec2 screen) {
         const float size = std::min(l.card.max.y - l.card.min.y, l.card.max.x - l.card.min.x) * 0.3f;
         const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, mark);
         const ImVec2 centre((l.card.min.x + l.card.max.x) * 0.5f, (l.card.min.y + l.card.max.y) * 0.5f);
-        dl->AddText(font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f), IM_COL32(255, 255, 255, 60),
-                    mark);
+        dl->AddText(font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f),
+                    IM_COL32(255, 255, 255, 60), mark);
     }
 
     if (l.close) {
@@ -128,8 +151,8 @@ void drawAdOverlay(ImDrawList* dl, const AdOverlayState& state, Vec2 screen) {
         const AdRect& p = *l.progress;
         const float done = f.duration > 0 ? std::clamp(1.0f - f.remaining / f.duration, 0.0f, 1.0f) : 1.0f;
         dl->AddRectFilled(iv(p.min), iv(p.max), IM_COL32(0, 0, 0, 160), 3);
-        dl->AddRectFilled(iv(p.min), ImVec2(p.min.x + (p.max.x - p.min.x) * done, p.max.y), IM_COL32(240, 200, 40, 255),
-                          3);
+        dl->AddRectFilled(iv(p.min), ImVec2(p.min.x + (p.max.x - p.min.x) * done, p.max.y),
+                          IM_COL32(240, 200, 40, 255), 3);
         char count[64];
         const int secs = static_cast<int>(std::ceil(f.remaining));
         if (f.format == AdFormat::SecondVideo)
@@ -161,7 +184,7 @@ bool adOverlayClick(World& world, Vec2 point, Vec2 screen) {
     for (std::size_t i = std::min(l.bannerClose.size(), slots.size()); i-- > 0;)
         if (l.bannerClose[i].contains(point)) return n->closeBanner(slots[i]);
     for (const AdRect& r : l.banners)
-        if (r.contains(point)) return true;  // a press on a banner stays with the banner
+        if (r.contains(point)) return true; // a press on a banner stays with the banner
     return false;
 }
 

@@ -24,8 +24,8 @@ namespace rl::sdk {
 struct AdOverlayState {
     struct Fullscreen {
         AdFormat format = AdFormat::FirstInterstitial;
-        float duration = 0;   // 0: a still ad with a close button
-        float remaining = 0;  // seconds left of a video
+        float duration = 0;  // 0: a still ad with a close button
+        float remaining = 0; // seconds left of a video
     };
     struct Banner {
         AdFormat format = AdFormat::FirstBanner;
@@ -33,7 +33,7 @@ struct AdOverlayState {
         BannerAnchor anchor = BannerAnchor::TopLeft;
     };
     std::optional<Fullscreen> fullscreen;
-    std::vector<Banner> banners;  // drawn in this order (the game puts both at the top left)
+    std::vector<Banner> banners; // drawn in this order (the game puts both at the top left)
 
     [[nodiscard]] bool blocksInput() const { return fullscreen.has_value(); }
     [[nodiscard]] bool empty() const { return !fullscreen && banners.empty(); }
@@ -43,13 +43,15 @@ struct AdOverlayState {
 struct AdRect {
     Vec2 min{0, 0};
     Vec2 max{0, 0};
-    [[nodiscard]] bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+    [[nodiscard]] bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y;
+    }
 };
 
 struct AdOverlayLayout {
-    AdRect card;                   // the full-screen ad's picture
-    std::optional<AdRect> close;   // a still ad's close button
-    std::optional<AdRect> skip;    // a video's skip button
+    AdRect card;                 // the full-screen ad's picture
+    std::optional<AdRect> close; // a still ad's close button
+    std::optional<AdRect> skip;  // a video's skip button
     std::optional<AdRect> progress;
     std::vector<AdRect> banners;
     std::vector<AdRect> bannerClose;

@@ -44,7 +44,9 @@ bool Advertisement::isInitialized() {
     return n != nullptr && n->secondInitialized;
 }
 
-bool Advertisement::IsReady() { return IsReady(kDefaultPlacement); }
+bool Advertisement::IsReady() {
+    return IsReady(kDefaultPlacement);
+}
 
 bool Advertisement::IsReady(const std::string& placementId) {
     auto p = placementOf(placementId);
@@ -52,9 +54,13 @@ bool Advertisement::IsReady(const std::string& placementId) {
     return p && n != nullptr && n->placementReady(*p);
 }
 
-void Advertisement::Show() { Show(kDefaultPlacement, ShowOptions{}); }
+void Advertisement::Show() {
+    Show(kDefaultPlacement, ShowOptions{});
+}
 
-void Advertisement::Show(const std::string& placementId) { Show(placementId, ShowOptions{}); }
+void Advertisement::Show(const std::string& placementId) {
+    Show(placementId, ShowOptions{});
+}
 
 void Advertisement::Show(const std::string& placementId, const ShowOptions& options) {
     AdNetworks& n = net();
@@ -97,7 +103,9 @@ void Advertisement::Banner::SetPosition(BannerPosition position) {
     net().secondBanner->anchor = static_cast<BannerAnchor>(position);
 }
 
-BannerPosition Advertisement::Banner::position() { return static_cast<BannerPosition>(net().secondBanner->anchor); }
+BannerPosition Advertisement::Banner::position() {
+    return static_cast<BannerPosition>(net().secondBanner->anchor);
+}
 
 void Advertisement::Banner::Show(const std::string& placementId, const BannerOptions& options) {
     AdNetworks& n = net();

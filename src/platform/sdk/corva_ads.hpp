@@ -33,7 +33,7 @@ struct BannerOptions {
 namespace Advertisement {
 void Initialize(const std::string& gameId, bool testMode = false);
 bool isInitialized();
-bool IsReady();  // the default placement
+bool IsReady(); // the default placement
 bool IsReady(const std::string& placementId);
 // Shows a placement; one that is not ready answers Failed (when a callback was given).
 void Show();

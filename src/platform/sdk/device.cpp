@@ -20,7 +20,9 @@ namespace rl::sdk {
 
 Device::Device(World& world) : world_(world) {}
 
-Device::~Device() { reapChildren(); }
+Device::~Device() {
+    reapChildren();
+}
 
 Device* Device::current() {
     World* w = World::current();
@@ -63,7 +65,7 @@ bool Device::isOpenableUrl(std::string_view url) {
     if (url.empty() || url.size() > 2048) return false;
     for (char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == 0x7f) return false;  // spaces and control characters
+        if (c <= 0x20 || c == 0x7f) return false; // spaces and control characters
     }
     auto startsWithNoCase = [&](std::string_view prefix) {
         if (url.size() < prefix.size()) return false;
@@ -75,9 +77,12 @@ bool Device::isOpenableUrl(std::string_view url) {
         return true;
     };
     std::size_t hostStart = 0;
-    if (startsWithNoCase("https://")) hostStart = 8;
-    else if (startsWithNoCase("http://")) hostStart = 7;
-    else return false;
+    if (startsWithNoCase("https://"))
+        hostStart = 8;
+    else if (startsWithNoCase("http://"))
+        hostStart = 7;
+    else
+        return false;
     // A host must follow the scheme.
     return hostStart < url.size() && url[hostStart] != '/' && url[hostStart] != '?' && url[hostStart] != '#';
 }
@@ -103,7 +108,7 @@ bool Device::openURL(const std::string& url) {
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
         log::warning(std::string("Could not start xdg-open: ") + std::strerror(rc));
-        return true;  // the game asked; the desktop could not answer
+        return true; // the game asked; the desktop could not answer
     }
     children_.push_back(static_cast<int>(pid));
     return true;
@@ -119,7 +124,8 @@ void Device::reapChildren() {
 
 std::vector<std::string> Device::urlsSinceMark() const {
     std::vector<std::string> out;
-    for (std::size_t i = urlMark_; i < opened_.size(); ++i) out.push_back(opened_[i].url);
+    for (std::size_t i = urlMark_; i < opened_.size(); ++i)
+        out.push_back(opened_[i].url);
     return out;
 }
 
@@ -130,10 +136,16 @@ void Device::requestQuit() {
     world_.quitRequested = true;
 }
 
-bool Device::quitRequested() const { return world_.quitRequested; }
+bool Device::quitRequested() const {
+    return world_.quitRequested;
+}
 
-Vec3 Device::acceleration() const { return world_.input().acceleration(); }
+Vec3 Device::acceleration() const {
+    return world_.input().acceleration();
+}
 
-void Device::setAcceleration(Vec3 a) { world_.input().setAcceleration(a); }
+void Device::setAcceleration(Vec3 a) {
+    world_.input().setAcceleration(a);
+}
 
 } // namespace rl::sdk

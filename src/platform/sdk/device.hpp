@@ -77,7 +77,7 @@ private:
     std::vector<OpenedUrl> opened_;
     std::size_t urlMark_ = 0;
     std::uint64_t urlSeq_ = 0;
-    std::vector<int> children_;  // started openers not yet reaped
+    std::vector<int> children_; // started openers not yet reaped
     int sleepTimeout_ = kSystemSetting;
 };
 

@@ -17,13 +17,14 @@ std::vector<Vec3> PathFollower::points() const {
         for (const auto& w : waypoints)
             if (GameObject* g = w.get()) out.push_back(g->transform().position());
     } else if (GameObject* p = path.get()) {
-        for (Transform* ch : p->transform().children()) out.push_back(ch->position());
+        for (Transform* ch : p->transform().children())
+            out.push_back(ch->position());
     }
     return out;
 }
 
-PathFollower::StepResult PathFollower::step(const std::vector<Vec3>& pts, Vec3 from, int target, float distance,
-                                            bool loopPath) {
+PathFollower::StepResult PathFollower::step(const std::vector<Vec3>& pts, Vec3 from, int target,
+                                            float distance, bool loopPath) {
     const int n = static_cast<int>(pts.size());
     if (n == 0) return {from, target, true};
     target = std::clamp(target, 0, n - 1);
@@ -36,9 +37,12 @@ PathFollower::StepResult PathFollower::step(const std::vector<Vec3>& pts, Vec3 f
         if (len > left) return {pos + d * (left / len), target, false};
         pos = pts[static_cast<std::size_t>(target)];
         left -= len;
-        if (target + 1 < n) ++target;
-        else if (loopPath) target = 0;
-        else return {pos, target, true};
+        if (target + 1 < n)
+            ++target;
+        else if (loopPath)
+            target = 0;
+        else
+            return {pos, target, true};
         if (left <= 0) break;
     }
     return {pos, target, false};
@@ -55,20 +59,24 @@ void PathFollower::StartMove() {
     paused = false;
 }
 
-void PathFollower::Stop() { moving = false; }
+void PathFollower::Stop() {
+    moving = false;
+}
 
 void PathFollower::Pause(float seconds) {
     paused = true;
     pauseLeft = seconds;
 }
 
-void PathFollower::Resume() { paused = false; }
+void PathFollower::Resume() {
+    paused = false;
+}
 
 void PathFollower::FixedUpdate() {
     if (!enabled() || !moving || finished) return;
     const float dt = Time::deltaTime();
     if (paused) {
-        if (pauseLeft <= 0) return;  // held until Resume
+        if (pauseLeft <= 0) return; // held until Resume
         pauseLeft -= dt;
         if (pauseLeft > 0) return;
         paused = false;

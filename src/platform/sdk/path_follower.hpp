@@ -14,7 +14,7 @@ namespace rl {
 class PathFollower : public Component {
 public:
     // Designer fields.
-    std::vector<Ref<GameObject>> waypoints;  // used when set; else the children of `path`
+    std::vector<Ref<GameObject>> waypoints; // used when set; else the children of `path`
     Ref<GameObject> path;
     float speed = 5;          // metres per second of game time
     bool loop = true;         // start over after the last point, or stop there
@@ -27,7 +27,7 @@ public:
     bool moving = false;
     bool paused = false;
     bool finished = false;
-    float pauseLeft = 0;  // seconds; 0 with `paused` = until Resume
+    float pauseLeft = 0; // seconds; 0 with `paused` = until Resume
 
     void Start() override;
     void FixedUpdate() override;
@@ -46,7 +46,8 @@ public:
         int nextPoint;
         bool finished;
     };
-    [[nodiscard]] static StepResult step(const std::vector<Vec3>& pts, Vec3 from, int target, float distance, bool loop);
+    [[nodiscard]] static StepResult step(const std::vector<Vec3>& pts, Vec3 from, int target, float distance,
+                                         bool loop);
 };
 
 } // namespace rl

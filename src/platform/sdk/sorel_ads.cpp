@@ -92,11 +92,14 @@ void InterstitialAd::Show() {
     });
 }
 
-void InterstitialAd::Destroy() { state_ = State::Destroyed; }
+void InterstitialAd::Destroy() {
+    state_ = State::Destroyed;
+}
 
 // ---------------------------------------------------------------- banner view
 
-std::shared_ptr<BannerView> BannerView::Create(const std::string& adUnitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> BannerView::Create(const std::string& adUnitId, AdSize size,
+                                               AdPosition position) {
     auto b = std::make_shared<BannerView>(adUnitId, size, position);
     net().addBanner(b->slot_);
     std::weak_ptr<BannerView> weak = b;
@@ -111,16 +114,29 @@ std::shared_ptr<BannerView> BannerView::Create(const std::string& adUnitId, AdSi
 }
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
-    : adUnitId_(std::move(adUnitId)), size_(size), position_(position), slot_(std::make_shared<BannerSlot>()) {
+    : adUnitId_(std::move(adUnitId)), size_(size), position_(position),
+      slot_(std::make_shared<BannerSlot>()) {
     slot_->format = AdFormat::FirstBanner;
     slot_->size = {static_cast<float>(size.width), static_cast<float>(size.height)};
     switch (position) {
-    case AdPosition::Top: slot_->anchor = BannerAnchor::TopCenter; break;
-    case AdPosition::Bottom: slot_->anchor = BannerAnchor::BottomCenter; break;
-    case AdPosition::TopLeft: slot_->anchor = BannerAnchor::TopLeft; break;
-    case AdPosition::TopRight: slot_->anchor = BannerAnchor::TopRight; break;
-    case AdPosition::BottomLeft: slot_->anchor = BannerAnchor::BottomLeft; break;
-    case AdPosition::BottomRight: slot_->anchor = BannerAnchor::BottomRight; break;
+    case AdPosition::Top:
+        slot_->anchor = BannerAnchor::TopCenter;
+        break;
+    case AdPosition::Bottom:
+        slot_->anchor = BannerAnchor::BottomCenter;
+        break;
+    case AdPosition::TopLeft:
+        slot_->anchor = BannerAnchor::TopLeft;
+        break;
+    case AdPosition::TopRight:
+        slot_->anchor = BannerAnchor::TopRight;
+        break;
+    case AdPosition::BottomLeft:
+        slot_->anchor = BannerAnchor::BottomLeft;
+        break;
+    case AdPosition::BottomRight:
+        slot_->anchor = BannerAnchor::BottomRight;
+        break;
     }
 }
 
@@ -162,7 +178,9 @@ void BannerView::Destroy() {
     slot_->visible = false;
 }
 
-bool BannerView::IsVisible() const { return slot_->visible; }
+bool BannerView::IsVisible() const {
+    return slot_->visible;
+}
 
 void BannerView::updateVisibility() {
     const bool on = !destroyed_ && loaded_ && wantShown_;
@@ -217,7 +235,8 @@ void RewardBasedVideoAd::Show() {
         nn->post(0, [weak, how] {
             auto s = weak.lock();
             if (!s) return;
-            if (how == AdEnd::Finished) s->OnAdRewarded.emit(Reward{kSimulatedRewardType, kSimulatedRewardAmount});
+            if (how == AdEnd::Finished)
+                s->OnAdRewarded.emit(Reward{kSimulatedRewardType, kSimulatedRewardAmount});
             s->OnAdClosed.emit();
         });
     };

@@ -24,7 +24,7 @@ struct AdSize {
     int width = 320;
     int height = 50;
 };
-inline constexpr AdSize kBannerSize{320, 50};  // the network's standard banner
+inline constexpr AdSize kBannerSize{320, 50}; // the network's standard banner
 
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -98,7 +98,7 @@ private:
     std::shared_ptr<BannerSlot> slot_;
     bool loaded_ = false;
     bool loading_ = false;
-    bool wantShown_ = true;  // a banner view shows itself once loaded unless hidden
+    bool wantShown_ = true; // a banner view shows itself once loaded unless hidden
     bool destroyed_ = false;
     std::uint64_t loadSerial_ = 0;
 };

@@ -4,7 +4,9 @@
 
 namespace rl {
 
-bool Button::usable() const { return interactable && isActiveAndEnabled(); }
+bool Button::usable() const {
+    return interactable && isActiveAndEnabled();
+}
 
 void Button::press() {
     if (!usable() || pressed_) return;

@@ -39,7 +39,9 @@ void ButtonShortcut::Awake() {
     world().service<ui::UiEventSystem>().addShortcut(*this);
 }
 
-void ButtonShortcut::OnDisable() { held_ = false; }
+void ButtonShortcut::OnDisable() {
+    held_ = false;
+}
 
 namespace {
 const Registrar<ButtonShortcut> reg("ButtonShortcut", [](TypeBuilder<ButtonShortcut>& t) {

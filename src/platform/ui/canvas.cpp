@@ -5,7 +5,9 @@
 
 namespace rl {
 
-void Canvas::Awake() { ui::ensureEvents(world()); }
+void Canvas::Awake() {
+    ui::ensureEvents(world());
+}
 
 namespace {
 const Registrar<Canvas> reg("Canvas", [](TypeBuilder<Canvas>& t) {

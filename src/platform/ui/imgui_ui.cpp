@@ -1,7 +1,7 @@
 #include "platform/ui/imgui_ui.hpp"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +69,9 @@ ImU32 toU32(const Color& c) {
                                                  std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f)));
 }
 
-Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color operator*(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Keeps the part of a polygon on the side of u (axis 0) or v (axis 1) below `limit`.
 std::vector<Vec2> clipBelow(const std::vector<Vec2>& poly, int axis, float limit) {
@@ -97,7 +99,9 @@ int arcSegments(float radius) {
     return std::clamp(static_cast<int>(std::ceil(n / 4.0f)) * 4, 8, 64);
 }
 
-int cornerSteps(float radius) { return std::max(1, arcSegments(radius) / 4); }
+int cornerSteps(float radius) {
+    return std::max(1, arcSegments(radius) / 4);
+}
 
 std::vector<Vec2> ellipse(int n) {
     std::vector<Vec2> p;
@@ -128,7 +132,8 @@ std::vector<Vec2> pie(float amount, bool round, int segments) {
     std::vector<Vec2> p{{0.5f, 0.5f}};
     const int steps = std::max(2, static_cast<int>(std::ceil(static_cast<float>(segments) * amount)));
     for (int i = 0; i <= steps; ++i) {
-        float a = (90.0f - 360.0f * amount * static_cast<float>(i) / static_cast<float>(steps)) * math::Deg2Rad;
+        float a =
+            (90.0f - 360.0f * amount * static_cast<float>(i) / static_cast<float>(steps)) * math::Deg2Rad;
         Vec2 d(std::cos(a), std::sin(a));
         float t = round ? 0.5f : 0.5f / std::max(std::abs(d.x), std::abs(d.y));
         p.push_back(Vec2(0.5f) + d * t);
@@ -160,7 +165,8 @@ struct ImGuiUi::Impl {
             error = "the UI needs the renderer's OpenGL entry points loaded first";
             return false;
         }
-        if (!render::link(textured, kUiVs, kUiTexturedFs, error) || !render::link(solid, kUiVs, kUiSolidFs, error))
+        if (!render::link(textured, kUiVs, kUiTexturedFs, error) ||
+            !render::link(solid, kUiVs, kUiSolidFs, error))
             return false;
         gl::GenVertexArrays(1, &vao);
         gl::GenBuffers(1, &vbo);
@@ -170,11 +176,14 @@ struct ImGuiUi::Impl {
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
         gl::EnableVertexAttribArray(0);
-        gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+        gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
         gl::EnableVertexAttribArray(1);
-        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
         gl::EnableVertexAttribArray(2);
-        gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+        gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
         gl::BindVertexArray(0);
         return true;
     }
@@ -197,8 +206,11 @@ struct ImGuiUi::Impl {
         gl::Disable(GL_STENCIL_TEST);
         gl::Enable(GL_SCISSOR_TEST);
         gl::Viewport(0, 0, fbW, fbH);
-        const float l = dd.DisplayPos.x, r = l + dd.DisplaySize.x, t = dd.DisplayPos.y, b = t + dd.DisplaySize.y;
-        const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+        const float l = dd.DisplayPos.x, r = l + dd.DisplaySize.x, t = dd.DisplayPos.y,
+                    b = t + dd.DisplaySize.y;
+        const float proj[16] = {2 / (r - l), 0, 0, 0,  0, 2 / (t - b),       0,
+                                0,           0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t),
+                                0,           1};
         for (render::Program* p : {&textured, &solid}) {
             gl::UseProgram(p->id);
             gl::UniformMatrix4fv(p->loc("uProj"), 1, GL_FALSE, proj);
@@ -221,9 +233,13 @@ struct ImGuiUi::Impl {
         for (int i = 0; i < dd.CmdListsCount; ++i) {
             const ImDrawList* list = dd.CmdLists[i];
             // Fresh storage every time: the rasteriser may still read the last list's.
-            gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+            gl::BufferData(GL_ARRAY_BUFFER,
+                           static_cast<GLsizeiptr>(list->VtxBuffer.Size) *
+                               static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
                            list->VtxBuffer.Data, GL_STREAM_DRAW);
-            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                           static_cast<GLsizeiptr>(list->IdxBuffer.Size) *
+                               static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
                            list->IdxBuffer.Data, GL_STREAM_DRAW);
             for (const ImDrawCmd& cmd : list->CmdBuffer) {
                 if (cmd.UserCallback != nullptr) {
@@ -244,10 +260,12 @@ struct ImGuiUi::Impl {
                 const GLuint want = isSolid ? solid.id : textured.id;
                 if (want != program) gl::UseProgram(program = want);
                 if (!isSolid)
-                    gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.TextureId)));
-                gl::DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), idxType,
-                                           reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
-                                           static_cast<GLint>(cmd.VtxOffset));
+                    gl::BindTexture(GL_TEXTURE_2D,
+                                    static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.TextureId)));
+                gl::DrawElementsBaseVertex(
+                    GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), idxType,
+                    reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
+                    static_cast<GLint>(cmd.VtxOffset));
                 // Sent in parts, so the rasteriser threads fill the first widgets while the rest
                 // are set up (they start on a part only when it is flushed).
                 sinceFlush += static_cast<int>(cmd.ElemCount) / 3;
@@ -257,7 +275,7 @@ struct ImGuiUi::Impl {
                 }
             }
         }
-        gl::Disable(GL_SCISSOR_TEST);  // the next frame's clear must reach the whole window
+        gl::Disable(GL_SCISSOR_TEST); // the next frame's clear must reach the whole window
         gl::Disable(GL_BLEND);
         gl::BindVertexArray(0);
         gl::UseProgram(0);
@@ -302,10 +320,12 @@ struct ImGuiUi::Impl {
         for (auto it = pts.rbegin(); it != pts.rend(); ++it) {
             ImVec2 p = screen(n, *it);
             // Repeated points (the arcs of a fully rounded bar meet) break the anti-aliased edge.
-            if (!s.empty() && std::abs(s.back().x - p.x) < 0.01f && std::abs(s.back().y - p.y) < 0.01f) continue;
+            if (!s.empty() && std::abs(s.back().x - p.x) < 0.01f && std::abs(s.back().y - p.y) < 0.01f)
+                continue;
             s.push_back(p);
         }
-        if (s.size() > 3 && std::abs(s.front().x - s.back().x) < 0.01f && std::abs(s.front().y - s.back().y) < 0.01f)
+        if (s.size() > 3 && std::abs(s.front().x - s.back().x) < 0.01f &&
+            std::abs(s.front().y - s.back().y) < 0.01f)
             s.pop_back();
         if (s.size() < 3) return;
         dl->PushTextureID(kSolid);
@@ -327,7 +347,8 @@ struct ImGuiUi::Impl {
             return;
         }
         if (tex != nullptr)
-            fan(n, pts, reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textureName(tex))), col, false);
+            fan(n, pts, reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textureName(tex))), col,
+                false);
         else
             convex(n, pts, col);
     }
@@ -342,30 +363,42 @@ struct ImGuiUi::Impl {
         const float radiusPx = 0.5f * std::max(w, h) * pixelScale(n);
         const FillMethod fill = img.fillMethod;
         switch (img.shape) {
-        case ImageShape::Rect: shapeFill(n, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, fill, amount, tex, col, false); break;
+        case ImageShape::Rect:
+            shapeFill(n, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, fill, amount, tex, col, false);
+            break;
         case ImageShape::RoundedRect: {
             float r = std::min(w, h) * 0.22f;
-            shapeFill(n, roundedRect(r / w, r / h, cornerSteps(r * pixelScale(n))), fill, amount, tex, col, false);
+            shapeFill(n, roundedRect(r / w, r / h, cornerSteps(r * pixelScale(n))), fill, amount, tex, col,
+                      false);
             break;
         }
-        case ImageShape::Circle: shapeFill(n, ellipse(arcSegments(radiusPx)), fill, amount, tex, col, true); break;
-        case ImageShape::Triangle: shapeFill(n, {{0, 0}, {1, 0}, {0.5f, 1}}, fill, amount, tex, col, false); break;
+        case ImageShape::Circle:
+            shapeFill(n, ellipse(arcSegments(radiusPx)), fill, amount, tex, col, true);
+            break;
+        case ImageShape::Triangle:
+            shapeFill(n, {{0, 0}, {1, 0}, {0.5f, 1}}, fill, amount, tex, col, false);
+            break;
         case ImageShape::Needle:
             shapeFill(n, {{0.3f, 0}, {0.7f, 0}, {0.56f, 1}, {0.44f, 1}}, fill, amount, tex, col, false);
             break;
         case ImageShape::Arrow:
-            shapeFill(n, {{0, 0.35f}, {0.6f, 0.35f}, {0.6f, 0.65f}, {0, 0.65f}}, fill, amount, tex, col, false);
+            shapeFill(n, {{0, 0.35f}, {0.6f, 0.35f}, {0.6f, 0.65f}, {0, 0.65f}}, fill, amount, tex, col,
+                      false);
             shapeFill(n, {{0.55f, 0}, {1, 0.5f}, {0.55f, 1}}, fill, amount, tex, col, false);
             break;
         case ImageShape::Ring: {
             // An outline of the inscribed ellipse; a radial fill draws an arc from the top.
             const int steps = arcSegments(radiusPx);
-            int count = fill == FillMethod::Radial360 ? static_cast<int>(std::ceil(steps * std::clamp(amount, 0.0f, 1.0f))) : steps;
+            int count = fill == FillMethod::Radial360
+                            ? static_cast<int>(std::ceil(steps * std::clamp(amount, 0.0f, 1.0f)))
+                            : steps;
             if (count <= 0) break;
             std::vector<ImVec2> line;
             for (int i = 0; i <= count; ++i) {
-                float t = fill == FillMethod::Radial360 ? std::clamp(amount, 0.0f, 1.0f) * static_cast<float>(i) / static_cast<float>(count)
-                                                        : static_cast<float>(i) / steps;
+                float t =
+                    fill == FillMethod::Radial360
+                        ? std::clamp(amount, 0.0f, 1.0f) * static_cast<float>(i) / static_cast<float>(count)
+                        : static_cast<float>(i) / steps;
                 float a = (90.0f - 360.0f * t) * math::Deg2Rad;
                 line.push_back(screen(n, {0.5f + 0.44f * std::cos(a), 0.5f + 0.44f * std::sin(a)}));
             }
@@ -394,7 +427,8 @@ struct ImGuiUi::Impl {
                                 std::max(0.0f, h - 2 * inset));
             float fw = std::max(fillNode.box.z, 1e-3f), fh = std::max(fillNode.box.w, 1e-3f);
             float fr = std::min(fw, fh) * 0.5f;
-            convex(fillNode, roundedRect(fr / fw, fr / fh, cornerSteps(fr * pixelScale(n))), toU32(s.fillColor));
+            convex(fillNode, roundedRect(fr / fw, fr / fh, cornerSteps(fr * pixelScale(n))),
+                   toU32(s.fillColor));
         }
     }
 
@@ -425,7 +459,8 @@ struct ImGuiUi::Impl {
             std::size_t i = 0;
             while (i <= para.size()) {
                 std::size_t sp = para.find(' ', i);
-                std::string_view word = para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+                std::string_view word =
+                    para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
                 std::string tryLine = cur.empty() ? std::string(word) : cur + " " + std::string(word);
                 float tw = font->CalcTextSizeA(px, FLT_MAX, 0, tryLine.c_str()).x;
                 if (tw > boxW && !cur.empty()) {
@@ -443,7 +478,7 @@ struct ImGuiUi::Impl {
         }
 
         const int a = static_cast<int>(t.alignment);
-        const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+        const int col = a % 3, row = a / 3; // 0 left/upper, 1 centre/middle, 2 right/lower
         const float lineH = px;
         const float blockH = lineH * static_cast<float>(lines.size());
         ImVec2 centre = screen(n, {0.5f, 0.5f});
@@ -470,7 +505,9 @@ struct ImGuiUi::Impl {
 
 ImGuiUi::ImGuiUi() : impl_(std::make_unique<Impl>()) {}
 
-const UiStats& ImGuiUi::stats() const { return impl_->stats; }
+const UiStats& ImGuiUi::stats() const {
+    return impl_->stats;
+}
 
 ImGuiUi::~ImGuiUi() {
     if (!impl_->ctx) return;
@@ -508,7 +545,8 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
         }
     }
     if (d.faces.empty()) {
-        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) + "; using ImGui's built-in font");
+        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) +
+                     "; using ImGui's built-in font");
         ImFont* f = io.Fonts->AddFontDefault();
         d.faces.push_back({13, f, f});
     }
@@ -527,7 +565,8 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
     if (!d.initGl(error)) return false;
     // Upload the font atlas now and drop ImGui's own copies of its pixels: they are not needed again.
     ImGui_ImplOpenGL3_CreateDeviceObjects();
-    log::info("ui: font atlas " + std::to_string(io.Fonts->TexWidth) + "x" + std::to_string(io.Fonts->TexHeight));
+    log::info("ui: font atlas " + std::to_string(io.Fonts->TexWidth) + "x" +
+              std::to_string(io.Fonts->TexHeight));
     io.Fonts->ClearTexData();
     return true;
 }
@@ -543,7 +582,8 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     d.dl = ImGui::GetBackgroundDrawList();
     d.height = static_cast<float>(height);
 
-    const std::vector<UiNode> nodes = layout(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
+    const std::vector<UiNode> nodes =
+        layout(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
     d.stats = UiStats{};
     d.stats.widgets = static_cast<int>(nodes.size());
     for (const UiNode& n : nodes) {
@@ -559,14 +599,16 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
         ImGui::PushFont(d.faces.front().regular);
         ImGui::SetNextWindowPos(ImVec2(12, 12));
         ImGui::Begin("##debug", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                         ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
         ImGui::Text("%.0f fps   %.2f ms", overlay.fps, overlay.frameMs);
         ImGui::TextDisabled("%s", overlay.renderer.c_str());
         ImGui::Separator();
         const FrameProfile& prof = world.profile();
         for (std::size_t i = 0; i < prof.micros.size(); ++i)
-            ImGui::Text("%-12s %7.3f ms", FrameProfile::phaseName(static_cast<FramePhase>(i)), prof.micros[i] / 1000.0);
+            ImGui::Text("%-12s %7.3f ms", FrameProfile::phaseName(static_cast<FramePhase>(i)),
+                        prof.micros[i] / 1000.0);
         ImGui::Text("%-12s %7.3f ms", "frame", prof.totalMicros / 1000.0);
         ImGui::Separator();
         ImGui::Text("%-12s %7.3f ms", "draw 3D", overlay.sceneMs);
@@ -580,7 +622,8 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     d.stats.vertices = data->TotalVtxCount;
-    for (int i = 0; i < data->CmdListsCount; ++i) d.stats.commands += data->CmdLists[i]->CmdBuffer.Size;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+        d.stats.commands += data->CmdLists[i]->CmdBuffer.Size;
     d.renderDrawData(*data);
 }
 

@@ -15,14 +15,14 @@ namespace rl::ui {
 
 struct OverlayInfo {
     bool visible = false;
-    double frameMs = 0;    // wall time of the last frame
-    double fps = 0;        // averaged
-    std::string renderer;  // GL renderer name
+    double frameMs = 0;   // wall time of the last frame
+    double fps = 0;       // averaged
+    std::string renderer; // GL renderer name
     int meshes = 0;
     int particles = 0;
-    double sceneMs = 0;  // drawing the 3D view (submission; software GL bins triangles here)
-    double uiMs = 0;     // drawing the UI
-    double swapMs = 0;   // presenting the last frame (software GL rasterises here)
+    double sceneMs = 0; // drawing the 3D view (submission; software GL bins triangles here)
+    double uiMs = 0;    // drawing the UI
+    double swapMs = 0;  // presenting the last frame (software GL rasterises here)
 };
 
 struct UiStats {

@@ -8,8 +8,8 @@ const Registrar<Text> reg("Text", [](TypeBuilder<Text>& t) {
     t.field("fontSize", &Text::fontSize);
     t.field("color", &Text::color);
     t.field("alignment", &Text::alignment,
-            {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
-             "LowerCenter", "LowerRight"});
+            {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+             "LowerLeft", "LowerCenter", "LowerRight"});
     t.field("bold", &Text::bold);
 });
 } // namespace

@@ -10,9 +10,13 @@ namespace rl::ui {
 
 // The world keeps its services until after its objects and systems are gone, so the system never
 // has to unregister itself.
-UiEventSystem::UiEventSystem(World& world) { world.addSystem(this); }
+UiEventSystem::UiEventSystem(World& world) {
+    world.addSystem(this);
+}
 
-void ensureEvents(World& world) { (void)world.service<UiEventSystem>(); }
+void ensureEvents(World& world) {
+    (void)world.service<UiEventSystem>();
+}
 
 void UiEventSystem::frameStart(World& world) {
     pointer(world);
@@ -20,8 +24,12 @@ void UiEventSystem::frameStart(World& world) {
 }
 
 namespace {
-Button* buttonOf(GameObject* target) { return target ? target->GetComponentInParent<Button>() : nullptr; }
-Toggle* toggleOf(GameObject* target) { return target ? target->GetComponentInParent<Toggle>() : nullptr; }
+Button* buttonOf(GameObject* target) {
+    return target ? target->GetComponentInParent<Button>() : nullptr;
+}
+Toggle* toggleOf(GameObject* target) {
+    return target ? target->GetComponentInParent<Toggle>() : nullptr;
+}
 
 void flip(Toggle* t) {
     if (t && t->interactable && t->isActiveAndEnabled()) t->setIsOn(!t->isOn);
@@ -91,7 +99,9 @@ void UiEventSystem::pointer(World& world) {
     if (over) over->setHovered(over->usable());
 }
 
-void UiEventSystem::addShortcut(ButtonShortcut& s) { shortcuts_.emplace_back(&s); }
+void UiEventSystem::addShortcut(ButtonShortcut& s) {
+    shortcuts_.emplace_back(&s);
+}
 
 void UiEventSystem::shortcuts(World& world) {
     // Destroyed shortcuts read as null and are dropped; inactive ones wait, as a scene search

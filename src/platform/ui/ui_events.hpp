@@ -13,7 +13,7 @@ namespace rl {
 class Button;
 class ButtonShortcut;
 class GameObject;
-}
+} // namespace rl
 
 namespace rl::ui {
 
@@ -32,7 +32,7 @@ private:
     Ref<Button> pressed_;
     Ref<Button> hovered_;
     Ref<GameObject> pressedTarget_;
-    bool touching_ = false;  // a touch began and has not ended yet
+    bool touching_ = false; // a touch began and has not ended yet
     std::vector<Ref<ButtonShortcut>> shortcuts_;
 };
 

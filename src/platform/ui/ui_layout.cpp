@@ -11,13 +11,13 @@
 namespace rl::ui {
 
 Affine2 Affine2::operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Affine2 Affine2::inverse() const {
     float det = a * d - b * c;
-    if (std::abs(det) < 1e-12f) return {0, 0, 0, 0, 0, 0};  // a widget scaled to nothing hits nothing
+    if (std::abs(det) < 1e-12f) return {0, 0, 0, 0, 0, 0}; // a widget scaled to nothing hits nothing
     float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
     return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
@@ -52,9 +52,7 @@ Vec2 UiNode::corner(int i) const {
     return toCanvas.apply({x, y});
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 Vec4 placeRect(const RectTransform& rt, Vec4 parent) {
     float minX = parent.x + rt.anchorMin.x * parent.z, maxX = parent.x + rt.anchorMax.x * parent.z;

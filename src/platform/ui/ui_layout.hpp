@@ -24,7 +24,7 @@ namespace rl::ui {
 struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     [[nodiscard]] Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    [[nodiscard]] Affine2 operator*(const Affine2& o) const;  // this after o
+    [[nodiscard]] Affine2 operator*(const Affine2& o) const; // this after o
     [[nodiscard]] Affine2 inverse() const;
     static Affine2 translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine2 rotateScale(float degreesCcw, Vec2 s);
@@ -43,11 +43,12 @@ struct UiNode {
     GameObject* object = nullptr;
     RectTransform* rect = nullptr;
     const Canvas* canvas = nullptr;
-    Vec4 box{0, 0, 0, 0};  // x, y, width, height
+    Vec4 box{0, 0, 0, 0}; // x, y, width, height
     Affine2 toCanvas;
-    float scale = 1;  // screen pixels per canvas unit
+    float scale = 1; // screen pixels per canvas unit
     [[nodiscard]] bool contains(Vec2 canvasPoint) const;
-    [[nodiscard]] Vec2 corner(int i) const;  // 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left, in canvas units
+    [[nodiscard]] Vec2
+    corner(int i) const; // 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left, in canvas units
 };
 
 // Every active widget of every canvas in draw order (canvases by sorting order, then the hierarchy

@@ -18,7 +18,7 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1280, 720};
-    void Awake() override;  // starts the world's UI events
+    void Awake() override; // starts the world's UI events
 };
 
 // Rect layout: anchors (0..1 of the parent rect), pivot, size and offset, as a designer sets them.
@@ -33,7 +33,17 @@ public:
     [[nodiscard]] Vec4 canvasRect() const;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Component {
 public:
@@ -53,7 +63,7 @@ public:
     ImageShape shape = ImageShape::Rect;
     Ref<Texture> texture;
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1;  // 0..1, with a fill method
+    float fillAmount = 1; // 0..1, with a fill method
     bool raycastTarget = true;
 };
 
@@ -71,8 +81,8 @@ public:
     bool interactable = true;
     ColorBlock colors;
     std::vector<EventBinding> onClick;
-    std::vector<EventBinding> onPress;    // pointer went down on it
-    std::vector<EventBinding> onRelease;  // pointer went up after pressing it
+    std::vector<EventBinding> onPress;   // pointer went down on it
+    std::vector<EventBinding> onRelease; // pointer went up after pressing it
 
     // Pointer actions, as the UI backend and the automation runner deliver them. A button that is
     // not interactable, or not active and enabled, ignores them. A pointer click is press(),
@@ -83,7 +93,7 @@ public:
     void release();
     void click();
     void tap();
-    [[nodiscard]] bool usable() const;  // interactable, active and enabled
+    [[nodiscard]] bool usable() const; // interactable, active and enabled
     // The tint of the button's look for its state: disabled, pressed, highlighted or normal.
     [[nodiscard]] Color currentTint() const;
     void OnDisable() override;
@@ -114,7 +124,7 @@ public:
     bool isOn = true;
     bool interactable = true;
     std::vector<EventBinding> onValueChanged;
-    void setIsOn(bool on);  // fires onValueChanged when it changes
+    void setIsOn(bool on); // fires onValueChanged when it changes
 };
 
 } // namespace rl

@@ -1,15 +1,17 @@
 #include "world/money/bomb_effect.hpp"
 
-#include "shared/body_ops.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/reflect/registry.hpp"
+#include "shared/body_ops.hpp"
 
 namespace rl {
 
-void BombEffect::Start() { Blast(); }
+void BombEffect::Start() {
+    Blast();
+}
 
 void BombEffect::OnCollisionEnter(const Collision& c) {
     if (!c.gameObject || !c.gameObject->CompareTag("BikePlayer")) return;

@@ -8,7 +8,7 @@ namespace rl {
 
 class BombEffect : public Component {
 public:
-    Ref<GameObject> bomb;  // its position is the blast centre
+    Ref<GameObject> bomb; // its position is the blast centre
     float power = 10;
     float radius = 5;
     float upForce = 1;

@@ -2,7 +2,6 @@
 
 #include "audio/money/sound_controller.hpp"
 #include "gameplay/money/bike_switch.hpp"
-#include "shared/body_ops.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/game_object.hpp"
@@ -14,6 +13,7 @@
 #include "platform/sdk/path_follower.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/body_ops.hpp"
 #include "world/money/road_map_arrows.hpp"
 
 namespace rl {
@@ -36,7 +36,10 @@ Routine afterSeconds(float s, std::function<void()> fn) {
 }
 } // namespace
 
-void CollisionDetection::Start() { Invoke("Startt", [this] { Startt(); }, 1.7f); }
+void CollisionDetection::Start() {
+    Invoke(
+        "Startt", [this] { Startt(); }, 1.7f);
+}
 
 void CollisionDetection::Startt() {
     gamePlayControler = FindObjectOfType<GamePlayController>();
@@ -44,7 +47,7 @@ void CollisionDetection::Startt() {
     bikeSwitch = FindObjectOfType<BikeSwitch>();
     roadMapCheckPoints = FindObjectOfType<RoadMapArrows>();
     currentBike = bikeSwitch ? bikeSwitch->currentBike : PlayerPrefs::GetInt(keys::BikeSelect);
-    if (!ready) boxesCounter = 0;  // a count begun by an early contact is kept
+    if (!ready) boxesCounter = 0; // a count begun by an early contact is kept
     ready = true;
 }
 
@@ -54,7 +57,9 @@ void CollisionDetection::ensureReady() {
     if (!ready) Startt();
 }
 
-SoundController* CollisionDetection::sound() { return soundController.get(); }
+SoundController* CollisionDetection::sound() {
+    return soundController.get();
+}
 
 void CollisionDetection::bikeFreez() {
     if (!bikeSwitch) return;
@@ -223,7 +228,8 @@ void CollisionDetection::OnCollisionEnter(const Collision& c) {
         s->DeathSoundOn();
     }
     if (GamePlayController* gp = gamePlayControler.get())
-        for (const auto& f : gp->fireParticles) show(f, true);
+        for (const auto& f : gp->fireParticles)
+            show(f, true);
     failRoutine();
 }
 

@@ -24,7 +24,7 @@ public:
     int totalCoins = 0;
     int boxesCounter = 0;
     int remainingCheckPoints = 0;
-    bool ready = false;  // Startt has found the level's pieces
+    bool ready = false; // Startt has found the level's pieces
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;

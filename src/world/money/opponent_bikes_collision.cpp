@@ -8,7 +8,9 @@
 
 namespace rl {
 
-void OpponentBikesCollision::Start() { gamePlayController = FindObjectOfType<GamePlayController>(); }
+void OpponentBikesCollision::Start() {
+    gamePlayController = FindObjectOfType<GamePlayController>();
+}
 
 void OpponentBikesCollision::OnTriggerEnter(Collider& other) {
     log::info("Bike Trigger enter");
@@ -17,8 +19,9 @@ void OpponentBikesCollision::OnTriggerEnter(Collider& other) {
     if (GamePlayController* gp = gamePlayController.get()) gp->levelFailedPanel_On();
 }
 
-static const Registrar<OpponentBikesCollision> reg("OpponentBikesCollision", [](TypeBuilder<OpponentBikesCollision>& t) {
-    t.kept("gamePlayController", &OpponentBikesCollision::gamePlayController);
-});
+static const Registrar<OpponentBikesCollision>
+    reg("OpponentBikesCollision", [](TypeBuilder<OpponentBikesCollision>& t) {
+        t.kept("gamePlayController", &OpponentBikesCollision::gamePlayController);
+    });
 
 } // namespace rl

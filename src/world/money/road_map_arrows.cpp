@@ -8,7 +8,9 @@ namespace rl {
 
 Vec3 RoadMapArrows::vecPostion{0, 0, 0};
 
-void RoadMapArrows::Start() { arrowNum = 0; }
+void RoadMapArrows::Start() {
+    arrowNum = 0;
+}
 
 GameObject* RoadMapArrows::currentArrow() const {
     if (arrowNum < 0 || arrowNum >= static_cast<int>(arrowsList.size())) return nullptr;

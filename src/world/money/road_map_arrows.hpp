@@ -11,11 +11,11 @@ namespace rl {
 
 class RoadMapArrows : public Component {
 public:
-    std::vector<Ref<GameObject>> arrowsList;  // in check-point order
+    std::vector<Ref<GameObject>> arrowsList; // in check-point order
     int arrowNum = 0;
-    static Vec3 vecPostion;  // unused; kept for scenes that mention it
-    int easyMode = 0;        // unused
-    int challangedMode = 0;  // unused
+    static Vec3 vecPostion; // unused; kept for scenes that mention it
+    int easyMode = 0;       // unused
+    int challangedMode = 0; // unused
 
     void Start() override;
     void arrowsEnable();

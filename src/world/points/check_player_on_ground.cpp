@@ -13,8 +13,9 @@ void CheckPlayerOnGround::OnCollisionEnter(const Collision& c) {
     if (GamePlay* gp = gmply.get()) gp->OnLevelFailed();
 }
 
-static const Registrar<CheckPlayerOnGround> reg("CheckPlayerOnGround", [](TypeBuilder<CheckPlayerOnGround>& t) {
-    t.field("gmply", &CheckPlayerOnGround::gmply);
-});
+static const Registrar<CheckPlayerOnGround> reg("CheckPlayerOnGround",
+                                                [](TypeBuilder<CheckPlayerOnGround>& t) {
+                                                    t.field("gmply", &CheckPlayerOnGround::gmply);
+                                                });
 
 } // namespace rl

@@ -10,7 +10,7 @@ class GamePlay;
 
 class CheckPlayerOnGround : public Component {
 public:
-    Ref<GamePlay> gmply;  // the level manager on the same bike
+    Ref<GamePlay> gmply; // the level manager on the same bike
     void OnCollisionEnter(const Collision& c) override;
 };
 
