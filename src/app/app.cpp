@@ -11,6 +11,7 @@
 
 #include "app/automation.hpp"
 #include "app/autoplay_hook.hpp"
+#include "app/list_components.hpp"
 #include "app/options.hpp"
 #include "app/scene_backend.hpp"
 #include "app/window_runner.hpp"
@@ -174,12 +175,19 @@ int run(int argc, char** argv) {
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(240, 4320));
+    cli.add_flag("--list-components", o.listComponents,
+                 "Print every registered type and exit: name, source file, kind, base, records it holds "
+                 "(tab-separated)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
     o.vsync = !noVsync;
+    if (o.listComponents) {
+        listComponents(stdout);
+        return 0;
+    }
 
     World world;
     world.makeCurrent();

@@ -7,12 +7,13 @@ namespace rl::app {
 
 struct AppOptions {
     bool headless = false;
-    std::string scene;         // first scene; empty: the first scene of the chosen set
-    std::string chain;         // "money", "points" or "test"; empty: the remembered choice
-    std::string dataDir;       // preference store folder; empty: $XDG_DATA_HOME/redline
-    std::string scenario;      // automation file to run
-    std::optional<int> frames; // run this many frames and exit
-    std::string screenshot;    // write the last frame here (window mode)
+    bool listComponents = false; // print the type registry and exit
+    std::string scene;           // first scene; empty: the first scene of the chosen set
+    std::string chain;           // "money", "points" or "test"; empty: the remembered choice
+    std::string dataDir;         // preference store folder; empty: $XDG_DATA_HOME/redline
+    std::string scenario;        // automation file to run
+    std::optional<int> frames;   // run this many frames and exit
+    std::string screenshot;      // write the last frame here (window mode)
     bool autoplay = false;
     bool vsync = true;
     bool fullscreen = false;

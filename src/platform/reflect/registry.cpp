@@ -46,6 +46,21 @@ const char* fieldKindName(FieldKind k) {
     return "?";
 }
 
+std::string sourcePathFromRoot(std::string_view compilerPath) {
+    std::string_view rel = compilerPath;
+#ifdef REDLINE_SOURCE_DIR
+    // The project root first: a root that itself lies under some "src/" folder must not be cut there.
+    constexpr std::string_view root = REDLINE_SOURCE_DIR;
+    if (!root.empty() && rel.size() > root.size() && rel.starts_with(root) && rel[root.size()] == '/')
+        rel.remove_prefix(root.size() + 1);
+#endif
+    if (rel.starts_with("src/")) return std::string(rel.substr(4));
+    if (rel.size() != compilerPath.size()) return std::string(rel); // in the project, outside src/
+    // Compiled from another checkout: its innermost "src/" folder is the source root.
+    if (auto at = rel.rfind("/src/"); at != std::string_view::npos) return std::string(rel.substr(at + 5));
+    return std::string(compilerPath);
+}
+
 std::string valueToString(const Value& v) {
     struct V {
         std::string operator()(std::monostate) const { return "null"; }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -92,6 +93,7 @@ struct MethodInfo {
 
 struct TypeInfo {
     std::string name;
+    std::string sourceFile; // the .cpp that registered it, from the source root: "riding/bike_control.cpp"
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     std::function<std::unique_ptr<Component>()> createComponent; // components only
@@ -114,6 +116,11 @@ struct TypeInfo {
 class World;
 class GameObject;
 class Transform;
+
+// A compiler's file name made relative to the source root: "/home/me/redline/src/garage/money/turntable.cpp"
+// gives "garage/money/turntable.cpp". Files outside src/ (a test's own types) keep the project-relative
+// path ("tests/unit/x_test.cpp"); a path under no known root is returned as given.
+std::string sourcePathFromRoot(std::string_view compilerPath);
 
 class TypeRegistry {
 public:
@@ -337,8 +344,11 @@ private:
 // Registers T under `name` at start-up. Components get a factory; other classes are records
 // (nested designer data such as a bike's wheel settings).
 template <class T> struct Registrar {
-    Registrar(const char* name, void (*reflect)(TypeBuilder<T>&)) {
+    // `where` defaults to the registering line, so every type knows its .cpp without saying so.
+    Registrar(const char* name, void (*reflect)(TypeBuilder<T>&),
+              std::source_location where = std::source_location::current()) {
         TypeInfo& info = TypeRegistry::instance().add(name, typeid(T));
+        info.sourceFile = sourcePathFromRoot(where.file_name());
         if constexpr (std::is_base_of_v<Component, T>) {
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
                 info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
