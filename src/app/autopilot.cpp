@@ -47,14 +47,16 @@ void Autopilot::drive(BikeCamera* camera, float accel, float back, float steer) 
 
 // Clicks the first button under `panel` bound to one of the controller's choices, as a player
 // would; without such a button the choice is made directly.
-bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices,
+bool Autopilot::pressChoice(const Ref<GameObject>& panel,
+                            std::initializer_list<GamePlayController::PanelChoice> choices,
                             GamePlayController& gp) {
     GameObject* p = panel.get();
     if (!p || !p->activeInHierarchy()) return false;
     std::vector<Button*> buttons;
     p->GetComponentsInChildren<Button>(buttons);
-    for (int choice : choices) {
-        const std::string arg = std::to_string(choice);
+    for (GamePlayController::PanelChoice choice : choices) {
+        // Buttons bind the choice's number.
+        const std::string arg = std::to_string(static_cast<int>(choice));
         for (Button* b : buttons)
             for (const EventBinding& e : b->onClick)
                 if (e.method == "gamePlayControl" && e.argument == arg && b->interactable &&
@@ -63,16 +65,21 @@ bool Autopilot::pressChoice(const Ref<GameObject>& panel, std::initializer_list<
                     return true;
                 }
     }
-    gp.gamePlayControl(*choices.begin());
+    gp.gamePlayControl(static_cast<int>(*choices.begin()));
     return true;
 }
 
 bool Autopilot::answerPanels(GamePlayController& gp) {
-    if (pressChoice(gp.objectivePanel, {11}, gp)) return true;
-    if (pressChoice(gp.congratulationPanel, {15}, gp)) return true;
-    if (pressChoice(gp.boxesPanel, {acceptMissions ? 14 : 13}, gp)) return true;
-    if (pressChoice(gp.checkPointsPanel, {acceptMissions ? 17 : 16}, gp)) return true;
-    if (pressChoice(gp.meetPlayersPanel, {acceptMissions ? 19 : 18}, gp)) return true;
+    using Choice = GamePlayController::PanelChoice;
+    if (pressChoice(gp.objectivePanel, {Choice::CloseObjective}, gp)) return true;
+    if (pressChoice(gp.congratulationPanel, {Choice::CloseCongratulation}, gp)) return true;
+    if (pressChoice(gp.boxesPanel, {acceptMissions ? Choice::AcceptBoxes : Choice::DeclineBoxes}, gp))
+        return true;
+    if (pressChoice(gp.checkPointsPanel,
+                    {acceptMissions ? Choice::AcceptCheckPoints : Choice::DeclineCheckPoints}, gp))
+        return true;
+    if (pressChoice(gp.meetPlayersPanel, {acceptMissions ? Choice::AcceptRiders : Choice::DeclineRiders}, gp))
+        return true;
     return false;
 }
 

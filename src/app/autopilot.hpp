@@ -4,15 +4,16 @@
 // panel buttons. It steers at the road-map arrow now shown (the next check point), then at the
 // finish; it closes the objective, answers mission offers and gets the bike going again when it
 // is stuck. Demos, end-to-end runs and benchmarks use it.
+#include <initializer_list>
 #include <string>
 
+#include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
 namespace rl {
 
-class GamePlayController;
 class BikeSwitch;
 class RoadMapArrows;
 class Button;
@@ -51,8 +52,8 @@ public:
 private:
     void drive(BikeCamera* camera, float accel, float back, float steer);
     bool answerPanels(GamePlayController& gp);
-    bool pressChoice(const Ref<GameObject>& panel, std::initializer_list<int> choices,
-                     GamePlayController& gp);
+    bool pressChoice(const Ref<GameObject>& panel,
+                     std::initializer_list<GamePlayController::PanelChoice> choices, GamePlayController& gp);
     GameObject* currentTarget(GamePlayController& gp);
     GameObject* nextTarget(GamePlayController& gp);
     [[nodiscard]] float speedLimitFor(const Vec3& bike, const Vec3& target, const GameObject* next,

@@ -22,10 +22,16 @@ void LevelSelection::levelSelection(int level) {
 }
 
 void LevelSelection::levelSelectionControler(int choice) {
-    if (choice == 0)
+    switch (static_cast<ScreenChoice>(choice)) {
+    case ScreenChoice::Play:
         OrvoApplication::LoadLevel("GamePlay");
-    else if (choice == 1)
+        break;
+    case ScreenChoice::Back:
         OrvoApplication::LoadLevel("RiderSelection");
+        break;
+    default:
+        break;
+    }
 }
 
 void LevelSelection::loadLevel(std::string name) {

@@ -24,6 +24,14 @@ public:
 
     void Start() override;
     void levelSelection(int levelNo);
+
+    // What the screen's play and back buttons ask for. The scene binds the number, so the values are
+    // fixed.
+    enum class ScreenChoice {
+        Play = 0, // play the recorded level
+        Back = 1, // back to the rider shop
+    };
+    // Their entry point, with the number a button binds; any other number does nothing.
     void levelSelectionControler(int choice);
     void loadLevel(std::string name);
 

@@ -18,31 +18,32 @@ void MainMenu_My::Start() {
 }
 
 void MainMenu_My::mainMenuController(int choice) {
-    if (choice < 0 || choice > 7) return;
+    const auto menuChoice = static_cast<MenuChoice>(choice);
+    if (menuChoice < MenuChoice::Play || menuChoice > MenuChoice::MoreGames) return;
     if (soundControler != nullptr) soundControler->ButtonClickPlay();
-    switch (choice) {
-    case 0:
+    switch (menuChoice) {
+    case MenuChoice::Play:
         OrvoApplication::LoadLevel("BikeSelection");
         break;
-    case 1:
+    case MenuChoice::Rate:
         AdInitializer::RateUsButtonPress();
         break;
-    case 2:
+    case MenuChoice::OpenSettings:
         settingsPanel_On();
         break;
-    case 3:
+    case MenuChoice::CloseSettings:
         settingsPanel_Off();
         break;
-    case 4:
+    case MenuChoice::OpenExit:
         exitPanel_On();
         break;
-    case 5:
+    case MenuChoice::CancelExit:
         exitPanel_Off();
         break;
-    case 6:
+    case MenuChoice::ConfirmExit:
         screen::quit(world());
         break;
-    case 7:
+    case MenuChoice::MoreGames:
         AdInitializer::MoreAppsButtonPress();
         break;
     default:

@@ -10,18 +10,18 @@
 namespace rl {
 
 void ModeSelection::ModeSelectionControler(int choice) {
-    switch (choice) {
-    case 0:
+    switch (static_cast<ModeChoice>(choice)) {
+    case ModeChoice::FreeRide:
         PlayerPrefs::SetInt(keys::ChallangeMode, 0);
         PlayerPrefs::SetInt(keys::FreeMode, 1);
         OrvoApplication::LoadLevel("FreeMode");
         break;
-    case 1:
+    case ModeChoice::Challenge:
         PlayerPrefs::SetInt(keys::ChallangeMode, 1);
         PlayerPrefs::SetInt(keys::FreeMode, 0);
         OrvoApplication::LoadLevel("LevelSelection");
         break;
-    case 3:
+    case ModeChoice::JeepScreen:
         OrvoApplication::LoadLevel("JeepSelection");
         break;
     default:

@@ -17,6 +17,15 @@ public:
     Ref<Slider> slider;
     Ref<Text> loadingText;
 
+    // What each mode button asks for. The scene binds the number, so the values are fixed; 2 means
+    // nothing.
+    enum class ModeChoice {
+        FreeRide = 0,   // free mode: the free-ride scene
+        Challenge = 1,  // challenge mode: on to level selection
+        JeepScreen = 3, // the jeep selection screen; the stored mode stays as it was
+    };
+
+    // The mode buttons' entry point, with the number a button binds; any other number does nothing.
     void ModeSelectionControler(int choice);
     void loadLevel(std::string name);
 };

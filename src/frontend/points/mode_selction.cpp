@@ -17,16 +17,23 @@ void ModeSelction::Start() {
 }
 
 void ModeSelction::NextSceneSelect(int choice) {
-    if (choice == 0 || choice == 1) PlayerPrefs::SetInt(keys::SceneNumber, choice);
+    switch (static_cast<ModeChoice>(choice)) {
+    case ModeChoice::Levels:
+    case ModeChoice::FreeRide:
+        PlayerPrefs::SetInt(keys::SceneNumber, choice);
+        break;
+    default:
+        break;
+    }
 }
 
 // Confirming without a pick repeats the last one; a fresh install goes to the levels.
 void ModeSelction::nextSceneEnableButton() {
-    switch (PlayerPrefs::GetInt(keys::SceneNumber)) {
-    case 1:
+    switch (static_cast<ModeChoice>(PlayerPrefs::GetInt(keys::SceneNumber))) {
+    case ModeChoice::FreeRide:
         screen::loadDirect("BikeSelection");
         break;
-    case 0:
+    case ModeChoice::Levels:
         screen::loadDirect("LevelSelection");
         break;
     default:

@@ -13,7 +13,14 @@ class ModeSelction : public Component {
 public:
     Ref<SoundControllerScr> soundController;
 
+    // The two picks. The scene binds the number and "SceneNumber" stores it, so the values are fixed.
+    enum class ModeChoice {
+        Levels = 0,   // challenge: the level list
+        FreeRide = 1, // free ride: the bike shop, then the free-ride scene
+    };
+
     void Start() override;
+    // The pick buttons' entry point, with the number a button binds; any other number stores nothing.
     void NextSceneSelect(int choice);
     void nextSceneEnableButton();
     void BackForMainMenu();

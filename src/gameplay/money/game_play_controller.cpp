@@ -247,58 +247,58 @@ void GamePlayController::Off_LoadingScreen() {
 }
 
 void GamePlayController::gamePlayControl(int choice) {
-    switch (choice) {
-    case 0:
+    switch (static_cast<PanelChoice>(choice)) {
+    case PanelChoice::Pause:
         show(LoadingScreen, true);
         timer = false;
         Invoke(
             "Off_LoadingScreen", [this] { Off_LoadingScreen(); }, 1.5f);
         AdInitializer::ShowGamePausedAdd();
         break;
-    case 1:
+    case PanelChoice::Resume:
         timer = true;
         show(gamePausePanel, false);
         Time::setTimeScale(1);
         break;
-    case 2: {
+    case PanelChoice::Replay: {
         const int level = PlayerPrefs::GetInt(keys::selectLeveNo);
         if (level >= 1) PlayerPrefs::SetInt(keys::selectLeveNo, level - 1);
         OrvoApplication::LoadLevel(flow::activeSceneName());
         Time::setTimeScale(1);
         break;
     }
-    case 3:
+    case PanelChoice::Home:
         OrvoApplication::LoadLevel("OrvoStartLoading");
         Time::setTimeScale(1);
         break;
-    case 4:
+    case PanelChoice::ButtonSteering:
         playerControls_On();
         tiltControls_Off();
         swipeControls_Off();
         break;
-    case 5:
+    case PanelChoice::TiltSteering:
         tiltControls_On();
         playerControls_Off();
         swipeControls_Off();
         break;
-    case 6:
+    case PanelChoice::SwipeSteering:
         swipeControls_On();
         tiltControls_Off();
         playerControls_Off();
         break;
-    case 7:
+    case PanelChoice::TakeUpgrade:
         upGradeBikePhysics();
         show(seccessfullyUpgradePanel, true);
         show(upGradesPanel, false);
         PlayerPrefs::SetInt(keys::checkValue, 1);
         break;
-    case 8:
+    case PanelChoice::DeclineUpgrade:
         show(upGradesPanel, false);
         break;
-    case 9:
+    case PanelChoice::CloseUpgradeConfirmation:
         show(seccessfullyUpgradePanel, false);
         break;
-    case 10: {
+    case PanelChoice::NextLevel: {
         const int next = PlayerPrefs::GetInt(keys::selectLeveNo);
         log::info("selected level " + std::to_string(next));
         if (isBuiltLevel(next)) {
@@ -310,42 +310,42 @@ void GamePlayController::gamePlayControl(int choice) {
         }
         break;
     }
-    case 11:
+    case PanelChoice::CloseObjective:
         show(objectivePanel, false);
         Time::setTimeScale(1);
         break;
-    case 12:
+    case PanelChoice::ShowBoxesOffer:
         show(boxesPanel, true);
         break;
-    case 13:
+    case PanelChoice::DeclineBoxes:
         show(boxesPanel, false);
         show(boxesMission, false);
         releaseBike();
         break;
-    case 14:
+    case PanelChoice::AcceptBoxes:
         enableBoxes();
         timerVar = 300;
         releaseBike();
         break;
-    case 15:
+    case PanelChoice::CloseCongratulation:
         show(congratulationPanel, false);
         break;
-    case 16:
+    case PanelChoice::DeclineCheckPoints:
         show(checkPointsPanel, false);
         show(checkPointsMission, false);
         releaseBike();
         break;
-    case 17:
+    case PanelChoice::AcceptCheckPoints:
         checkPointsListEnable();
         timerVar = 300;
         releaseBike();
         break;
-    case 18:
+    case PanelChoice::DeclineRiders:
         show(meetPlayersPanel, false);
         show(riderMeetMission, false);
         releaseBike();
         break;
-    case 19:
+    case PanelChoice::AcceptRiders:
         meetWithRiders();
         show(riderMeetMission, false);
         show(checkPointsMission, false);
@@ -353,10 +353,10 @@ void GamePlayController::gamePlayControl(int choice) {
         timerVar = 300;
         releaseBike();
         break;
-    case 20:
+    case PanelChoice::RateGame:
         AdInitializer::RateUsButtonPress();
         break;
-    case 21:
+    case PanelChoice::Retry:
         flow::loadNow(flow::activeSceneName());
         Time::setTimeScale(1);
         break;

@@ -83,7 +83,32 @@ public:
     void playersMeetPanel_On();
     void congratulationPanel_On();
 
-    // The panel buttons' entry point.
+    // What each panel button asks for. The scenes bind the number, so the values are fixed.
+    enum class PanelChoice {
+        Pause = 0,                    // loading screen for 1.5 s, then the pause panel
+        Resume = 1,                   // close the pause panel; full speed
+        Replay = 2,                   // play the level just completed again, through the loading screen
+        Home = 3,                     // back to the start loading screen
+        ButtonSteering = 4,           // steer with the on-screen buttons
+        TiltSteering = 5,             // steer by tilting the device
+        SwipeSteering = 6,            // steer by swiping; the bike drives forward on its own
+        TakeUpgrade = 7,              // take the free upgrade
+        DeclineUpgrade = 8,           // close the upgrade offer without it
+        CloseUpgradeConfirmation = 9, // close the "upgraded" panel
+        NextLevel = 10,               // go on to the selected level, through the loading screen
+        CloseObjective = 11,          // close the objective; full speed
+        ShowBoxesOffer = 12,          // open the boxes mission offer
+        DeclineBoxes = 13,            // refuse the boxes mission; the bike moves again
+        AcceptBoxes = 14,             // take the boxes mission: 300 s
+        CloseCongratulation = 15,     // close the mission reward panel
+        DeclineCheckPoints = 16,      // refuse the check-point mission; the bike moves again
+        AcceptCheckPoints = 17,       // take the check-point mission: 300 s
+        DeclineRiders = 18,           // refuse the riders mission; the bike moves again
+        AcceptRiders = 19,            // take the riders mission: 300 s
+        RateGame = 20,                // the store page to rate the game
+        Retry = 21,                   // reload the level at once, without the loading screen
+    };
+    // The panel buttons' entry point, with the number a button binds; any other number does nothing.
     void gamePlayControl(int choice);
 
     // Control modes.

@@ -86,27 +86,27 @@ void DiaLogBoxesController::nextLevel() {
 
 void DiaLogBoxesController::OnPress(int Choice) {
     PlayerPrefs::SetInt(keys::value, Choice);
-    switch (Choice) {
-    case 1:
+    switch (static_cast<DialogChoice>(Choice)) {
+    case DialogChoice::MainMenu:
         screen::loadDirect("MainMenu");
         break;
-    case 2:
+    case DialogChoice::NextLevel:
         nextLevel();
         screen::loadDirect("GamePlay");
         break;
-    case 3:
+    case DialogChoice::Pause:
         show(PauseDialogBox, true);
         break;
-    case 4:
+    case DialogChoice::Resume:
         show(PauseDialogBox, false);
         break;
-    case 5:
+    case DialogChoice::ShowGoals:
         show(GoalsDialogBox, true);
         break;
-    case 6:
+    case DialogChoice::CloseGoals:
         show(GoalsDialogBox, false);
         break;
-    case 7:
+    case DialogChoice::Retry:
         screen::loadDirect("GamePlay");
         break;
     default:

@@ -34,6 +34,20 @@ public:
     void Start() override;
     void Update() override;
 
+    // What each dialog button asks for. The scene binds the number, and "value" keeps the last one
+    // pressed, so the values are fixed.
+    enum class DialogChoice {
+        MainMenu = 1,   // leave for the main menu
+        NextLevel = 2,  // move on a level (the last one plays again) and load it
+        Pause = 3,      // show the pause dialog; the game runs on behind it
+        Resume = 4,     // hide the pause dialog
+        ShowGoals = 5,  // show the goals dialog
+        CloseGoals = 6, // hide the goals dialog
+        Retry = 7,      // load the level again
+    };
+
+    // The dialog buttons' entry point, with the number a button binds; any other number is only
+    // stored.
     void OnPress(int Choice);
     void tiltControler();
     void buttonControler();

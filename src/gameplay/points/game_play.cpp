@@ -153,12 +153,17 @@ void GamePlay::Update() {
 }
 
 void GamePlay::OnPress(int choice) {
-    if (choice == 1) {
+    switch (static_cast<PumpChoice>(choice)) {
+    case PumpChoice::Fill:
         show(PetrolNozzle, true);
         if (GameObject* nozzle = PetrolNozzle.get())
             if (Animator* a = nozzle->GetComponent<Animator>()) a->setEnabled(true);
-    } else if (choice == 2) {
+        break;
+    case PumpChoice::Filled:
         AfterFillingPetrol = true;
+        break;
+    default:
+        break;
     }
 }
 

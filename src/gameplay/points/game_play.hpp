@@ -66,6 +66,12 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void OnCollisionEnter(const Collision& c) override;
 
+    // What the petrol pump's buttons ask for. The scene binds the number, so the values are fixed.
+    enum class PumpChoice {
+        Fill = 1,   // the nozzle goes in and the fuelling animation starts
+        Filled = 2, // the tank is full: the next frame puts the bike back on the road
+    };
+    // The pump buttons' entry point, with the number a button binds; any other number does nothing.
     void OnPress(int choice);
     void OnLevelFailed();
     void OnComplete();

@@ -57,10 +57,16 @@ void InitiallizingObjectsOnGamePlay::Update() {
 }
 
 void InitiallizingObjectsOnGamePlay::Onpress(int choice) {
-    if (choice == 1)
+    switch (static_cast<NitroChoice>(choice)) {
+    case NitroChoice::Held:
         IsNosPressed = true;
-    else if (choice == 2)
+        break;
+    case NitroChoice::Released:
         IsNosPressed = false;
+        break;
+    default:
+        break;
+    }
 }
 
 static const Registrar<InitiallizingObjectsOnGamePlay>

@@ -25,6 +25,14 @@ public:
 
     void Start() override;
     void Update() override;
+
+    // What the nitro button's press and release send. The scene binds the number, so the values are
+    // fixed.
+    enum class NitroChoice {
+        Held = 1,     // the button went down: flames on
+        Released = 2, // the button came up: flames off
+    };
+    // The nitro button's entry point, with the number it binds; any other number changes nothing.
     void Onpress(int choice);
 
     // The bike a stored number rides: one outside the roster rides the first bike.

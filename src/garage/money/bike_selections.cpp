@@ -40,30 +40,36 @@ void BikeSelections::PlayButtonIntractableTrue() {
 }
 
 void BikeSelections::bikeSelectionsControler(int choice) {
-    if (choice < 0 || choice > 8) return;
-    if (choice <= 6 && soundControler != nullptr) soundControler->ButtonClickPlay();
-    switch (choice) {
-    case 0:
+    const auto shopChoice = static_cast<ShopChoice>(choice);
+    if (shopChoice < ShopChoice::NextScreen || shopChoice > ShopChoice::CloseNotEnoughCash) return;
+    // The panels' close buttons make no click; every other button does.
+    if (shopChoice <= ShopChoice::BuyBike3 && soundControler != nullptr) soundControler->ButtonClickPlay();
+    switch (shopChoice) {
+    case ShopChoice::NextScreen:
         OrvoApplication::LoadLevel("RiderSelection");
         break;
-    case 1:
+    case ShopChoice::Back:
         OrvoApplication::LoadLevel("MainMenu");
         break;
-    case 2:
+    case ShopChoice::NextBike:
         nextBike();
         break;
-    case 3:
+    case ShopChoice::PreviousBike:
         previousBike();
         break;
-    case 4:
-    case 5:
-    case 6:
-        directPurchase(choice - 3);
+    case ShopChoice::BuyBike1:
+        directPurchase(1);
         break;
-    case 7:
+    case ShopChoice::BuyBike2:
+        directPurchase(2);
+        break;
+    case ShopChoice::BuyBike3:
+        directPurchase(3);
+        break;
+    case ShopChoice::ClosePurchaseDone:
         purchaseSuccessfullyPanel_Off();
         break;
-    case 8:
+    case ShopChoice::CloseNotEnoughCash:
         notEnoughCashPanel_Off();
         break;
     default:

@@ -25,8 +25,22 @@ public:
     Ref<GameObject> notEnoughCashPanel;
     Ref<GameObject> bikesModels;
 
+    // What each shop button asks for. The scene binds the number, so the values are fixed.
+    enum class ShopChoice {
+        NextScreen = 0,         // on to the rider shop
+        Back = 1,               // back to the main menu
+        NextBike = 2,           // show the next bike
+        PreviousBike = 3,       // show the previous bike
+        BuyBike1 = 4,           // buy bike 1 at its direct price
+        BuyBike2 = 5,           // buy bike 2 at its direct price
+        BuyBike3 = 6,           // buy bike 3 at its direct price
+        ClosePurchaseDone = 7,  // close the "bought" panel
+        CloseNotEnoughCash = 8, // close the "not enough coins" panel
+    };
+
     void Start() override;
 
+    // The shop buttons' entry point, with the number a button binds; any other number does nothing.
     void bikeSelectionsControler(int choice);
     void lockButtons(int unlockInd);
     void UpdateCode();

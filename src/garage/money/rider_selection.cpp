@@ -35,25 +35,29 @@ void RiderSelection::PlayButtonIntractableTrue() {
 }
 
 void RiderSelection::riderSelectionControler(int choice) {
-    if (choice >= 0 && choice <= 3 && soundControler != nullptr) soundControler->ButtonClickPlay();
-    switch (choice) {
-    case 0:
+    const auto shopChoice = static_cast<ShopChoice>(choice);
+    // The panels' close buttons make no click; the navigation buttons do.
+    if (shopChoice >= ShopChoice::NextScreen && shopChoice <= ShopChoice::PreviousRider &&
+        soundControler != nullptr)
+        soundControler->ButtonClickPlay();
+    switch (shopChoice) {
+    case ShopChoice::NextScreen:
         OrvoApplication::LoadLevel("ModeSelection");
         break;
-    case 1:
+    case ShopChoice::Back:
         OrvoApplication::LoadLevel("BikeSelection");
         break;
-    case 2:
+    case ShopChoice::NextRider:
         nextRider();
         break;
-    case 3:
+    case ShopChoice::PreviousRider:
         previousRider();
         break;
-    case 7:
+    case ShopChoice::ClosePurchaseDone:
         carousel::setActive(playerPurchaseSuccessfully, false);
         carousel::setActive(playerModels, true);
         break;
-    case 8:
+    case ShopChoice::CloseNotEnoughCash:
         carousel::setActive(playerNotEnoughCashPanel, false);
         carousel::setActive(playerModels, true);
         break;

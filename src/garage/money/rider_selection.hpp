@@ -25,9 +25,21 @@ public:
     Ref<GameObject> playerNotEnoughCashPanel;
     Ref<GameObject> playerModels;
 
+    // What each shop button asks for. The scene binds the number, so the values are fixed; riders are
+    // bought through `lockButtons`, so 4 to 6 mean nothing here.
+    enum class ShopChoice {
+        NextScreen = 0,         // on to mode selection
+        Back = 1,               // back to the bike shop
+        NextRider = 2,          // show the next rider
+        PreviousRider = 3,      // show the previous rider
+        ClosePurchaseDone = 7,  // close the "bought" panel
+        CloseNotEnoughCash = 8, // close the "not enough coins" panel
+    };
+
     void Start() override;
     void Update() override;
 
+    // The shop buttons' entry point, with the number a button binds; any other number does nothing.
     void riderSelectionControler(int choice);
     void lockButtons(int unlockInd);
     void UpdateCode();

@@ -104,15 +104,15 @@ void BikeSelection::chooseBike(int bike) {
 }
 
 void BikeSelection::OnPress(int Choice) {
-    switch (Choice) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    switch (static_cast<ShopChoice>(Choice)) {
+    case ShopChoice::ChooseBike0:
+    case ShopChoice::ChooseBike1:
+    case ShopChoice::ChooseBike2:
+    case ShopChoice::ChooseBike3:
+    case ShopChoice::ChooseBike4:
         chooseBike(Choice);
         break;
-    case 5:
+    case ShopChoice::Play:
         // Play needs a bike chosen with a selector since the last look at the showcase.
         if (pressed != 1) return;
         if (AllCheck) {
@@ -125,26 +125,26 @@ void BikeSelection::OnPress(int Choice) {
         }
         click();
         break;
-    case 6:
+    case ShopChoice::Back:
         screen::loadDirect("ModeSelection");
         click();
         break;
-    case 7:
+    case ShopChoice::OpenBuyDialog:
         EnablePopUpPurchased();
         click();
         break;
-    case 8:
+    case ShopChoice::CloseDialogs:
         show(bikes, true);
         show(BuyDialogBox, false);
         show(successfullyPurchasePanel, false);
         show(notEnoughCash, false);
         break;
-    case 9:
+    case ShopChoice::Buy:
         show(BuyDialogBox, false);
         show(bikes, true);
         purchase();
         break;
-    case 10:
+    case ShopChoice::StartFromGoals:
         StartCoroutine(WaitForSecond4(0.1f));
         break;
     default:

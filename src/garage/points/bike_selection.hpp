@@ -44,6 +44,23 @@ public:
     void Start() override;
     void Update() override;
 
+    // What each shop button asks for (the showcase's price tags go through `ClickedBikeNo`). The
+    // scene binds the number, so the values are fixed; a selector's number is its bike's.
+    enum class ShopChoice {
+        ChooseBike0 = 0, // the selectors: ride this bike
+        ChooseBike1 = 1,
+        ChooseBike2 = 2,
+        ChooseBike3 = 3,
+        ChooseBike4 = 4,
+        Play = 5,            // on to the ride, or to the goal dialog first
+        Back = 6,            // back to mode selection
+        OpenBuyDialog = 7,   // ask whether to buy the bike in the showcase
+        CloseDialogs = 8,    // close the buy dialog and both result panels
+        Buy = 9,             // buy the bike in the showcase
+        StartFromGoals = 10, // the goal dialog's start: on to the ride
+    };
+
+    // The shop buttons' entry point, with the number a button binds; any other number does nothing.
     void OnPress(int Choice);
     void ClickedBikeNo(int index);
     void EnablePopUpPurchased();
