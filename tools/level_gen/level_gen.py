@@ -262,7 +262,8 @@ def level_objects(i, L, world_objects):
             if route.distance_to(q) < 22:
                 continue
             hgt = 8 + (n * 7) % 18
-            kids.append(Instance("building", f"Building{n}", position=(q[0], hgt / 2, q[1]), rotation=(0, h, 0), scale=(14, hgt, 14)))
+            kids.append(Instance("building", f"Building{n}", position=(q[0], hgt / 2, q[1]), rotation=(0, h, 0),
+                                 scale=(14, hgt, 14)))
             n += 1
     t = 0
     for (p, h, _, _) in route.every(22):
@@ -295,16 +296,19 @@ def level_objects(i, L, world_objects):
     if "police" in extras:
         for nm, dd in (("PoliceHornOn", 90), ("PoliceHornOff", 170)):
             p, h = route.at(dd)
-            kids.append(Obj(nm, [box_collider((ROAD_WIDTH + 4, 6, 4), trigger=True, center=(0, 3, 0))], position=(p[0], 0, p[1]), rotation=(0, h, 0)))
+            kids.append(Obj(nm, [box_collider((ROAD_WIDTH + 4, 6, 4), trigger=True, center=(0, 3, 0))],
+                            position=(p[0], 0, p[1]), rotation=(0, h, 0)))
         p, h = route.at(130)
-        kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(p[0] + 9, 0.6, p[1]), rotation=(0, h, 0), scale=(0.8, 1.2, 2)))
+        kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(p[0] + 9, 0.6, p[1]), rotation=(0, h, 0),
+                        scale=(0.8, 1.2, 2)))
     if "civilians" in extras:
         # On the pavement of the straights, well clear of the corners a rider might run wide on.
         for c, dd in enumerate((60, 130, 440)):
             p, h = route.at(dd)
             a0 = side(p, h, 14 * (1 if c % 2 == 0 else -1))
             a1 = ahead(a0, h, 30)
-            path = Obj(f"CivilianPath{c}", children=[Obj("P0", position=(a0[0], 0.9, a0[1])), Obj("P1", position=(a1[0], 0.9, a1[1]))])
+            path = Obj(f"CivilianPath{c}", children=[Obj("P0", position=(a0[0], 0.9, a0[1])),
+                                                     Obj("P1", position=(a1[0], 0.9, a1[1]))])
             kids.append(path)
             kids.append(civilian(path, (a0[0], 0.9, a0[1])))
     if "water" in extras:
@@ -322,13 +326,16 @@ def level_objects(i, L, world_objects):
         # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
         world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
         for k in range(2):
-            world_objects.setdefault("fire_objects", []).append(Obj(f"Fire{k}", [comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1],
-                                                   gravity=[0, 2, 0], startLifetime=1.2)], position=(verge[0], 1, verge[1] + k * 4), active=False))
+            fire = comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1], gravity=[0, 2, 0], startLifetime=1.2)
+            world_objects.setdefault("fire_objects", []).append(
+                Obj(f"Fire{k}", [fire], position=(verge[0], 1, verge[1] + k * 4), active=False))
     if "race" in extras:
         for k, (nm, spd, lane) in enumerate((("Opponent1", 12, 4), ("Opponent2", 10, -4), ("LastBike", 7, 4))):
             pts = [side(p, route.heading_at_point(j), lane) for j, p in enumerate(points)]
             start = (pts[0][0], pts[0][1] + 6 + 4 * k)
-            path = Obj(f"{nm}Path", children=[Obj(f"P{j}", position=(q[0], 0.6, q[1])) for j, q in enumerate(pts[1:] + [(pts[-1][0], pts[-1][1] + 30)])])
+            ahead_of_end = (pts[-1][0], pts[-1][1] + 30)
+            path = Obj(f"{nm}Path", children=[Obj(f"P{j}", position=(q[0], 0.6, q[1]))
+                                              for j, q in enumerate(pts[1:] + [ahead_of_end])])
             kids.append(path)
             kids.append(opponent(nm, path, spd, (start[0], 0.6, start[1])))
         h = route.heading_at_point(len(points) - 1)
@@ -348,7 +355,8 @@ def level_objects(i, L, world_objects):
     if "buffalo" in extras:
         p, h = route.at(300)
         base = (p[0] + 70, p[1])
-        path = Obj("BuffaloPath", children=[Obj("P0", position=(base[0], 0.75, base[1] - 30)), Obj("P1", position=(base[0], 0.75, base[1] + 30))])
+        path = Obj("BuffaloPath", children=[Obj("P0", position=(base[0], 0.75, base[1] - 30)),
+                                            Obj("P1", position=(base[0], 0.75, base[1] + 30))])
         kids.append(path)
         kids.append(buffalo(path, (base[0], 0.75, base[1] - 30)))
     if "missions" in extras:

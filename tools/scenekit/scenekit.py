@@ -381,9 +381,9 @@ def ordered(d, keys):
 
 
 def entry_json(entry, paths, style):
-    """An object or component entry; raw dicts (already JSON) are written as they are."""
+    """An object or component entry; a raw dict is written as it is (kit values inside it converted)."""
     if isinstance(entry, dict):
-        return entry
+        return value_json(entry, paths)
     return entry.to_json(paths, style)
 
 

@@ -77,6 +77,14 @@ class References(unittest.TestCase):
         fields = sk.file_json(root, sk.Style())["components"][0]["fields"]
         self.assertEqual(fields, {"audioLoop": {"object": "Loop", "component": "AudioSource"}, "self_": {"object": ""}})
 
+    def test_raw_entries_are_written_as_given_with_kit_values_converted(self):
+        camera = Obj("Main Camera")
+        rig = {"template": "dashboard", "name": "Rig", "overrides": {"": {"Dash": {"cam": ref(camera)}}}, "children": []}
+        doc = Scene([camera, rig]).to_json(sk.Style())
+        self.assertEqual(doc["objects"][1], {"template": "dashboard", "name": "Rig",
+                                             "overrides": {"": {"Dash": {"cam": {"object": "Main Camera"}}}},
+                                             "children": []})
+
     def test_an_object_no_path_reaches_cannot_be_referenced(self):
         first, second = Obj("Coin"), Obj("Coin")
         for target in (second, Obj("Elsewhere")):
