@@ -201,7 +201,7 @@ class Obj:
         return node
 
     def _head(self, style):
-        """The keys before the transform: the name and the object's state."""
+        """The keys every entry shares: the name, the object's state and its transform."""
         d = {}
         if self.name is not None:
             d["name"] = self.name
