@@ -7,12 +7,17 @@
 Every level is a route of road points; check points, arrows, coins, buildings and trees are laid
 along it, so a level is changed by editing its description, never the generated files.
 """
-import json
 import math
 import os
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.dont_write_bytecode = True  # leave no cache beside the kit
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenekit"))
+import scenekit as sk  # noqa: E402
+from scenekit import Instance, Obj, Route, ahead, asset, bind, comp, heading, ref, side, vec  # noqa: E402
+
+# Placements are computed, so the files hold them to the millimetre.
+STYLE = sk.Style(transform_places=3)
 LEVEL_SLOTS = 20          # the level list has room for every level; unbuilt ones are empty
 BIKES = 4                 # the roster: the first four bike templates
 # The rider shop's skins (textures written by tools/menu_gen), swapped onto the rider template's
@@ -42,52 +47,7 @@ LATER_TIMES = [180] * (LEVEL_SLOTS - len(LEVELS))
 LATER_REWARDS = [1500 + 250 * i for i in range(LEVEL_SLOTS - len(LEVELS))]
 
 
-# ----------------------------------------------------------------------------- helpers
-def r(v):
-    return round(float(v), 3)
-
-
-def vec(*a):
-    return [r(x) for x in a]
-
-
-def obj(name, components=None, children=None, pos=None, rot=None, scale=None, active=True, tag=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if pos is not None:
-        o["position"] = vec(*pos)
-    if rot is not None:
-        o["rotation"] = vec(*rot)
-    if scale is not None:
-        o["scale"] = vec(*scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def comp(t, **fields):
-    c = {"type": t}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def ref(path, component=None):
-    d = {"object": path}
-    if component:
-        d["component"] = component
-    return d
-
-
-def asset(name):
-    return {"asset": name}
-
-
+# ----------------------------------------------------------------------------- the look of the props
 def mesh(shape, color):
     return comp("MeshRenderer", builtin=shape, color=vec(*color))
 
@@ -98,107 +58,58 @@ def box_collider(size, trigger=False, center=None):
         f["isTrigger"] = True
     if center:
         f["center"] = vec(*center)
-    return {"type": "BoxCollider", "fields": f}
-
-
-def heading(a, b):
-    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-
-
-def bind(target, component, method, argument=""):
-    return {"target": ref(target), "component": component, "method": method, "argument": str(argument)}
-
-
-def seg_points(route, step):
-    """Points every `step` metres along the route, with their heading."""
-    out = []
-    for i in range(len(route) - 1):
-        a, b = route[i], route[i + 1]
-        length = math.dist(a, b)
-        n = max(1, int(length // step))
-        for k in range(n):
-            t = k / n
-            out.append(((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t), heading(a, b), i, t))
-    return out
-
-
-def dist_to_route(p, route):
-    best = 1e9
-    for i in range(len(route) - 1):
-        ax, az = route[i]
-        bx, bz = route[i + 1]
-        dx, dz = bx - ax, bz - az
-        L2 = dx * dx + dz * dz
-        t = max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - az) * dz) / L2)) if L2 else 0.0
-        best = min(best, math.dist(p, (ax + dx * t, az + dz * t)))
-    return best
-
-
-def at_distance(route, d):
-    """The point and heading at `d` metres along the route."""
-    for i in range(len(route) - 1):
-        a, b = route[i], route[i + 1]
-        L = math.dist(a, b)
-        if d <= L:
-            t = d / L
-            return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t), heading(a, b)
-        d -= L
-    return route[-1], heading(route[-2], route[-1])
-
-
-def route_length(route):
-    return sum(math.dist(route[i], route[i + 1]) for i in range(len(route) - 1))
+    return sk.Component("BoxCollider", f)
 
 
 # ----------------------------------------------------------------------------- templates
 def templates():
     t = {}
-    t["coin"] = obj("Coin", tag="coin", components=[
+    t["coin"] = Obj("Coin", tag="coin", components=[
         mesh("cylinder", (1.0, 0.82, 0.1)), comp("SphereCollider", isTrigger=True, radius=1.6),
         comp("CoinsRotation")], scale=(0.9, 0.12, 0.9))
-    t["time_clock"] = obj("IncreaseTime", components=[
+    t["time_clock"] = Obj("IncreaseTime", components=[
         mesh("sphere", (0.2, 0.6, 1.0)), comp("SphereCollider", isTrigger=True, radius=1.3),
         comp("CoinsRotation")])
-    t["check_point"] = obj("CheckPoint", components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
+    t["check_point"] = Obj("CheckPoint", components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
                            children=[
-                               obj("PostLeft", [mesh("cylinder", (0.1, 0.8, 0.2))], pos=(-ROAD_WIDTH / 2 - 1, 2.5, 0), scale=(0.4, 2.5, 0.4)),
-                               obj("PostRight", [mesh("cylinder", (0.1, 0.8, 0.2))], pos=(ROAD_WIDTH / 2 + 1, 2.5, 0), scale=(0.4, 2.5, 0.4)),
-                               obj("Banner", [mesh("box", (0.1, 0.8, 0.2))], pos=(0, 5.2, 0), scale=(ROAD_WIDTH + 2, 0.6, 0.2))])
-    t["finish"] = obj("FinishCheckpoint", components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
+                               Obj("PostLeft", [mesh("cylinder", (0.1, 0.8, 0.2))], position=(-ROAD_WIDTH / 2 - 1, 2.5, 0), scale=(0.4, 2.5, 0.4)),
+                               Obj("PostRight", [mesh("cylinder", (0.1, 0.8, 0.2))], position=(ROAD_WIDTH / 2 + 1, 2.5, 0), scale=(0.4, 2.5, 0.4)),
+                               Obj("Banner", [mesh("box", (0.1, 0.8, 0.2))], position=(0, 5.2, 0), scale=(ROAD_WIDTH + 2, 0.6, 0.2))])
+    t["finish"] = Obj("FinishCheckpoint", components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
                       children=[
-                          obj("PostLeft", [mesh("cylinder", (0.9, 0.9, 0.9))], pos=(-ROAD_WIDTH / 2 - 1, 3, 0), scale=(0.5, 3, 0.5)),
-                          obj("PostRight", [mesh("cylinder", (0.9, 0.9, 0.9))], pos=(ROAD_WIDTH / 2 + 1, 3, 0), scale=(0.5, 3, 0.5)),
-                          obj("Banner", [mesh("box", (0.05, 0.05, 0.05))], pos=(0, 6, 0), scale=(ROAD_WIDTH + 2, 1, 0.2))])
-    t["road_arrow"] = obj("RoadArrow", components=[mesh("cone", (1.0, 0.3, 0.0))], rot=(180, 0, 0), scale=(1.5, 2.5, 1.5))
-    t["building"] = obj("Building", components=[mesh("box", (0.72, 0.68, 0.62)), box_collider((1, 1, 1))])
-    t["tree"] = obj("Tree", components=[mesh("cylinder", (0.45, 0.3, 0.15)), comp("CapsuleCollider", radius=0.5, height=2)],
+                          Obj("PostLeft", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(-ROAD_WIDTH / 2 - 1, 3, 0), scale=(0.5, 3, 0.5)),
+                          Obj("PostRight", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(ROAD_WIDTH / 2 + 1, 3, 0), scale=(0.5, 3, 0.5)),
+                          Obj("Banner", [mesh("box", (0.05, 0.05, 0.05))], position=(0, 6, 0), scale=(ROAD_WIDTH + 2, 1, 0.2))])
+    t["road_arrow"] = Obj("RoadArrow", components=[mesh("cone", (1.0, 0.3, 0.0))], rotation=(180, 0, 0), scale=(1.5, 2.5, 1.5))
+    t["building"] = Obj("Building", components=[mesh("box", (0.72, 0.68, 0.62)), box_collider((1, 1, 1))])
+    t["tree"] = Obj("Tree", components=[mesh("cylinder", (0.45, 0.3, 0.15)), comp("CapsuleCollider", radius=0.5, height=2)],
                     scale=(0.5, 2, 0.5),
-                    children=[obj("Crown", [mesh("cone", (0.15, 0.5, 0.18))], pos=(0, 1.6, 0), scale=(6, 1.6, 6))])
-    t["oil_barrels"] = obj("OilBarrels", components=[mesh("cylinder", (0.7, 0.1, 0.05)), comp("CapsuleCollider", radius=0.5, height=2)],
+                    children=[Obj("Crown", [mesh("cone", (0.15, 0.5, 0.18))], position=(0, 1.6, 0), scale=(6, 1.6, 6))])
+    t["oil_barrels"] = Obj("OilBarrels", components=[mesh("cylinder", (0.7, 0.1, 0.05)), comp("CapsuleCollider", radius=0.5, height=2)],
                            scale=(1.2, 0.9, 1.2))
-    t["box"] = obj("Box", components=[mesh("box", (0.6, 0.42, 0.2)), box_collider((1.6, 1.6, 1.6), trigger=True),
+    t["box"] = Obj("Box", components=[mesh("box", (0.6, 0.42, 0.2)), box_collider((1.6, 1.6, 1.6), trigger=True),
                                       comp("CoinsRotation")])
-    t["mission_check_point"] = obj("CheckPointList", components=[
+    t["mission_check_point"] = Obj("CheckPointList", components=[
         mesh("cylinder", (0.9, 0.2, 0.8)), box_collider((6, 4, 2), trigger=True)], scale=(1, 0.05, 1))
-    t["meet_rider"] = obj("Rider", components=[
+    t["meet_rider"] = Obj("Rider", components=[
         mesh("capsule", (0.9, 0.5, 0.1)), comp("Animator"), box_collider((4, 3, 4), trigger=True)], scale=(0.6, 0.9, 0.6))
-    t["sound_controller"] = obj("SoundController", components=[comp("SoundController",
+    t["sound_controller"] = Obj("SoundController", components=[comp("SoundController",
         menuMusic=asset("menu_music"), btnClickSound=asset("button_click"), ingameMusic=asset("gameplay_music"),
         gameOverMusic=asset("game_over"), gameComplete=asset("game_complete"), cashCountSound=asset("coin"),
         checkPointSound=asset("check_point"), fireWorkSound=asset("fireworks"), coinsPick=asset("coin"),
         blastSound=asset("explosion"), deathSound=asset("death"), policeBikeHorn=asset("police_horn_loop"),
         buffaloSound=asset("buffalo"), waterSound=asset("water_loop"), timerSound=asset("timer_warning"),
         audioLoop=ref("Loop", "AudioSource"), audioPlayOneShoot=ref("OneShot", "AudioSource"))],
-        children=[obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
-                  obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)])])
+        children=[Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
+                  Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)])])
     return t
 
 
 def mover(name, body, collider, path, speed, loop, pos, children=None):
     """Something that rides or walks a path: opponents, civilians, animals."""
-    return obj(name, body + [comp("Rigidbody", isKinematic=True, useGravity=False), collider,
+    return Obj(name, body + [comp("Rigidbody", isKinematic=True, useGravity=False), collider,
                              comp("PathFollower", path=ref(path), speed=speed, loop=loop)],
-               pos=pos, children=children)
+               position=pos, children=children)
 
 
 def civilian(path, pos):
@@ -213,20 +124,7 @@ def buffalo(path, pos):
 
 def opponent(name, path, speed, pos):
     return mover(name, [mesh("box", (0.15, 0.15, 0.15))], box_collider((0.8, 1.2, 2.0), trigger=True), path, speed, False, pos,
-                 children=[obj("Rider", [mesh("capsule", (0.9, 0.9, 0.1))], pos=(0, 1.1, 0), scale=(0.5, 0.6, 0.5))])
-
-
-def tpl(name, template, pos, rot=None, active=True, scale=None, overrides=None):
-    o = {"template": template, "name": name, "position": vec(*pos)}
-    if rot is not None:
-        o["rotation"] = vec(*rot)
-    if scale is not None:
-        o["scale"] = vec(*scale)
-    if not active:
-        o["active"] = False
-    if overrides:
-        o["overrides"] = overrides
-    return o
+                 children=[Obj("Rider", [mesh("capsule", (0.9, 0.9, 0.1))], position=(0, 1.1, 0), scale=(0.5, 0.6, 0.5))])
 
 
 # ----------------------------------------------------------------------------- UI
@@ -242,7 +140,7 @@ def stretch():
 
 
 def text(name, s, anchor, pos, size, font=28, active=True, color=(1, 1, 1)):
-    return obj(name, [rect(anchor, pos, size), comp("Text", text=s, fontSize=font, color=vec(*color))], active=active)
+    return Obj(name, [rect(anchor, pos, size), comp("Text", text=s, fontSize=font, color=vec(*color))], active=active)
 
 
 def button(name, label, anchor, pos, size, click=None, press=None, release=None, color=(0.15, 0.15, 0.2), active=True,
@@ -260,7 +158,7 @@ def button(name, label, anchor, pos, size, click=None, press=None, release=None,
         comps.append(comp("ButtonShortcut", keys=keys))
     if click_keys:
         comps.append(comp("ButtonShortcut", keys=click_keys, clickOnRelease=True))
-    return obj(name, comps, children=[text("Label", label, (0.5, 0.5), (0, 0), size, font=24)], active=active)
+    return Obj(name, comps, children=[text("Label", label, (0.5, 0.5), (0, 0), size, font=24)], active=active)
 
 
 GM = "GameManager"
@@ -276,7 +174,7 @@ def panel(name, title, buttons, extra=None):
     kids += [button(bn, label, (0.5, 0.4), ((i - (len(buttons) - 1) / 2) * 240, 0), (220, 70), click=choice(n))
              for i, (bn, label, n) in enumerate(buttons)]
     kids += extra or []
-    return obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.6])], children=kids, active=False)
+    return Obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.6])], children=kids, active=False)
 
 
 def hud():
@@ -286,16 +184,16 @@ def hud():
         text("Colon", ":", (0.5, 1), (0, -40), (20, 50), font=36),
         text("Seconds", "00", (0.5, 1), (40, -40), (70, 50), font=36),
         text("Reward", "0", (1, 1), (-110, -40), (180, 50), font=30, color=(1, 0.85, 0.2)),
-        obj("Dashboard", [rect((1, 0), (-160, 140), (300, 240))], children=[
+        Obj("Dashboard", [rect((1, 0), (-160, 140), (300, 240))], children=[
             text("Speed", "0", (0.5, 0.5), (0, 20), (160, 60), font=44),
             text("Gear", "N", (0.5, 0.5), (0, -40), (80, 50), font=34),
-            obj("Needle", [rect((0.5, 0.5), (0, 0), (8, 110), pivot=(0.5, 0)), comp("Image", color=[1, 0.2, 0.1, 1], shape="Needle")]),
-            obj("NitroBar", [rect((0.5, 0), (0, 10), (240, 14)), comp("Image", color=[0.2, 0.6, 1, 1])])]),
+            Obj("Needle", [rect((0.5, 0.5), (0, 0), (8, 110), pivot=(0.5, 0)), comp("Image", color=[1, 0.2, 0.1, 1], shape="Needle")]),
+            Obj("NitroBar", [rect((0.5, 0), (0, 10), (240, 14)), comp("Image", color=[0.2, 0.6, 1, 1])])]),
         button("Accelerator", "GAS", (1, 0), (-120, 330), (150, 110), **held("BikeAccelForward", 1, 0), color=(0.1, 0.5, 0.15),
                keys=["up", "w", "joystick right trigger"]),
         button("Brake", "BRAKE", (1, 0), (-290, 330), (150, 110), **held("BikeAccelBack", -1, 0), color=(0.5, 0.1, 0.1),
                keys=["down", "s", "joystick left trigger"]),
-        obj("PlayerControls", [rect((0, 0), (200, 120), (380, 160))], children=[
+        Obj("PlayerControls", [rect((0, 0), (200, 120), (380, 160))], children=[
             button("Left", "<", (0, 0.5), (90, 0), (160, 140), **held("BikeSteer", -1, 0), keys=["left", "a"]),
             button("Right", ">", (1, 0.5), (-90, 0), (160, 140), **held("BikeSteer", 1, 0), keys=["right", "d"])]),
         button("HandBrake", "HB", (0, 0), (460, 90), (110, 90), **held("BikeHandBrake", "true", "false"),
@@ -310,15 +208,15 @@ def hud():
     ]
     kids += [button(f"Nitro{b}", "NOS", (1, 0), (-120, 470), (150, 90), **held("BikeShift", "true", "false"),
                     color=(0.1, 0.3, 0.7), active=False, keys=["left shift", "right shift", "joystick button 2"]) for b in range(BIKES)]
-    kids += [obj(f"Tilt{b}", [rect((0.5, 0.5), (0, 0), (10, 10)), comp("tiltControl")], active=False) for b in range(BIKES)]
-    kids += [obj("SwipeControl", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[0.6, 0.7], sizeDelta=[0, 0]),
+    kids += [Obj(f"Tilt{b}", [rect((0.5, 0.5), (0, 0), (10, 10)), comp("tiltControl")], active=False) for b in range(BIKES)]
+    kids += [Obj("SwipeControl", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[0.6, 0.7], sizeDelta=[0, 0]),
                                   comp("Image", color=[1, 1, 1, 0.05]), comp("Swipe")], active=False),
              text("SwipeRight", "swipe right to steer right  >>", (0.3, 0.5), (0, 0), (600, 60), active=False),
              text("SwipeLeft", "<<  swipe left to steer left", (0.3, 0.5), (0, 0), (600, 60), active=False),
              text("RemainingPointsShow", "", (0.5, 0.65), (0, 0), (300, 90), font=60, active=False, color=(1, 0.9, 0.2))]
     # Panels.
     kids += [
-        obj("LoadingScreen", [stretch(), comp("Image", color=[0, 0, 0, 0.9])], active=False,
+        Obj("LoadingScreen", [stretch(), comp("Image", color=[0, 0, 0, 0.9])], active=False,
             children=[text("Label", "Loading...", (0.5, 0.5), (0, 0), (400, 80), font=40)]),
         panel("ObjectivePanel", "Objective", [("Close", "OK", 11)],
               [text("ObjectiveText", "", (0.5, 0.58), (0, 0), (1000, 120), font=30)]),
@@ -336,172 +234,166 @@ def hud():
         panel("MeetPlayersPanel", "Meet 4 riders for 5000 coins?", [("Decline", "NO", 18), ("Accept", "YES", 19)]),
         panel("CongratulationPanel", "Mission complete! +5000", [("Ok", "OK", 15)]),
     ]
-    return obj("Canvas", [comp("Canvas")], children=kids)
+    return Obj("Canvas", [comp("Canvas")], children=kids)
 
 
 # ----------------------------------------------------------------------------- levels
 def level_objects(i, L, world_objects):
     ox = i * LEVEL_SPACING
-    route = [(ox + x, z) for x, z in L["route"]]
+    route = Route([(ox + x, z) for x, z in L["route"]])
+    points = route.points
     kids = []
-    xs = [p[0] for p in route]
-    zs = [p[1] for p in route]
-    cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
-    w, d = max(xs) - min(xs) + 500, max(zs) - min(zs) + 500
+    x0, z0, x1, z1 = route.bounds()
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    w, d = x1 - x0 + 500, z1 - z0 + 500
     # The ground is there from the first frame: the bike waits on it before the level is shown.
-    world_objects.setdefault("ground", []).append(obj(f"Terrain{i}", [mesh("box", (0.35, 0.55, 0.25)), box_collider((1, 1, 1))],
-                                                      pos=(cx, -0.5, cz), scale=(w, 1, d)))
-    for s in range(len(route) - 1):
-        a, b = route[s], route[s + 1]
-        L_ = math.dist(a, b)
-        kids.append(obj(f"Road{s}", [mesh("box", (0.22, 0.22, 0.24))],
-                        pos=((a[0] + b[0]) / 2, 0.02, (a[1] + b[1]) / 2), rot=(0, heading(a, b), 0),
-                        scale=(ROAD_WIDTH, 0.04, L_ + ROAD_WIDTH)))
+    world_objects.setdefault("ground", []).append(Obj(f"Terrain{i}", [mesh("box", (0.35, 0.55, 0.25)), box_collider((1, 1, 1))],
+                                                      position=(cx, -0.5, cz), scale=(w, 1, d)))
+    for s, (a, b) in enumerate(route.pieces()):
+        kids.append(Obj(f"Road{s}", [mesh("box", (0.22, 0.22, 0.24))],
+                        position=((a[0] + b[0]) / 2, 0.02, (a[1] + b[1]) / 2), rotation=(0, heading(a, b), 0),
+                        scale=(ROAD_WIDTH, 0.04, math.dist(a, b) + ROAD_WIDTH)))
     # Buildings and trees along the road, never on it.
     n = 0
-    for (p, h, _, _) in seg_points(route, 36):
-        for side in (-1, 1):
-            rad = math.radians(h)
+    for (p, h, _, _) in route.every(36):
+        for hand in (-1, 1):
             off = 30 + (n % 3) * 6
-            q = (p[0] + math.cos(rad) * off * side, p[1] - math.sin(rad) * off * side)
-            if dist_to_route(q, route) < 22:
+            q = side(p, h, off * hand)
+            if route.distance_to(q) < 22:
                 continue
             hgt = 8 + (n * 7) % 18
-            kids.append(tpl(f"Building{n}", "building", (q[0], hgt / 2, q[1]), rot=(0, h, 0), scale=(14, hgt, 14)))
+            kids.append(Instance("building", f"Building{n}", position=(q[0], hgt / 2, q[1]), rotation=(0, h, 0),
+                                 scale=(14, hgt, 14)))
             n += 1
     t = 0
-    for (p, h, _, _) in seg_points(route, 22):
-        rad = math.radians(h)
-        for side in (-1, 1):
-            q = (p[0] + math.cos(rad) * 17 * side, p[1] - math.sin(rad) * 17 * side)
-            if dist_to_route(q, route) < 16:
+    for (p, h, _, _) in route.every(22):
+        for hand in (-1, 1):
+            q = side(p, h, 17 * hand)
+            if route.distance_to(q) < 16:
                 continue
-            kids.append(tpl(f"Tree{t}", "tree", (q[0], 2, q[1])))
+            kids.append(Instance("tree", f"Tree{t}", position=(q[0], 2, q[1])))
             t += 1
     # Check points, time resets and the finish, with one arrow per target and a last one past it.
     arrows = []
     for idx in sorted(L["marks"]):
         kind = L["marks"][idx]
-        p = route[idx]
-        h = heading(route[idx - 1], p)
-        name = {"CheckPoint": f"CheckPoint{idx}", "ResetTIme": f"ResetTIme{idx}", "FinishCheckpoint": "FinishCheckpoint"}[kind]
-        if kind == "CheckPoint":
-            kids.append(tpl(name, "check_point", (p[0], 0, p[1]), rot=(0, h, 0)) | {"name": "CheckPoint"})
-        elif kind == "ResetTIme":
-            kids.append(tpl("ResetTIme", "check_point", (p[0], 0, p[1]), rot=(0, h, 0)))
-        else:
-            kids.append(tpl("FinishCheckpoint", "finish", (p[0], 0, p[1]), rot=(0, h, 0)))
+        p, h = points[idx], route.heading_at_point(idx)
+        template = {"CheckPoint": "check_point", "ResetTIme": "check_point", "FinishCheckpoint": "finish"}[kind]
+        kids.append(Instance(template, kind, position=(p[0], 0, p[1]), rotation=(0, h, 0)))
         arrows.append((p, h))
+    # The arrows were written with their state after the transform.
+    arrow_keys = ("template", "name", "position", "rotation", "scale", "active")
     arrow_objs = []
     for a, (p, h) in enumerate(arrows):
-        arrow_objs.append(tpl(f"Arrow{a}", "road_arrow", (p[0], 7, p[1]), rot=(180, h, 0), active=(a == 0)))
-    end = route[-1]
-    arrow_objs.append(tpl(f"Arrow{len(arrows)}", "road_arrow", (end[0], 7, end[1] + 40), rot=(180, 0, 0), active=False))
-    kids.append(obj("Arrows", children=arrow_objs))
+        arrow_objs.append(Instance("road_arrow", f"Arrow{a}", position=(p[0], 7, p[1]), rotation=(180, h, 0), active=(a == 0),
+                                   key_order=arrow_keys))
+    end = points[-1]
+    arrow_objs.append(Instance("road_arrow", f"Arrow{len(arrows)}", position=(end[0], 7, end[1] + 40), rotation=(180, 0, 0),
+                               active=False, key_order=arrow_keys))
+    kids.append(Obj("Arrows", children=arrow_objs))
     # The one-of-a-kind pieces of each level.
     extras = L["extras"]
-    rlen = route_length(route)
     if "police" in extras:
         for nm, dd in (("PoliceHornOn", 90), ("PoliceHornOff", 170)):
-            p, h = at_distance(route, dd)
-            kids.append(obj(nm, [box_collider((ROAD_WIDTH + 4, 6, 4), trigger=True, center=(0, 3, 0))], pos=(p[0], 0, p[1]), rot=(0, h, 0)))
-        p, h = at_distance(route, 130)
-        kids.append(obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], pos=(p[0] + 9, 0.6, p[1]), rot=(0, h, 0), scale=(0.8, 1.2, 2)))
+            p, h = route.at(dd)
+            kids.append(Obj(nm, [box_collider((ROAD_WIDTH + 4, 6, 4), trigger=True, center=(0, 3, 0))],
+                            position=(p[0], 0, p[1]), rotation=(0, h, 0)))
+        p, h = route.at(130)
+        kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(p[0] + 9, 0.6, p[1]), rotation=(0, h, 0),
+                        scale=(0.8, 1.2, 2)))
     if "civilians" in extras:
         # On the pavement of the straights, well clear of the corners a rider might run wide on.
         for c, dd in enumerate((60, 130, 440)):
-            p, h = at_distance(route, dd)
-            rad = math.radians(h)
-            side = 1 if c % 2 == 0 else -1
-            a0 = (p[0] + math.cos(rad) * 14 * side, p[1] - math.sin(rad) * 14 * side)
-            a1 = (a0[0] + math.sin(rad) * 30, a0[1] + math.cos(rad) * 30)
-            kids.append(obj(f"CivilianPath{c}", children=[obj("P0", pos=(a0[0], 0.9, a0[1])), obj("P1", pos=(a1[0], 0.9, a1[1]))]))
-            kids.append(civilian(f"Levels/Level{i}/CivilianPath{c}", (a0[0], 0.9, a0[1])))
+            p, h = route.at(dd)
+            a0 = side(p, h, 14 * (1 if c % 2 == 0 else -1))
+            a1 = ahead(a0, h, 30)
+            path = Obj(f"CivilianPath{c}", children=[Obj("P0", position=(a0[0], 0.9, a0[1])),
+                                                     Obj("P1", position=(a1[0], 0.9, a1[1]))])
+            kids.append(path)
+            kids.append(civilian(path, (a0[0], 0.9, a0[1])))
     if "water" in extras:
-        p, h = at_distance(route, 360)
-        kids.append(obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
-                        pos=(p[0], 0.05, p[1]), rot=(0, h, 0), scale=(ROAD_WIDTH + 8, 0.6, 24)))
-        rad = math.radians(h)
-        lake = (p[0] + math.cos(rad) * 45, p[1] - math.sin(rad) * 45)
-        kids.append(obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
-                        pos=(lake[0], 0.05, lake[1]), rot=(0, h, 0), scale=(40, 0.8, 60)))
+        p, h = route.at(360)
+        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
+                        position=(p[0], 0.05, p[1]), rotation=(0, h, 0), scale=(ROAD_WIDTH + 8, 0.6, 24)))
+        lake = side(p, h, 45)
+        kids.append(Obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
+                        position=(lake[0], 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60)))
     if "oil" in extras:
-        p, h = at_distance(route, 270)
-        rad = math.radians(h)
+        p, h = route.at(270)
+        verge = side(p, h, -(ROAD_WIDTH / 2 + 6))
         for b in range(3):
-            q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 6), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 6) + b * 2.5)
-            kids.append(tpl("OilBarrels", "oil_barrels", (q[0], 0.9, q[1])))
+            kids.append(Instance("oil_barrels", "OilBarrels", position=(verge[0], 0.9, verge[1] + b * 2.5)))
         # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
         world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
         for k in range(2):
-            q = (p[0] - math.cos(rad) * (ROAD_WIDTH / 2 + 6), p[1] + math.sin(rad) * (ROAD_WIDTH / 2 + 6) + k * 4)
-            world_objects.setdefault("fire_objects", []).append(obj(f"Fire{k}", [comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1],
-                                                   gravity=[0, 2, 0], startLifetime=1.2)], pos=(q[0], 1, q[1]), active=False))
+            fire = comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1], gravity=[0, 2, 0], startLifetime=1.2)
+            world_objects.setdefault("fire_objects", []).append(
+                Obj(f"Fire{k}", [fire], position=(verge[0], 1, verge[1] + k * 4), active=False))
     if "race" in extras:
         for k, (nm, spd, lane) in enumerate((("Opponent1", 12, 4), ("Opponent2", 10, -4), ("LastBike", 7, 4))):
-            pts = []
-            for (p, h) in [(route[0], heading(route[0], route[1]))] + [(route[j], heading(route[j - 1], route[j])) for j in range(1, len(route))]:
-                rad = math.radians(h)
-                pts.append((p[0] + math.cos(rad) * lane, p[1] - math.sin(rad) * lane))
+            pts = [side(p, route.heading_at_point(j), lane) for j, p in enumerate(points)]
             start = (pts[0][0], pts[0][1] + 6 + 4 * k)
-            kids.append(obj(f"{nm}Path", children=[obj(f"P{j}", pos=(q[0], 0.6, q[1])) for j, q in enumerate(pts[1:] + [(pts[-1][0], pts[-1][1] + 30)])]))
-            kids.append(opponent(nm, f"Levels/Level{i}/{nm}Path", spd, (start[0], 0.6, start[1])))
-        end, h = route[-1], heading(route[-2], route[-1])
-        rad = math.radians(h)
-        q = (end[0] + math.sin(rad) * 8, end[1] + math.cos(rad) * 8)
-        kids.append(obj("RaceFinish", [box_collider((ROAD_WIDTH + 16, 6, 3), trigger=True, center=(0, 3, 0)),
-                                       comp("OpponentBikesCollision")], pos=(q[0], 0, q[1]), rot=(0, h, 0)))
+            ahead_of_end = (pts[-1][0], pts[-1][1] + 30)
+            path = Obj(f"{nm}Path", children=[Obj(f"P{j}", position=(q[0], 0.6, q[1]))
+                                              for j, q in enumerate(pts[1:] + [ahead_of_end])])
+            kids.append(path)
+            kids.append(opponent(nm, path, spd, (start[0], 0.6, start[1])))
+        h = route.heading_at_point(len(points) - 1)
+        q = ahead(points[-1], h, 8)
+        kids.append(Obj("RaceFinish", [box_collider((ROAD_WIDTH + 16, 6, 3), trigger=True, center=(0, 3, 0)),
+                                       comp("OpponentBikesCollision")], position=(q[0], 0, q[1]), rotation=(0, h, 0)))
     if "bomb" in extras:
-        p, h = at_distance(route, 200)
-        rad = math.radians(h)
-        q = (p[0] + math.cos(rad) * 16, p[1] - math.sin(rad) * 16)
-        kids.append(obj("Bomb", [mesh("sphere", (0.1, 0.1, 0.1)), comp("SphereCollider", radius=0.5),
-                                 comp("BombEffect", bomb=ref(f"Levels/Level{i}/Bomb"), power=400, radius=8, upForce=1)],
-                        pos=(q[0], 0.6, q[1]), scale=(1.2, 1.2, 1.2)))
+        p, h = route.at(200)
+        q = side(p, h, 16)
+        bomb = Obj("Bomb", [mesh("sphere", (0.1, 0.1, 0.1)), comp("SphereCollider", radius=0.5)],
+                   position=(q[0], 0.6, q[1]), scale=(1.2, 1.2, 1.2))
+        bomb.add_component(comp("BombEffect", bomb=ref(bomb), power=400, radius=8, upForce=1))
+        kids.append(bomb)
         for k in range(4):
-            kids.append(obj(f"Crate{k}", [mesh("box", (0.55, 0.4, 0.2)), comp("Rigidbody", mass=20), box_collider((1, 1, 1))],
-                            pos=(q[0] + (k % 2) * 2 - 1, 0.5, q[1] + (k // 2) * 2 - 1)))
+            kids.append(Obj(f"Crate{k}", [mesh("box", (0.55, 0.4, 0.2)), comp("Rigidbody", mass=20), box_collider((1, 1, 1))],
+                            position=(q[0] + (k % 2) * 2 - 1, 0.5, q[1] + (k // 2) * 2 - 1)))
     if "buffalo" in extras:
-        p, h = at_distance(route, 300)
+        p, h = route.at(300)
         base = (p[0] + 70, p[1])
-        kids.append(obj("BuffaloPath", children=[obj("P0", pos=(base[0], 0.75, base[1] - 30)), obj("P1", pos=(base[0], 0.75, base[1] + 30))]))
-        kids.append(buffalo(f"Levels/Level{i}/BuffaloPath", (base[0], 0.75, base[1] - 30)))
+        path = Obj("BuffaloPath", children=[Obj("P0", position=(base[0], 0.75, base[1] - 30)),
+                                            Obj("P1", position=(base[0], 0.75, base[1] + 30))])
+        kids.append(path)
+        kids.append(buffalo(path, (base[0], 0.75, base[1] - 30)))
     if "missions" in extras:
         for nm, dd in (("BoxesMission", 60), ("CheckPointsMission", 110), ("MeetRidersMission", 150)):
-            p, h = at_distance(route, dd)
-            kids.append(obj(nm, [mesh("box", (0.9, 0.8, 0.1)), box_collider((1, 1, 1), trigger=True)],
-                            pos=(p[0], 1.5, p[1]), rot=(0, h, 0), scale=(ROAD_WIDTH, 3, 2)))
+            p, h = route.at(dd)
+            kids.append(Obj(nm, [mesh("box", (0.9, 0.8, 0.1)), box_collider((1, 1, 1), trigger=True)],
+                            position=(p[0], 1.5, p[1]), rotation=(0, h, 0), scale=(ROAD_WIDTH, 3, 2)))
         world_objects["missions"] = i
         boxes, cps, riders = [], [], []
         for k in range(20):
-            p, h = at_distance(route, 180 + k * 20)
-            boxes.append(tpl(f"Box{k}", "box", (p[0], 1, p[1]), ) | {"name": "Box"})
+            p, h = route.at(180 + k * 20)
+            boxes.append(Instance("box", "Box", position=(p[0], 1, p[1])))
         for k in range(15):
-            p, h = at_distance(route, 190 + k * 28)
-            cps.append(tpl(f"CheckPointList{k}", "mission_check_point", (p[0], 0.1, p[1]), rot=(0, h, 0)) | {"name": "CheckPointList"})
+            p, h = route.at(190 + k * 28)
+            cps.append(Instance("mission_check_point", "CheckPointList", position=(p[0], 0.1, p[1]), rotation=(0, h, 0)))
         for k in range(4):
-            p, h = at_distance(route, 220 + k * 90)
-            rad = math.radians(h)
-            riders.append(tpl(f"Rider{k}", "meet_rider", (p[0] + math.cos(rad) * 3, 0.9, p[1] - math.sin(rad) * 3)) | {"name": "Rider"})
-        kids.append(obj("BoxesList", children=boxes, active=False))
-        kids.append(obj("CheckPointList", children=cps, active=False))
-        kids.append(obj("MeetPlayersList", children=riders, active=False))
+            p, h = route.at(220 + k * 90)
+            q = side(p, h, 3)
+            riders.append(Instance("meet_rider", "Rider", position=(q[0], 0.9, q[1])))
+        kids.append(Obj("BoxesList", children=boxes, active=False))
+        kids.append(Obj("CheckPointList", children=cps, active=False))
+        kids.append(Obj("MeetPlayersList", children=riders, active=False))
     # Coins and time pick-ups of this level, in the scene-wide pick-up group.
     coins = []
     dd = 40
-    while dd < rlen - 20:
-        p, _ = at_distance(route, dd)
-        coins.append(tpl("Coin", "coin", (p[0], 1.2, p[1])))
+    while dd < route.length() - 20:
+        p, _ = route.at(dd)
+        coins.append(Instance("coin", "Coin", position=(p[0], 1.2, p[1])))
         dd += 35
     for c in L["clocks"]:
-        p, _ = at_distance(route, c)
-        coins.append(tpl("IncreaseTime", "time_clock", (p[0], 1.4, p[1])))
+        p, _ = route.at(c)
+        coins.append(Instance("time_clock", "IncreaseTime", position=(p[0], 1.4, p[1])))
     # Each level's pick-ups spin only while the level is shown.
-    kids.append(obj("CoinsAndClocks", children=coins))
-    level = obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(f"Levels/Level{i}/Arrows/Arrow{a}") for a in range(len(arrow_objs))])],
-                children=kids, active=False)
-    start = (route[0][0], 0.6, route[0][1])
-    return level, start, heading(route[0], route[1])
+    kids.append(Obj("CoinsAndClocks", children=coins))
+    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs])], children=kids, active=False)
+    start = (points[0][0], 0.6, points[0][1])
+    return level, start, route.heading_at_point(0)
 
 
 def gameplay_scene():
@@ -510,18 +402,17 @@ def gameplay_scene():
     for i, L in enumerate(LEVELS):
         lv, start, h = level_objects(i, L, world_objects)
         levels.append(lv)
-        starts.append(obj(f"Start{i}", pos=start, rot=(0, h, 0)))
+        starts.append(Obj(f"Start{i}", position=start, rotation=(0, h, 0)))
     mission_level = world_objects["missions"]
     mpath = f"Levels/Level{mission_level}"
     bikes = []
     for b in range(BIKES):
-        bikes.append({"template": f"bike_{b}", "name": f"Bike{b}", "active": False, "tag": "BikePlayer",
-                      "position": vec(0, 0.6, 0),
-                      "children": [obj("BikeCollider", tag="BikePlayer", components=[
+        bikes.append(Instance(f"bike_{b}", f"Bike{b}", active=False, tag="BikePlayer", position=(0, 0.6, 0),
+                              children=[Obj("BikeCollider", tag="BikePlayer", components=[
                           box_collider((0.7, 1.0, 1.9), center=(0, 0.7, 0)), comp("CollisionDetection")], children=[
-                          obj("Blood", [comp("ParticleSystem", emissionRate=60, startColor=[0.6, 0, 0, 1])], active=False),
-                          obj("WaterSpray", [comp("ParticleSystem", emissionRate=80, startColor=[0.7, 0.8, 1, 0.8])],
-                              pos=(0, 0.2, -1), active=False)])]})
+                          Obj("Blood", [comp("ParticleSystem", emissionRate=60, startColor=[0.6, 0, 0, 1])], active=False),
+                          Obj("WaterSpray", [comp("ParticleSystem", emissionRate=80, startColor=[0.7, 0.8, 1, 0.8])],
+                              position=(0, 0.2, -1), active=False)])]))
     gm = comp("GamePlayController",
               levelsList=[ref(f"Levels/Level{i}") for i in range(len(LEVELS))] + [None] * (LEVEL_SLOTS - len(LEVELS)),
               levelsTimerList=[float(L["time"]) for L in LEVELS] + [float(t) for t in LATER_TIMES],
@@ -567,35 +458,35 @@ def gameplay_scene():
               waterParticles=[ref(f"Bikes/Bike{b}/BikeCollider/WaterSpray") for b in range(BIKES)])
     roster = comp("BikeSwitch", Bikes=[ref(f"Bikes/Bike{b}") for b in range(BIKES)], MyCamera=ref(CAM))
     objects = [
-        obj("Environment", [comp("Environment", fogStart=120, fogEnd=600)]),
-        obj("Sun", [comp("Light", type="directional", intensity=1.1)], rot=(50, -30, 0)),
-        tpl("SoundController", "sound_controller", (0, 0, 0)),
-        obj(CAM, [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
+        Obj("Environment", [comp("Environment", fogStart=120, fogEnd=600)]),
+        Obj("Sun", [comp("Light", type="directional", intensity=1.1)], rotation=(50, -30, 0)),
+        Instance("sound_controller", "SoundController", position=(0, 0, 0)),
+        Obj(CAM, [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
                   comp("BikeCamera", distance=6, height=1.6, Angle=12,
                        BikeUI={"tachometerNeedle": ref("Canvas/Dashboard/Needle", "Image"),
                                "barShiftGUI": ref("Canvas/Dashboard/NitroBar", "Image"),
                                "speedText": ref("Canvas/Dashboard/Speed", "Text"),
                                "GearText": ref("Canvas/Dashboard/Gear", "Text")})],
-            tag="MainCamera", pos=(0, 3, -6)),
-        obj("Levels", children=levels),
-        obj("StartPoses", children=starts),
-        obj("Ground", children=world_objects["ground"]),
-        obj("FireParticles", children=world_objects["fire_objects"]),
-        obj("Bikes", children=bikes),
+            tag="MainCamera", position=(0, 3, -6)),
+        Obj("Levels", children=levels),
+        Obj("StartPoses", children=starts),
+        Obj("Ground", children=world_objects["ground"]),
+        Obj("FireParticles", children=world_objects["fire_objects"]),
+        Obj("Bikes", children=bikes),
         hud(),
-        obj(GM, [gm, roster, comp("GamePlaySceneBackHandler")]),
+        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler")]),
     ]
-    return {"objects": objects}
+    return sk.Scene(objects)
 
 
 def loading_canvas(extra_texts):
-    kids = [obj("Background", [stretch(), comp("Image", color=[0.05, 0.05, 0.08, 1])]),
-            obj("LoadingIndicator", [rect((0.5, 0.5), (0, 80), (90, 90)), comp("Image", color=[1, 0.5, 0.1, 1], shape="Ring")]),
-            obj("LoadingScreen", [stretch()], active=False, children=[
-                obj("Bar", [rect((0.5, 0.5), (0, -60), (700, 26)), comp("Slider")]),
+    kids = [Obj("Background", [stretch(), comp("Image", color=[0.05, 0.05, 0.08, 1])]),
+            Obj("LoadingIndicator", [rect((0.5, 0.5), (0, 80), (90, 90)), comp("Image", color=[1, 0.5, 0.1, 1], shape="Ring")]),
+            Obj("LoadingScreen", [stretch()], active=False, children=[
+                Obj("Bar", [rect((0.5, 0.5), (0, -60), (700, 26)), comp("Slider")]),
                 text("ProgressText", "0%", (0.5, 0.5), (0, -110), (300, 50), font=30)])]
     kids += extra_texts
-    return obj("Canvas", [comp("Canvas")], children=kids)
+    return Obj("Canvas", [comp("Canvas")], children=kids)
 
 
 def loader_fields():
@@ -604,66 +495,43 @@ def loader_fields():
 
 
 def start_loading_scene():
-    return {"objects": [
-        obj("Main Camera", [comp("Camera")], tag="MainCamera"),
-        tpl("SoundController", "sound_controller", (0, 0, 0)),
+    return sk.Scene([
+        Obj("Main Camera", [comp("Camera")], tag="MainCamera"),
+        Instance("sound_controller", "SoundController", position=(0, 0, 0)),
         loading_canvas([text("Title", "REDLINE", (0.5, 0.5), (0, 220), (800, 120), font=80, color=(1, 0.3, 0.1)),
                         text("UserMessage", "", (0.5, 0.5), (0, -180), (900, 50), font=26, color=(1, 0.8, 0.3))]),
-        obj("Loader", [comp("OrvoStartLoading", SceneToLoad="MainMenu", DelayTimeToLoadScene=1.0,
+        Obj("Loader", [comp("OrvoStartLoading", SceneToLoad="MainMenu", DelayTimeToLoadScene=1.0,
                             UserMessage=ref("Canvas/UserMessage", "Text"), **loader_fields())]),
-    ]}
+    ])
 
 
 def in_game_loading_scene():
-    return {"objects": [
-        obj("Main Camera", [comp("Camera")], tag="MainCamera"),
+    return sk.Scene([
+        Obj("Main Camera", [comp("Camera")], tag="MainCamera"),
         loading_canvas([text("Title", "Loading", (0.5, 0.5), (0, 220), (800, 100), font=60)]),
-        obj("Loader", [comp("OrvoInGameLoading", **loader_fields())]),
-    ]}
+        Obj("Loader", [comp("OrvoInGameLoading", **loader_fields())]),
+    ])
 
 
 def splash_scene():
-    return {"objects": [
-        obj("Main Camera", [comp("Camera")], tag="MainCamera"),
-        obj("Canvas", [comp("Canvas")], children=[
-            obj("Background", [stretch(), comp("Image", color=[0, 0, 0, 1])]),
+    return sk.Scene([
+        Obj("Main Camera", [comp("Camera")], tag="MainCamera"),
+        Obj("Canvas", [comp("Canvas")], children=[
+            Obj("Background", [stretch(), comp("Image", color=[0, 0, 0, 1])]),
             text("Title", "REDLINE", (0.5, 0.5), (0, 0), (800, 140), font=96, color=(1, 0.3, 0.1))]),
-        obj("Splash", [comp("Splash")]),
-    ]}
+        Obj("Splash", [comp("Splash")]),
+    ])
 
 
 # ----------------------------------------------------------------------------- output
 def outputs():
-    files = {}
-    for name, t in templates().items():
-        files[f"content/templates/{name}.json"] = t
+    files = {f"content/templates/{name}.json": t for name, t in templates().items()}
     files["content/scenes/money/GamePlay.json"] = gameplay_scene()
     files["content/scenes/money/OrvoStartLoading.json"] = start_loading_scene()
     files["content/scenes/money/OrvoInGameLoading.json"] = in_game_loading_scene()
     files["content/scenes/money/Splash.json"] = splash_scene()
-    return {k: json.dumps(v, indent=1) + "\n" for k, v in files.items()}
-
-
-def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for rel, content in outputs().items():
-        path = os.path.join(ROOT, rel)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == content:
-            continue
-        if check:
-            stale.append(rel)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(content)
-            print("wrote", rel)
-    if stale:
-        print("generated content is out of date (run tools/level_gen/level_gen.py):", *stale, sep="\n  ")
-        return 1
-    return 0
+    return files
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(sk.main(outputs(), style=STYLE))

@@ -14,8 +14,13 @@ import struct
 import sys
 import zlib
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-OUT = os.path.join(ROOT, "content", "scenes", "money")
+sys.dont_write_bytecode = True  # leave no cache beside the kit
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenekit"))
+import scenekit as sk  # noqa: E402
+from scenekit import Component, Instance, Obj, Scene, bind, comp, ref  # noqa: E402
+
+# The menus' files list every object's components, even none, and keep their numbers as written.
+STYLE = sk.Style(empty_components=True)
 
 # The palette of the menus.
 BG = [0.06, 0.07, 0.10, 1]
@@ -33,33 +38,20 @@ GREEN = [0.22, 0.70, 0.35, 1]
 
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, stretch=False):
     if stretch:
-        return {"type": "RectTransform", "fields": {
-            "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-            "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}}
+        return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
+                    anchoredPosition=[0, 0], sizeDelta=[0, 0])
     # An element anchored to a side or corner is placed by that same point of its own rect, so
     # offsets read as margins from the edge.
     if pivot is None:
         pivot = anchor
-    return {"type": "RectTransform", "fields": {
-        "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-        "anchoredPosition": list(pos), "sizeDelta": list(size)}}
-
-
-def obj(name, components, children=None, active=True, **extra):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    o.update(extra)
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+    return comp("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor), pivot=list(pivot),
+                anchoredPosition=list(pos), sizeDelta=list(size))
 
 
 def image(name, pos, size, color, shape="RoundedRect", anchor=(0.5, 0.5), children=None, active=True,
           pivot=None):
-    return obj(name, [rect(pos, size, anchor, pivot),
-                      {"type": "Image", "fields": {"color": color, "shape": shape}}], children, active)
+    return Obj(name, [rect(pos, size, anchor, pivot),
+                      comp("Image", color=color, shape=shape)], children, active=active)
 
 
 def text(name, value, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5), bold=False,
@@ -67,13 +59,7 @@ def text(name, value, pos, size, font=28, color=WHITE, align="MiddleCenter", anc
     fields = {"text": value, "fontSize": font, "color": color, "alignment": align}
     if bold:
         fields["bold"] = True
-    return obj(name, [rect(pos, size, anchor), {"type": "Text", "fields": fields}], active=active)
-
-
-def call(target, component, method, argument=None):
-    b = {"target": {"object": target}, "component": component, "method": method}
-    b["argument"] = "" if argument is None else str(argument)
-    return b
+    return Obj(name, [rect(pos, size, anchor), Component("Text", fields)], active=active)
 
 
 def button(name, label, pos, size, bindings, color=BUTTON, font=30, anchor=(0.5, 0.5), interactable=True,
@@ -84,35 +70,28 @@ def button(name, label, pos, size, bindings, color=BUTTON, font=30, anchor=(0.5,
     kids = [text("Label", label, (0, 0), size, font, label_color, bold=True)]
     if children:
         kids += children
-    return obj(name, [rect(pos, size, anchor),
-                      {"type": "Image", "fields": {"color": color, "shape": "RoundedRect"}},
-                      {"type": "Button", "fields": fields}], kids, active)
+    return Obj(name, [rect(pos, size, anchor),
+                      comp("Image", color=color, shape="RoundedRect"),
+                      Component("Button", fields)], kids, active=active)
 
 
 def canvas(children, backdrop=0.55):
     """The screen's UI; `backdrop` is how much the dark backdrop hides the 3D scene behind it."""
     shade = BG[:3] + [backdrop]
-    return obj("Canvas", [{"type": "Canvas"}, rect(stretch=True)], [
-        obj("Background", [rect(stretch=True), {"type": "Image", "fields": {"color": shade, "shape": "Rect"}}]),
+    return Obj("Canvas", [comp("Canvas"), rect(stretch=True)], [
+        Obj("Background", [rect(stretch=True), comp("Image", color=shade, shape="Rect")]),
     ] + children + [focus_ring()])
 
 
 def focus_ring():
     """The ring the keyboard focus draws around a button (placed by `MenuKeys`)."""
-    return obj("FocusRing", [rect((0, 0), (100, 100), (0, 0)),
-                             {"type": "Image", "fields": {"color": [1.0, 0.85, 0.3, 0.95], "shape": "Ring",
-                                                          "raycastTarget": False}}], active=False)
+    return Obj("FocusRing", [rect((0, 0), (100, 100), (0, 0)),
+                             comp("Image", color=[1.0, 0.85, 0.3, 0.95], shape="Ring", raycastTarget=False)], active=False)
 
 
 def menu_keys(first, modals):
-    return {"type": "MenuKeys", "fields": {
-        "first": {"object": first, "component": "Button"},
-        "focusRing": {"object": "Canvas/FocusRing", "component": "RectTransform"},
-        "modals": [{"object": m} for m in modals]}}
-
-
-def set_backdrop(ui, alpha):
-    ui["children"][0]["components"][1]["fields"]["color"][3] = alpha
+    return comp("MenuKeys", first=ref(first, "Button"), focusRing=ref("Canvas/FocusRing", "RectTransform"),
+                modals=[ref(m) for m in modals])
 
 
 def title(value, subtitle=None):
@@ -134,7 +113,7 @@ def balance(name="Balance"):
 
 
 def dialog(name, message, buttons, active=False, size=(620, 320)):
-    return obj(name, [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}}], [
+    return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect")], [
         image("Box", (0, 0), size, PANEL, children=[
             image("Stripe", (0, size[1] / 2 - 4), (size[0], 8), ACCENT, "Rect"),
             text("Message", message, (0, 50), (size[0] - 60, 140), 30),
@@ -143,19 +122,18 @@ def dialog(name, message, buttons, active=False, size=(620, 320)):
 
 
 def camera(position, rotation):
-    comps = [{"type": "Camera", "fields": {"fieldOfView": 50}}]
-    return obj("Main Camera", comps, tag="MainCamera", position=position, rotation=rotation)
+    comps = [comp("Camera", fieldOfView=50)]
+    return Obj("Main Camera", comps, tag="MainCamera", position=position, rotation=rotation)
 
 
 def light():
-    return obj("Directional Light", [{"type": "Light", "fields": {"type": 0, "intensity": 1.1}}],
+    return Obj("Directional Light", [comp("Light", type=0, intensity=1.1)],
                rotation=[50, -30, 0])
 
 
 def environment():
-    return obj("Environment", [{"type": "Environment", "fields": {
-        "skyTop": [0.10, 0.16, 0.30, 1], "skyHorizon": [0.55, 0.38, 0.32, 1],
-        "ambient": [0.35, 0.36, 0.42, 1], "fogStart": 40, "fogEnd": 200}}])
+    return Obj("Environment", [comp("Environment", skyTop=[0.10, 0.16, 0.30, 1], skyHorizon=[0.55, 0.38, 0.32, 1],
+                                    ambient=[0.35, 0.36, 0.42, 1], fogStart=40, fogEnd=200)])
 
 
 # Built-in meshes by their enumeration value.
@@ -163,7 +141,7 @@ BOX, CYLINDER, SPHERE, CAPSULE, CONE, PLANE = 1, 2, 3, 4, 5, 6
 
 
 def part(name, mesh, color, position, scale, rotation=(0, 0, 0), children=None):
-    return obj(name, [{"type": "MeshRenderer", "fields": {"builtin": mesh, "color": color}}], children,
+    return Obj(name, [comp("MeshRenderer", builtin=mesh, color=color)], children,
                position=list(position), rotation=list(rotation), scale=list(scale))
 
 
@@ -186,7 +164,7 @@ def bike_model(name, body, trim, sporty, active):
         part("Fork", BOX, rim, (0, 0.62, length / 2 - 0.08), (0.08, 0.6, 0.08), (-25, 0, 0)),
         part("Handlebar", BOX, [0.1, 0.1, 0.1, 1], (0, 1.02, 0.5), (0.7, 0.05, 0.05)),
     ]
-    return obj(name, [], parts, active=active, rotation=[0, 120, 0])
+    return Obj(name, [], parts, active=active, rotation=[0, 120, 0])
 
 
 def rider_model(name, suit, helmet, active):
@@ -204,37 +182,32 @@ def rider_model(name, suit, helmet, active):
         part("Helmet", SPHERE, helmet, (0, 1.72, 0), (0.32, 0.32, 0.34),
              children=[part("Visor", BOX, [0.05, 0.06, 0.1, 1], (0, 0.02, -0.42), (0.7, 0.35, 0.2))]),
     ]
-    return obj(name, [], parts, active=active, rotation=[0, 160, 0])
+    return Obj(name, [], parts, active=active, rotation=[0, 160, 0])
 
 
 def sound_controller():
-    return {"template": "sound_controller", "name": "SoundController"}
+    return Instance("sound_controller", "SoundController")
 
 
 def ad_manager():
-    return {"template": "ad_manager", "name": "AdManager"}
+    return Instance("ad_manager", "AdManager")
 
 
 def loading_panel():
     """The screen-local loader's panel, bar and percentage."""
-    return obj("LoadingScreen", [rect(stretch=True), {"type": "Image", "fields": {"color": [0.02, 0.02, 0.04, 0.96], "shape": "Rect"}}], [
+    return Obj("LoadingScreen", [rect(stretch=True), comp("Image", color=[0.02, 0.02, 0.04, 0.96], shape="Rect")], [
         text("LoadingLabel", "LOADING", (0, 60), (600, 60), 40, WHITE, bold=True),
-        obj("Bar", [rect((0, 0), (640, 28)), {"type": "Slider", "fields": {
-            "value": 0, "fillColor": ACCENT, "backgroundColor": [0.2, 0.2, 0.25, 1]}}]),
+        Obj("Bar", [rect((0, 0), (640, 28)), comp("Slider", value=0, fillColor=ACCENT, backgroundColor=[0.2, 0.2, 0.25, 1])]),
         text("Percent", "0%", (0, -50), (300, 40), 28, GREY),
     ], active=False)
-
-
-def scene(objects):
-    return {"objects": objects}
 
 
 # ---------------------------------------------------------------- screens
 
 def main_menu():
     mm = "Menu"  # the object holding the three menu controllers
-    menu_call = lambda choice: call(mm, "MainMenu_My", "mainMenuController", choice)
-    btn = lambda method: call(mm, "MainMenuButtons", method)
+    menu_call = lambda choice: bind(mm, "MainMenu_My", "mainMenuController", choice)
+    btn = lambda method: bind(mm, "MainMenuButtons", method)
     buttons_x = -330
     ui = canvas(title("REDLINE", "MOTORBIKE MISSIONS") + [
         balance(),
@@ -247,22 +220,22 @@ def main_menu():
         button("FreeCoinsButton", "FREE COINS +200", (420, -40), (340, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK),
         button("FacebookButton", "f", (340, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
         button("TwitterButton", "t", (420, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
-        button("ShareButton", "share", (520, -150), (110, 72), [call("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
+        button("ShareButton", "share", (520, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
         button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
-               [call(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
+               [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
         text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
-        obj("SettingsPanel", [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}},
-                               {"type": "SettingsPanel", "fields": {
-                                   "soundLabel": {"object": "Canvas/SettingsPanel/Box/SoundButton/Label", "component": "Text"},
-                                   "musicLabel": {"object": "Canvas/SettingsPanel/Box/MusicButton/Label", "component": "Text"}}}], [
+        Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
+                               comp("SettingsPanel",
+                                    soundLabel=ref("Canvas/SettingsPanel/Box/SoundButton/Label", "Text"),
+                                    musicLabel=ref("Canvas/SettingsPanel/Box/MusicButton/Label", "Text"))], [
             image("Box", (0, 0), (560, 400), PANEL, children=[
                 image("Stripe", (0, 196), (560, 8), ACCENT, "Rect"),
                 text("Caption", "SETTINGS", (0, 140), (500, 60), 40, WHITE, bold=True),
-                button("SoundButton", "SOUND ON", (0, 50), (380, 76), [call("Canvas/SettingsPanel", "SettingsPanel", "SoundButton")]),
-                button("MusicButton", "MUSIC ON", (0, -40), (380, 76), [call("Canvas/SettingsPanel", "SettingsPanel", "MusicButton")]),
+                button("SoundButton", "SOUND ON", (0, 50), (380, 76), [bind("Canvas/SettingsPanel", "SettingsPanel", "SoundButton")]),
+                button("MusicButton", "MUSIC ON", (0, -40), (380, 76), [bind("Canvas/SettingsPanel", "SettingsPanel", "MusicButton")]),
                 button("CloseButton", "CLOSE", (0, -140), (260, 70),
-                       [call("Canvas/SettingsPanel", "SettingsPanel", "CloseButton"), btn("ExitButtonOnClick")], ACCENT),
+                       [bind("Canvas/SettingsPanel", "SettingsPanel", "CloseButton"), btn("ExitButtonOnClick")], ACCENT),
             ]),
         ], active=False),
         dialog("ExitPanel", "Leave the road for now?", [
@@ -271,49 +244,46 @@ def main_menu():
         ]),
         dialog("RewardedVideoDialogue", "Watch a short video\nfor 200 coins?", [
             button("WatchButton", "WATCH", (-130, -90), (220, 70),
-                   [call("Menu", "MarloMobileAdsRewardedVideoAd", "RewardedVideoCalling"),
+                   [bind("Menu", "MarloMobileAdsRewardedVideoAd", "RewardedVideoCalling"),
                     btn("NotWatchingRewardedVideoButtonOnClick")], GREEN),
             button("CancelButton", "NO THANKS", (130, -90), (220, 70), [btn("NotWatchingRewardedVideoButtonOnClick")]),
         ]),
-        obj("ShareRatePanel", [rect(stretch=True), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "shape": "Rect"}},
-                                {"type": "ShareRatePanel", "fields": {
-                                    "packageText": {"object": "Canvas/ShareRatePanel/Box/Package", "component": "Text"}}}], [
+        Obj("ShareRatePanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
+                                comp("ShareRatePanel", packageText=ref("Canvas/ShareRatePanel/Box/Package", "Text"))], [
             image("Box", (0, 0), (640, 320), PANEL, children=[
                 image("Stripe", (0, 156), (640, 8), ACCENT, "Rect"),
                 text("Caption", "TELL YOUR FRIENDS", (0, 100), (600, 50), 34, WHITE, bold=True),
                 text("Package", "", (0, 30), (600, 60), 22, GREY),
-                button("RateButton", "RATE", (-120, -90), (200, 70), [call("Canvas/ShareRatePanel", "ShareRatePanel", "RateButton")], ACCENT),
-                button("CloseButton", "CLOSE", (120, -90), (200, 70), [call("Canvas/ShareRatePanel", "ShareRatePanel", "CloseButton")]),
+                button("RateButton", "RATE", (-120, -90), (200, 70), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "RateButton")], ACCENT),
+                button("CloseButton", "CLOSE", (120, -90), (200, 70), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "CloseButton")]),
             ]),
         ], active=False),
-    ])
-    menu = obj(mm, [
-        {"type": "MainMenu_My", "fields": {"settingsPanel": {"object": "Canvas/SettingsPanel"},
-                                           "exitPanel": {"object": "Canvas/ExitPanel"}}},
-        {"type": "MainMenuButtons", "fields": {"RewardedVideoDialogue": {"object": "Canvas/RewardedVideoDialogue"}}},
-        {"type": "MainMenuHandler"},
-        {"type": "ChainSwitch"},
-        {"type": "MainMenuBackHandler", "fields": {"ShowBannerInThisScene": True}},
-        {"type": "MarloMobileAdsRewardedVideoAd"},
-        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+    ], backdrop=0.0)
+    menu = Obj(mm, [
+        comp("MainMenu_My", settingsPanel=ref("Canvas/SettingsPanel"), exitPanel=ref("Canvas/ExitPanel")),
+        comp("MainMenuButtons", RewardedVideoDialogue=ref("Canvas/RewardedVideoDialogue")),
+        comp("MainMenuHandler"),
+        comp("ChainSwitch"),
+        comp("MainMenuBackHandler", ShowBannerInThisScene=True),
+        comp("MarloMobileAdsRewardedVideoAd"),
+        comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
                                         "Canvas/ShareRatePanel"]),
     ])
-    showcase = obj("Showcase", [{"type": "Turntable", "fields": {"degreesPerSecond": 12}}], [
+    showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         bike_model("Bike", [0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False, True),
     ], position=[0.45, 0, 0])
-    set_backdrop(ui, 0.0)
-    return scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+    return Scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
                   menu, showcase, ui])
 
 
 def carousel_screen(kind):
     """The bike shop ("bike") or the rider shop ("rider")."""
     bike = kind == "bike"
-    comp = "BikeSelections" if bike else "RiderSelection"
+    shop_type = "BikeSelections" if bike else "RiderSelection"
     method = "bikeSelectionsControler" if bike else "riderSelectionControler"
-    ctl = lambda choice: call("Shop", comp, method, choice)
+    ctl = lambda choice: bind("Shop", shop_type, method, choice)
     names = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000"] if bike else \
             ["ROOKIE", "DESERT FOX", "NIGHT RIDER", "CHAMPION"]
     prices = [0, 10000, 20000, 50000] if bike else [0, 10000, 15000, 20000]
@@ -326,7 +296,7 @@ def carousel_screen(kind):
             models.append(bike_model("Model%d" % i, looks[i][0], looks[i][1], looks[i][2], i == 0))
         else:
             models.append(rider_model("Model%d" % i, suits[i][0], suits[i][1], i == 0))
-    turntable = obj("Turntable", [{"type": "Turntable", "fields": {"degreesPerSecond": 20}}], [
+    turntable = Obj("Turntable", [comp("Turntable", degreesPerSecond=20)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
     ] + models)
     buy = []
@@ -334,7 +304,7 @@ def carousel_screen(kind):
         if bike:
             binding = [ctl(3 + i)] if i > 0 else []
         else:
-            binding = [call("Shop", comp, "lockButtons", i - 1)] if i > 0 else []
+            binding = [bind("Shop", shop_type, "lockButtons", i - 1)] if i > 0 else []
         label = "BUY  %d" % prices[i] if i > 0 else "FREE"
         buy.append(button("Buy%d" % i, label, (0, 120), (360, 76), binding, GOLD, 30, anchor=(0.5, 0),
                           label_color=[0.1, 0.08, 0.02, 1], active=False,
@@ -345,69 +315,65 @@ def carousel_screen(kind):
     result_ok, result_no = ctl(7), ctl(8)
     ui = canvas(title("CHOOSE YOUR BIKE" if bike else "CHOOSE YOUR RIDER") + [
         balance(),
-        obj("Names", [rect(stretch=True)], name_texts),
+        Obj("Names", [rect(stretch=True)], name_texts),
         button("PreviousButton", "<", (60, 0), (96, 140), [ctl(3)], BUTTON, 60, anchor=(0, 0.5), interactable=False),
         button("NextButton", ">", (-60, 0), (96, 140), [ctl(2)], BUTTON, 60, anchor=(1, 0.5)),
         button("PlayButton", "NEXT", (-40, 40), (280, 90), [ctl(0)], ACCENT, 40, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [ctl(1)], BUTTON, 32, anchor=(0, 0)),
         button("FreeCoinsButton", "+200 FREE", (-30, -110), (260, 60),
-               [call("Shop", "MarloMobileAdsRewardedVideoAd", "RewardedVideoCalling")], ACCENT_DARK, 26, anchor=(1, 1)),
-        obj("PurchaseButtons", [rect(stretch=True)], buy),
+               [bind("Shop", "MarloMobileAdsRewardedVideoAd", "RewardedVideoCalling")], ACCENT_DARK, 26, anchor=(1, 1)),
+        Obj("PurchaseButtons", [rect(stretch=True)], buy),
         dialog("PurchaseSuccessfullyPanel", "Purchased! It is yours.", [
             button("OkButton", "OK", (0, -90), (220, 70), [result_ok], GREEN)]),
         dialog("NotEnoughCashPanel", "Not enough coins yet.\nWin levels or watch a video.", [
             button("OkButton", "OK", (0, -90), (220, 70), [result_no], ACCENT)]),
-    ])
+    ], backdrop=0.0)
     shop_fields = {
-        ("BikeModels" if bike else "riderModels"): [{"object": "Turntable/Model%d" % i} for i in range(4)],
-        "nextButton": {"object": "Canvas/NextButton", "component": "Button"},
-        ("previousButton" if bike else "previouseButton"): {"object": "Canvas/PreviousButton", "component": "Button"},
-        "playButton": {"object": "Canvas/PlayButton", "component": "Button"},
-        "totalPointsText": {"object": "Canvas/Balance/Coins", "component": "Text"},
+        ("BikeModels" if bike else "riderModels"): [ref("Turntable/Model%d" % i) for i in range(4)],
+        "nextButton": ref("Canvas/NextButton", "Button"),
+        ("previousButton" if bike else "previouseButton"): ref("Canvas/PreviousButton", "Button"),
+        "playButton": ref("Canvas/PlayButton", "Button"),
+        "totalPointsText": ref("Canvas/Balance/Coins", "Text"),
         ("bikesPurchaseButtons" if bike else "playerPurchaseButtons"):
-            [{"object": "Canvas/PurchaseButtons/Buy%d" % i} for i in range(4)],
-        ("purchaseSuccessfullyPanel" if bike else "playerPurchaseSuccessfully"): {"object": "Canvas/PurchaseSuccessfullyPanel"},
-        ("notEnoughCashPanel" if bike else "playerNotEnoughCashPanel"): {"object": "Canvas/NotEnoughCashPanel"},
-        ("bikesModels" if bike else "playerModels"): {"object": models_path},
+            [ref("Canvas/PurchaseButtons/Buy%d" % i) for i in range(4)],
+        ("purchaseSuccessfullyPanel" if bike else "playerPurchaseSuccessfully"): ref("Canvas/PurchaseSuccessfullyPanel"),
+        ("notEnoughCashPanel" if bike else "playerNotEnoughCashPanel"): ref("Canvas/NotEnoughCashPanel"),
+        ("bikesModels" if bike else "playerModels"): ref(models_path),
     }
-    shop = obj("Shop", [
-        {"type": comp, "fields": shop_fields},
-        {"type": "CarouselCaption", "fields": {"names": [{"object": "Canvas/Names/Name%d" % i} for i in range(4)],
-                                              "models": [{"object": "Turntable/Model%d" % i} for i in range(4)]}},
-        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu" if bike else "BikeSelection",
-                                                          "ShowBannerInThisScene": True}},
-        {"type": "MarloMobileAdsRewardedVideoAd"},
+    shop = Obj("Shop", [
+        Component(shop_type, shop_fields),
+        comp("CarouselCaption", names=[ref("Canvas/Names/Name%d" % i) for i in range(4)],
+             models=[ref("Turntable/Model%d" % i) for i in range(4)]),
+        comp("SelectionScreenBackHandler", BackSceneName="MainMenu" if bike else "BikeSelection", ShowBannerInThisScene=True),
+        comp("MarloMobileAdsRewardedVideoAd"),
         menu_keys("Canvas/PlayButton", ["Canvas/PurchaseSuccessfullyPanel", "Canvas/NotEnoughCashPanel"]),
     ])
-    set_backdrop(ui, 0.0)
     view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
-    return scene([view, light(), environment(), sound_controller(), ad_manager(), shop,
+    return Scene([view, light(), environment(), sound_controller(), ad_manager(), shop,
                   turntable, ui])
 
 
 def mode_selection():
-    ctl = lambda choice: call("Screen", "ModeSelection", "ModeSelectionControler", choice)
+    ctl = lambda choice: bind("Screen", "ModeSelection", "ModeSelectionControler", choice)
     ui = canvas(title("CHOOSE A MODE") + [
         balance(),
         button("ChallengeButton", "CHALLENGE", (-250, 0), (420, 260), [ctl(1)], ACCENT, 44,
                children=[text("Info", "timed missions, coins, unlocks", (0, -90), (400, 40), 20, WHITE)]),
         button("FreeRideButton", "FREE RIDE", (250, 0), (420, 260), [ctl(0)], BUTTON, 44,
                children=[text("Info", "no timer, just ride", (0, -90), (400, 40), 20, GREY)]),
-        button("BackButton", "BACK", (40, 40), (220, 80), [call("Screen", "SceneButton", "LoadWithLoadingScreen", "RiderSelection")],
+        button("BackButton", "BACK", (40, 40), (220, 80), [bind("Screen", "SceneButton", "LoadWithLoadingScreen", "RiderSelection")],
                BUTTON, 32, anchor=(0, 0)),
         loading_panel(),
     ])
-    screen = obj("Screen", [
-        {"type": "ModeSelection", "fields": {
-            "loadingScreen": {"object": "Canvas/LoadingScreen"},
-            "slider": {"object": "Canvas/LoadingScreen/Bar", "component": "Slider"},
-            "loadingText": {"object": "Canvas/LoadingScreen/Percent", "component": "Text"}}},
-        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "RiderSelection", "ShowBannerInThisScene": True}},
-        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
-        {"type": "SceneButton"},
+    screen = Obj("Screen", [
+        comp("ModeSelection", loadingScreen=ref("Canvas/LoadingScreen"), slider=ref("Canvas/LoadingScreen/Bar", "Slider"),
+             loadingText=ref("Canvas/LoadingScreen/Percent", "Text")),
+        comp("SelectionScreenBackHandler", BackSceneName="RiderSelection", ShowBannerInThisScene=True),
+        comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
+        comp("SceneButton"),
         menu_keys("Canvas/ChallengeButton", []),
     ])
-    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
 
 def level_selection():
@@ -416,30 +382,28 @@ def level_selection():
         col, row = i % 5, i // 5
         pos = (-440 + col * 220, 150 - row * 130)
         buttons.append(button("Level%d" % (i + 1), str(i + 1), pos, (180, 104),
-                              [call("Screen", "LevelSelection", "levelSelection", i),
-                               call("Screen", "LevelSelection", "levelSelectionControler", 0)],
+                              [bind("Screen", "LevelSelection", "levelSelection", i),
+                               bind("Screen", "LevelSelection", "levelSelectionControler", 0)],
                               ACCENT, 44, interactable=False,
                               children=[image("Lock", (62, 30), (28, 28), [0.05, 0.05, 0.05, 0.9], "Circle")]))
     ui = canvas(title("CHOOSE A LEVEL") + [
         balance(),
-        obj("Levels", [rect((0, -40), (1200, 560))], buttons),
-        button("BackButton", "BACK", (40, -30), (200, 64), [call("Screen", "LevelSelection", "levelSelectionControler", 1)],
+        Obj("Levels", [rect((0, -40), (1200, 560))], buttons),
+        button("BackButton", "BACK", (40, -30), (200, 64), [bind("Screen", "LevelSelection", "levelSelectionControler", 1)],
                BUTTON, 30, anchor=(0, 1)),
         loading_panel(),
     ])
-    screen = obj("Screen", [
-        {"type": "LevelSelection", "fields": {
-            "levelsButton": [{"object": "Canvas/Levels/Level%d" % (i + 1), "component": "Button"} for i in range(20)],
-            "loadingScreen": {"object": "Canvas/LoadingScreen"},
-            "slider": {"object": "Canvas/LoadingScreen/Bar", "component": "Slider"},
-            "loadingText": {"object": "Canvas/LoadingScreen/Percent", "component": "Text"}}},
-        {"type": "LockedLook", "fields": {"buttons": [{"object": "Canvas/Levels/Level%d" % (i + 1), "component": "Button"}
-                                                      for i in range(20)]}},
-        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "RiderSelection", "ShowBannerInThisScene": False}},
-        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
+    screen = Obj("Screen", [
+        comp("LevelSelection", levelsButton=[ref("Canvas/Levels/Level%d" % (i + 1), "Button") for i in range(20)],
+             loadingScreen=ref("Canvas/LoadingScreen"), slider=ref("Canvas/LoadingScreen/Bar", "Slider"),
+             loadingText=ref("Canvas/LoadingScreen/Percent", "Text")),
+        comp("LockedLook", buttons=[ref("Canvas/Levels/Level%d" % (i + 1), "Button")
+                                                      for i in range(20)]),
+        comp("SelectionScreenBackHandler", BackSceneName="RiderSelection", ShowBannerInThisScene=False),
+        comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/Levels/Level1", []),
     ])
-    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
 
 def daily_reward():
@@ -448,33 +412,32 @@ def daily_reward():
         image("Gift", (0, 40), (220, 220), GOLD, "RoundedRect", children=[
             text("Amount", "+500", (0, 0), (220, 80), 56, [0.15, 0.1, 0.0, 1], bold=True)]),
         text("Status", "", (0, -120), (900, 50), 30, GREY),
-        button("ClaimButton", "CLAIM", (0, -210), (320, 90), [call("Screen", "DailyReward", "Claim")], GREEN, 40),
-        button("BackButton", "BACK", (40, 40), (220, 80), [call("Screen", "SceneButton", "LoadWithLoadingScreen", "MainMenu")], BUTTON, 32, anchor=(0, 0)),
+        button("ClaimButton", "CLAIM", (0, -210), (320, 90), [bind("Screen", "DailyReward", "Claim")], GREEN, 40),
+        button("BackButton", "BACK", (40, 40), (220, 80), [bind("Screen", "SceneButton", "LoadWithLoadingScreen", "MainMenu")], BUTTON, 32, anchor=(0, 0)),
     ])
-    screen = obj("Screen", [
-        {"type": "DailyReward", "fields": {
-            "claimButton": {"object": "Canvas/ClaimButton", "component": "Button"},
-            "statusText": {"object": "Canvas/Status", "component": "Text"}}},
-        {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": "MainMenu"}},
-        {"type": "CoinBalance", "fields": {"text": {"object": "Canvas/Balance/Coins", "component": "Text"}}},
-        {"type": "SceneButton"},
+    screen = Obj("Screen", [
+        comp("DailyReward", claimButton=ref("Canvas/ClaimButton", "Button"), statusText=ref("Canvas/Status", "Text")),
+        comp("SelectionScreenBackHandler", BackSceneName="MainMenu"),
+        comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
+        comp("SceneButton"),
         menu_keys("Canvas/ClaimButton", []),
     ])
-    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
 
 def free_mode():
     """Free ride: the riding test track with no timer and no missions; Escape leaves for mode selection."""
-    track = json.load(open(os.path.join(ROOT, "content", "scenes", "test", "TestTrack.json")))
-    flow = obj("FreeRide", [
-        {"type": "GamePlaySceneBackHandler", "fields": {"BackSceneName": "ModeSelection", "ShowBannerInThisScene": False}},
-        {"type": "FreeModeAds"},
+    with open(os.path.join(sk.ROOT, "content", "scenes", "test", "TestTrack.json")) as f:
+        track = json.load(f)
+    flow = Obj("FreeRide", [
+        comp("GamePlaySceneBackHandler", BackSceneName="ModeSelection", ShowBannerInThisScene=False),
+        comp("FreeModeAds"),
     ])
-    hud = obj("FreeRideHud", [{"type": "Canvas", "fields": {"sortingOrder": 5}}, rect(stretch=True)], [
+    hud = Obj("FreeRideHud", [comp("Canvas", sortingOrder=5), rect(stretch=True)], [
         image("Tag", (30, -30), (330, 56), PANEL, anchor=(0, 1), children=[
             text("Label", "FREE RIDE  ·  Esc to leave", (0, 0), (320, 50), 22, WHITE)]),
     ])
-    return scene(track["objects"] + [sound_controller(), ad_manager(), flow, hud])
+    return Scene(track["objects"] + [sound_controller(), ad_manager(), flow, hud])
 
 
 SCENES = {
@@ -509,52 +472,27 @@ def png(width, height, pixel):
 def suit_texture(colour):
     # A lighter racing stripe down the middle of the suit.
     light = tuple(min(1.0, c * 1.35 + 0.12) for c in colour)
-    return lambda: png(16, 16, lambda x, y: light if 6 <= x <= 9 else colour)
+    return png(16, 16, lambda x, y: light if 6 <= x <= 9 else colour)
 
 
 def helmet_texture(colour):
-    return lambda: png(8, 8, lambda x, y: colour)
+    return png(8, 8, lambda x, y: colour)
 
 
 def skin_textures():
     files = {}
     for i, c in enumerate(RIDER_SUITS):
-        files[os.path.join(ROOT, "content", "textures", "rider_suit_%d.png" % i)] = suit_texture(c)
+        files["content/textures/rider_suit_%d.png" % i] = suit_texture(c)
     for i, c in enumerate(RIDER_HELMETS):
-        files[os.path.join(ROOT, "content", "textures", "rider_helmet_%d.png" % i)] = helmet_texture(c)
+        files["content/textures/rider_helmet_%d.png" % i] = helmet_texture(c)
     return files
 
 
-def render(build):
-    return json.dumps(build(), indent=1) + "\n"
-
-
-def write_outputs(files, check, tool):
-    """Writes each path's content from its builder, or with `check` lists the stale ones; 1 when stale."""
-    stale = []
-    for path, build in files.items():
-        binary = path.endswith(".png")
-        want = build() if binary else render(build).encode()
-        have = open(path, "rb").read() if os.path.exists(path) else None
-        if have == want:
-            continue
-        if check:
-            stale.append(path)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(want)
-    if stale:
-        print("%s: out of date (run tools/%s/%s.py):\n  " % (tool, tool, tool) + "\n  ".join(stale))
-        return 1
-    return 0
-
-
-def main(argv):
-    files = {os.path.join(OUT, name): build for name, build in SCENES.items()}
+def outputs():
+    files = {"content/scenes/money/" + name: build() for name, build in SCENES.items()}
     files.update(skin_textures())
-    return write_outputs(files, "--check" in argv, "menu_gen")
+    return files
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(sk.main(outputs(), style=STYLE))

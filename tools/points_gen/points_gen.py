@@ -7,20 +7,18 @@ The menus share the money chain's look: the UI helpers come from tools/menu_gen.
     tools/points_gen/points_gen.py            write content/scenes/points/*.json
     tools/points_gen/points_gen.py --check    exit 1 when a committed file differs from what would be written
 """
-import json
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.dont_write_bytecode = True  # leave no cache beside the menu generator
-sys.path.insert(0, os.path.join(ROOT, "tools", "menu_gen"))
+sys.dont_write_bytecode = True  # leave no cache beside the kit and the menu generator
+sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
+sys.path.insert(0, os.path.join(HERE, "..", "menu_gen"))
+import scenekit as sk  # noqa: E402
+from scenekit import Component, Instance, Obj, Scene, asset, bind, comp, ref, vec  # noqa: E402
 import menu_gen as mg  # noqa: E402  (the shared look of the menus)
-from menu_gen import (ACCENT, ACCENT_DARK, BUTTON, GOLD, GREEN, GREY, PANEL, WHITE, button, call, camera, canvas,  # noqa: E402
-                      dialog, environment, image, light, menu_keys, obj, rect, scene, set_backdrop, text, title)
-
-OUT = os.path.join(ROOT, "content", "scenes", "points")
-TEMPLATES = os.path.join(ROOT, "content", "templates")
+from menu_gen import (ACCENT, BUTTON, GOLD, GREEN, GREY, PANEL, WHITE, button, camera, canvas,  # noqa: E402
+                      dialog, environment, image, light, menu_keys, rect, text, title)
 
 BIKES = 5                       # the points shop sells bikes 0..4; every level holds all five
 PRICES = [0, 1000, 1200, 1500, 2000]
@@ -34,47 +32,45 @@ GOALS = {1: "RACE: beat the riders to the finish", 2: "FUEL: fill up at the pump
 
 
 def sound_controller_scr_template():
-    clip = lambda n: {"asset": n}
-    return obj("SoundControllerScr", [{"type": "SoundControllerScr", "fields": {
-        "menuMusic": clip("menu_music"), "btnClickSound": clip("button_click"), "ingameMusic": clip("gameplay_music"),
-        "gameOverMusic": clip("game_over"), "gameComplete": clip("game_complete"), "cashCountSound": clip("coin"),
-        "checkPointSound": clip("check_point"), "explosionSound": clip("explosion"), "counterSound": clip("countdown"),
-        "audioLoop": {"object": "Loop", "component": "AudioSource"},
-        "audioPlayOneShoot": {"object": "OneShot", "component": "AudioSource"}}}], [
-        obj("Loop", [{"type": "AudioSource", "fields": {"playOnAwake": False, "loop": True, "volume": 0.6}}]),
-        obj("OneShot", [{"type": "AudioSource", "fields": {"playOnAwake": False, "loop": False, "volume": 1}}]),
+    return Obj("SoundControllerScr", [comp(
+        "SoundControllerScr", menuMusic=asset("menu_music"), btnClickSound=asset("button_click"),
+        ingameMusic=asset("gameplay_music"), gameOverMusic=asset("game_over"), gameComplete=asset("game_complete"),
+        cashCountSound=asset("coin"), checkPointSound=asset("check_point"), explosionSound=asset("explosion"),
+        counterSound=asset("countdown"), audioLoop=ref("Loop", "AudioSource"),
+        audioPlayOneShoot=ref("OneShot", "AudioSource"))], [
+        Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
+        Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)]),
     ])
 
 
 def sound():
-    return {"template": "sound_controller_scr", "name": "SoundControllerScr"}
+    return Instance("sound_controller_scr", "SoundControllerScr")
 
 
 def back_key(scene_name):
-    return {"type": "SelectionScreenBackHandler", "fields": {"BackSceneName": scene_name, "ShowBannerInThisScene": False}}
+    return comp("SelectionScreenBackHandler", BackSceneName=scene_name, ShowBannerInThisScene=False)
 
 
 # ---------------------------------------------------------------- menus
 
 def main_menu():
-    go = lambda name: call("Menu", "SceneButton", "LoadDirect", name)
+    go = lambda name: bind("Menu", "SceneButton", "LoadDirect", name)
     ui = canvas(title("REDLINE", "POINTS TOUR") + [
         button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
         button("MoneyTourButton", "MONEY TOUR", (-330, -60), (420, 72),
-               [call("Menu", "ChainSwitch", "SwitchChain", "money")]),
+               [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
         text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
-    ])
-    menu = obj("Menu", [{"type": "SceneButton"}, {"type": "ChainSwitch"}, menu_keys("Canvas/PlayButton", [])])
-    showcase = obj("Showcase", [{"type": "modelRotation"}], [
+    ], backdrop=0.0)
+    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), menu_keys("Canvas/PlayButton", [])])
+    showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
     ], position=[0.45, 0, 0])
-    set_backdrop(ui, 0.0)
-    return scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound(), menu, showcase, ui])
+    return Scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound(), menu, showcase, ui])
 
 
 def mode_selection():
-    ctl = lambda method, arg=None: call("Screen", "ModeSelction", method, arg)
+    ctl = lambda method, arg=None: bind("Screen", "ModeSelction", method, arg)
     ui = canvas(title("CHOOSE A MODE", "pick one, then GO") + [
         button("LevelsButton", "LEVELS", (-250, 40), (420, 240), [ctl("NextSceneSelect", 0)], ACCENT, 44,
                children=[text("Info", "ten missions against the clock", (0, -84), (400, 40), 20, WHITE)]),
@@ -83,13 +79,13 @@ def mode_selection():
         button("GoButton", "GO", (-40, 40), (260, 90), [ctl("nextSceneEnableButton")], GREEN, 40, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [ctl("BackForMainMenu")], BUTTON, 32, anchor=(0, 0)),
     ])
-    screen = obj("Screen", [{"type": "ModeSelction"}, back_key("MainMenu"),
+    screen = Obj("Screen", [comp("ModeSelction"), back_key("MainMenu"),
                             menu_keys("Canvas/LevelsButton", [])])
-    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
 
 
 def level_selection():
-    go = lambda name: call("Screen", "SceneButton", "LoadDirect", name)
+    go = lambda name: bind("Screen", "SceneButton", "LoadDirect", name)
     rows = []
     for n in range(1, 11):
         kind = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1][n]
@@ -99,19 +95,19 @@ def level_selection():
             text("Kind", ["", "RACE", "FUEL", "RESCUE"][kind], (0, -32), (180, 34), 20, GOLD),
         ]))
     ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
-        obj("Levels", [rect((0, -20), (1200, 360))], rows),
+        Obj("Levels", [rect((0, -20), (1200, 360))], rows),
         button("BikesButton", "CHOOSE A BIKE", (-40, 40), (340, 90), [go("BikeSelection")], ACCENT, 34, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [go("ModeSelection")], BUTTON, 32, anchor=(0, 0)),
     ])
-    screen = obj("Screen", [{"type": "SceneButton"}, back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
-    return scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
+    screen = Obj("Screen", [comp("SceneButton"), back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
 
 
 def bike_selection():
-    press = lambda choice: call("Shop", "BikeSelection", "OnPress", choice)
+    press = lambda choice: bind("Shop", "BikeSelection", "OnPress", choice)
     cards, powers, buy, price_tags = [], [], [], []
     for i in range(BIKES):
-        tag_binding = [call("Shop", "BikeSelection", "ClickedBikeNo", i)] if i > 0 else []
+        tag_binding = [bind("Shop", "BikeSelection", "ClickedBikeNo", i)] if i > 0 else []
         tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (200, 44), tag_binding,
                      GREEN if i == 0 else GOLD, 20, label_color=[0.1, 0.08, 0.02, 1], interactable=i > 0)
         card = button("Card", BIKE_NAMES[i], (0, 0), (220, 84), [press(i)], BUTTON, 20)
@@ -133,10 +129,10 @@ def bike_selection():
         image("Balance", (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
             image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
             text("Points", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True)]),
-        obj("BikePanel", [rect(stretch=True)], [
-            obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
-            obj("Powers", [rect(stretch=True)], powers),
-            obj("BuyButtons", [rect(stretch=True)], buy),
+        Obj("BikePanel", [rect(stretch=True)], [
+            Obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
+            Obj("Powers", [rect(stretch=True)], powers),
+            Obj("BuyButtons", [rect(stretch=True)], buy),
             text("PriceLabel", "PRICE", (-70, -215), (140, 40), 22, GREY, anchor=(0.5, 1)),
             text("Price", "0", (60, -215), (160, 40), 26, GOLD, "MiddleLeft", anchor=(0.5, 1), bold=True),
             button("PlayButton", "PLAY", (-40, 250), (240, 80), [press(5)], ACCENT, 36, anchor=(1, 0)),
@@ -150,92 +146,59 @@ def bike_selection():
         dialog("NotEnoughCash", "Not enough points yet.\nWin levels and pick up coins.", [
             button("OkButton", "OK", (0, -90), (220, 70), [press(8)], ACCENT)]),
         dialog("GoalDialogBox", "", [
-            obj("Goals", [rect(stretch=True)], goals),
+            Obj("Goals", [rect(stretch=True)], goals),
             button("StartButton", "START", (0, -100), (240, 70), [press(10)], GREEN)]),
-        obj("Loading", [rect(stretch=True), {"type": "Image", "fields": {"color": [0.02, 0.02, 0.04, 0.96], "shape": "Rect"}}], [
+        Obj("Loading", [rect(stretch=True), comp("Image", color=[0.02, 0.02, 0.04, 0.96], shape="Rect")], [
             text("LoadingLabel", "LOADING", (0, 0), (600, 60), 40, WHITE, bold=True)], active=False),
-    ])
+    ], backdrop=0.0)
     bike = lambda i: "Showroom/Model%d" % i
-    shop = obj("Shop", [
-        {"type": "BikeSelection", "fields": dict(
-            **{"_%d" % i: {"object": "Canvas/BikePanel/Cards/_%d" % i} for i in range(BIKES)},
-            GoalDialogBox={"object": "Canvas/GoalDialogBox"},
-            GoalImage1={"object": "Canvas/GoalDialogBox/Box/Goals/GoalImage1"},
-            GoalImage2={"object": "Canvas/GoalDialogBox/Box/Goals/GoalImage2"},
-            GoalImage3={"object": "Canvas/GoalDialogBox/Box/Goals/GoalImage3"},
-            bikesList=[{"object": bike(i)} for i in range(BIKES)],
-            bikes={"object": "Canvas/BikePanel"},
-            powers=[{"object": "Canvas/BikePanel/Powers/Power%d" % i} for i in range(BIKES)],
-            _2ndGoalImage3={"object": "Canvas/GoalDialogBox/Box/Goals/_2ndGoalImage3"},
-            Loading={"object": "Canvas/Loading"},
-            User_Points_Text={"object": "Canvas/Balance/Points", "component": "Text"},
-            BikePriceText={"object": "Canvas/BikePanel/Price", "component": "Text"},
-            BuyDialogBox={"object": "Canvas/BuyDialogBox"},
-            successfullyPurchasePanel={"object": "Canvas/SuccessfullyPurchasePanel"},
-            notEnoughCash={"object": "Canvas/NotEnoughCash"},
-            Purchased_buyBtnsArray=[{"object": p} for p in price_tags],
-            buyBtns=[{"object": "Canvas/BikePanel/BuyButtons/Buy%d" % i} for i in range(BIKES)])},
+    shop = Obj("Shop", [
+        Component("BikeSelection", dict(
+            **{"_%d" % i: ref("Canvas/BikePanel/Cards/_%d" % i) for i in range(BIKES)},
+            GoalDialogBox=ref("Canvas/GoalDialogBox"),
+            GoalImage1=ref("Canvas/GoalDialogBox/Box/Goals/GoalImage1"),
+            GoalImage2=ref("Canvas/GoalDialogBox/Box/Goals/GoalImage2"),
+            GoalImage3=ref("Canvas/GoalDialogBox/Box/Goals/GoalImage3"),
+            bikesList=[ref(bike(i)) for i in range(BIKES)],
+            bikes=ref("Canvas/BikePanel"),
+            powers=[ref("Canvas/BikePanel/Powers/Power%d" % i) for i in range(BIKES)],
+            _2ndGoalImage3=ref("Canvas/GoalDialogBox/Box/Goals/_2ndGoalImage3"),
+            Loading=ref("Canvas/Loading"),
+            User_Points_Text=ref("Canvas/Balance/Points", "Text"),
+            BikePriceText=ref("Canvas/BikePanel/Price", "Text"),
+            BuyDialogBox=ref("Canvas/BuyDialogBox"),
+            successfullyPurchasePanel=ref("Canvas/SuccessfullyPurchasePanel"),
+            notEnoughCash=ref("Canvas/NotEnoughCash"),
+            Purchased_buyBtnsArray=[ref(p) for p in price_tags],
+            buyBtns=[ref("Canvas/BikePanel/BuyButtons/Buy%d" % i) for i in range(BIKES)])),
         back_key("ModeSelection"),
         menu_keys("Canvas/BikePanel/Cards/_0/Card", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
                                                 "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"]),
     ])
     models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
-    showroom = obj("Showroom", [{"type": "ModelBikesRotation"}], [
+    showroom = Obj("Showroom", [comp("ModelBikesRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6))] + models,
         position=[0, 0.25, 0])
-    set_backdrop(ui, 0.0)
-    return scene([camera([0, 1.6, -4.8], [12, 0, 0]), light(), environment(), sound(), shop, showroom, ui])
+    return Scene([camera([0, 1.6, -4.8], [12, 0, 0]), light(), environment(), sound(), shop, showroom, ui])
 
 
 # ---------------------------------------------------------------- the level
 
-def r(v):
-    return round(float(v), 3)
-
-
-def vec(*a):
-    return [r(x) for x in a]
-
-
-def comp(t, **fields):
-    c = {"type": t}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def ref(path, component=None):
-    d = {"object": path}
-    if component:
-        d["component"] = component
-    return d
-
-
-def body(name, pos, scale, color, mesh="box", collider=True, tag=None, active=True, rot=(0, 0, 0), children=None):
+def body(name, pos, scale, color, mesh="box", collider=True, active=True, rot=(0, 0, 0), children=None):
     comps = [comp("MeshRenderer", builtin=mesh, color=vec(*color))]
     if collider:
         comps.append(comp("BoxCollider"))
-    o = obj(name, comps, children, active, position=vec(*pos), rotation=vec(*rot), scale=vec(*scale))
-    if tag:
-        o["tag"] = tag
-    return o
+    return Obj(name, comps, children, active=active, position=vec(*pos), rotation=vec(*rot), scale=vec(*scale))
 
 
-def volume(name, pos, size, active=True, tag=None, children=None):
-    o = obj(name, [comp("BoxCollider", isTrigger=True, size=vec(*size), center=vec(0, size[1] / 2, 0))], children, active,
-            position=vec(*pos))
-    if tag:
-        o["tag"] = tag
-    return o
+def volume(name, pos, size):
+    return Obj(name, [comp("BoxCollider", isTrigger=True, size=vec(*size), center=vec(0, size[1] / 2, 0))],
+               position=vec(*pos))
 
 
-def tpl(name, template, pos, tag=None, active=True):
-    o = {"template": template, "name": name, "position": vec(*pos)}
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    return o
+def tpl(name, template, pos, tag=None):
+    # These entries were written with the tag after the position.
+    return Instance(template, name, position=vec(*pos), tag=tag, key_order=("template", "name", "position", "tag"))
 
 
 def road(name, x, z0, z1):
@@ -259,17 +222,17 @@ START_Z = 0.0
 
 
 def opponent(n, x):
-    path = obj("Path%d" % n, [], [obj("P%d" % k, [], position=vec(x, 0.6, z)) for k, z in enumerate((20, 200, 400, 620))])
-    rider = obj("Opp%d" % n, [
+    path = Obj("Path%d" % n, [], [Obj("P%d" % k, [], position=vec(x, 0.6, z)) for k, z in enumerate((20, 200, 400, 620))])
+    rider = Obj("Opp%d" % n, [
         comp("MeshRenderer", builtin="box", color=vec(0.15, 0.15, 0.15)),
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("BoxCollider", isTrigger=True, size=vec(0.8, 1.2, 2.0)),
-        comp("PathFollower", path=ref("Race/OpponentPaths/Path%d" % n), speed=11.0, loop=False)],
-        [obj("Rider", [comp("MeshRenderer", builtin="capsule", color=vec(0.9, 0.2 + 0.5 * n, 0.1))],
+        # The followers wait for the countdown to end (written with the state after the fields).
+        Component("PathFollower", dict(path=ref(path), speed=11.0, loop=False), enabled=False,
+                     key_order=("type", "fields", "enabled"))],
+        [Obj("Rider", [comp("MeshRenderer", builtin="capsule", color=vec(0.9, 0.2 + 0.5 * n, 0.1))],
              position=vec(0, 1.1, 0), scale=vec(0.5, 0.6, 0.5))],
         active=False, position=vec(x, 0.6, 6), scale=vec(0.6, 0.8, 1.6))
-    # The followers wait for the countdown to end.
-    rider["components"][3]["enabled"] = False
     return path, rider
 
 
@@ -278,11 +241,11 @@ def race_group():
     kids = [road("Road", RACE_X, -10, 640)]
     kids += [tpl("1", "check_point", (RACE_X, 0, 150)), tpl("2", "check_point", (RACE_X, 0, 300)),
              tpl("3", "check_point", (RACE_X, 0, 450)), tpl("4", "finish", (RACE_X, 0, 600))]
-    kids += [obj("Coins", [], coins("Race", RACE_X, range(60, 580, 40)))]
+    kids += [Obj("Coins", [], coins("Race", RACE_X, range(60, 580, 40)))]
     kids += [tpl("OilBarrels", "oil_barrels", (RACE_X + 4.5, 0.9, 230), tag="OilBarrel")]
-    kids += [obj("OpponentPaths", [], list(paths))]
-    kids += [obj("Trees", [], trees(RACE_X, 0, 620))]
-    return obj("Race", [], kids, active=False), list(riders)
+    kids += [Obj("OpponentPaths", [], list(paths))]
+    kids += [Obj("Trees", [], trees(RACE_X, 0, 620))]
+    return Obj("Race", [], kids, active=False), list(riders)
 
 
 def fuel_group():
@@ -291,9 +254,9 @@ def fuel_group():
             volume("Parkingpoint", (x, 0, 200), (12, 4, 4)),
             volume("PetrolDroppingPoint", (x, 0, 600), (12, 4, 4)),
             body("Depot", (x + 14, 3, 612), (10, 6, 14), (0.6, 0.55, 0.5)),
-            obj("Coins", [], coins("Fuel", x, range(60, 580, 45))),
-            obj("Trees", [], trees(x, 0, 640))]
-    return obj("FuelDelivery", [], kids, active=False)
+            Obj("Coins", [], coins("Fuel", x, range(60, 580, 45))),
+            Obj("Trees", [], trees(x, 0, 640))]
+    return Obj("FuelDelivery", [], kids, active=False)
 
 
 def rescue_group():
@@ -304,32 +267,32 @@ def rescue_group():
             body("Hospital", (x - 16, 5, 590), (14, 10, 20), (0.9, 0.9, 0.92),
                  children=[body("Cross", (0.51, 0.2, 0), (0.02, 0.3, 0.08), (0.9, 0.1, 0.1), collider=False)]),
             body("CrashedBike", (x + 4.5, 0.4, 256), (0.5, 0.6, 1.8), (0.3, 0.3, 0.32), rot=(0, 30, 80), collider=False),
-            obj("Coins", [], coins("Rescue", x, range(60, 560, 50))),
-            obj("Trees", [], trees(x, 0, 640))]
-    return obj("PatientRescue", [], kids, active=False)
+            Obj("Coins", [], coins("Rescue", x, range(60, 560, 50))),
+            Obj("Trees", [], trees(x, 0, 640))]
+    return Obj("PatientRescue", [], kids, active=False)
 
 
 def level_starts():
     kinds = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1]
     xs = {1: RACE_X, 2: FUEL_X, 3: RESCUE_X}
-    return [obj("Level%d" % n, [], position=vec(xs[kinds[n]], 0.6, START_Z)) for n in range(1, 11)]
+    return [Obj("Level%d" % n, [], position=vec(xs[kinds[n]], 0.6, START_Z)) for n in range(1, 11)]
 
 
 def held(method, on, off):
-    return {"onPress": [{"target": ref("BikeRig/Main Camera"), "component": "BikeCamera", "method": method, "argument": on}],
-            "onRelease": [{"target": ref("BikeRig/Main Camera"), "component": "BikeCamera", "method": method, "argument": off}]}
+    return {"onPress": [bind("BikeRig/Main Camera", "BikeCamera", method, on)],
+            "onRelease": [bind("BikeRig/Main Camera", "BikeCamera", method, off)]}
 
 
 def nitro_override():
     """The nitro button also tells the roster, which shows the chosen bike's flames while it is held."""
-    b = held("BikeShift", "true", "false")
-    b["onPress"].append({"target": ref("GameManager"), "component": "InitiallizingObjectsOnGamePlay", "method": "Onpress", "argument": "1"})
-    b["onRelease"].append({"target": ref("GameManager"), "component": "InitiallizingObjectsOnGamePlay", "method": "Onpress", "argument": "2"})
+    b = held("BikeShift", True, False)
+    b["onPress"].append(bind("GameManager", "InitiallizingObjectsOnGamePlay", "Onpress", 1))
+    b["onRelease"].append(bind("GameManager", "InitiallizingObjectsOnGamePlay", "Onpress", 2))
     return {"Dashboard/Nitro": {"Button": b}}
 
 
 def dlg(choice):
-    return call("GameManager", "DiaLogBoxesController", "OnPress", choice)
+    return bind("GameManager", "DiaLogBoxesController", "OnPress", choice)
 
 
 def small_button(name, label, pos, size, bindings, color=BUTTON, anchor=(0.5, 0.5), active=True, interactable=True):
@@ -345,13 +308,13 @@ def hud(free):
             small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)),
             small_button("GoalsButton", "GOAL", (-120, -110), (90, 70), [dlg(5)], anchor=(1, 1)),
             small_button("TiltButton", "TILT", (30, -110), (110, 60),
-                         [call("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
+                         [bind("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
             small_button("ButtonsButton", "BUTTONS", (150, -110), (130, 60),
-                         [call("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1), interactable=False),
+                         [bind("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1), interactable=False),
         ]
         for b in range(BIKES):
-            gp = lambda choice, b=b: call("Bikes/Bike%d" % b, "GamePlay", "OnPress", choice)
-            kids.append(obj("PumpControls%d" % b, [rect(stretch=True)], [
+            gp = lambda choice, b=b: bind("Bikes/Bike%d" % b, "GamePlay", "OnPress", choice)
+            kids.append(Obj("PumpControls%d" % b, [rect(stretch=True)], [
                 text("Caption", "PETROL STATION", (0, -60), (700, 60), 40, WHITE, anchor=(0.5, 1), bold=True),
                 button("FillButton", "FILL UP", (-140, 80), (240, 84), [gp(1)], GOLD, 30, anchor=(0.5, 0),
                        label_color=[0.1, 0.08, 0.02, 1]),
@@ -384,14 +347,14 @@ def hud(free):
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
         ]
         # Last, so the countdown shows over the goals the level opens with.
-        kids.append(obj("CounterPanel", [rect(stretch=True)], [
+        kids.append(Obj("CounterPanel", [rect(stretch=True)], [
             text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
     else:
         kids += [small_button("MenuButton", "MENU", (30, -30), (120, 60),
-                              [call("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(0, 1)),
+                              [bind("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(0, 1)),
                  text("FreeRide", "FREE RIDE", (0, -30), (400, 50), 30, GOLD, anchor=(0.5, 1), bold=True)]
     # Above the dashboard's canvas, so the dialogs cover its controls.
-    return obj("Canvas", [comp("Canvas", sortingOrder=2), rect(stretch=True)], kids)
+    return Obj("Canvas", [comp("Canvas", sortingOrder=2), rect(stretch=True)], kids)
 
 
 def game_play_fields(b):
@@ -428,13 +391,13 @@ def bike_collider(b):
     the bike has gone over (on its back after a roll, over the bars or the tail, or on its side: it is
     wider than a wheel is tall), and that fails the level. The patient pick-up knows the bike by this
     name."""
-    return obj("BikeCollider", [comp("BoxCollider", center=vec(0, 1.45, -0.05), size=vec(1.0, 0.6, 0.7)),
+    return Obj("BikeCollider", [comp("BoxCollider", center=vec(0, 1.45, -0.05), size=vec(1.0, 0.6, 0.7)),
                                 comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))])
 
 
 def pillion():
     """The rescued patient, seated behind the rider once picked up."""
-    return obj("Pillion", [comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95))], active=False,
+    return Obj("Pillion", [comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95))], active=False,
                position=vec(0, 1.35, -0.45), scale=vec(0.45, 0.5, 0.45))
 
 
@@ -442,69 +405,68 @@ def patient():
     """The patient at the crash site, shown when the bike arrives. A scene camera watches the pick-up
     until the bike rides on into the patient; then the riding camera is back and the patient sits on
     the bike. One pick-up per bike, since each bike carries its own seat; all share the place."""
-    pick_ups = [obj("PickUp%d" % b, [
+    pick_ups = [Obj("PickUp%d" % b, [
         comp("MeshRenderer", builtin="capsule", color=vec(0.95, 0.95, 0.95)),
         comp("BoxCollider", isTrigger=True, center=vec(-4, 0, 4), size=vec(14, 4, 3)),
         comp("OnPatientActive", PatientInSittingPos=ref("Bikes/Bike%d/Pillion" % b), MyCamera=ref("PatientCam"),
              MainCam=ref("BikeRig/Main Camera"))]) for b in range(BIKES)]
-    return obj("Patient", [comp("Animator")], pick_ups, active=False, position=vec(RESCUE_X + 4, 0.9, 252))
+    return Obj("Patient", [comp("Animator")], pick_ups, active=False, position=vec(RESCUE_X + 4, 0.9, 252))
 
 
 def bikes(free):
     out = []
     for b in range(BIKES):
-        o = {"template": "bike_%d" % b, "name": "Bike%d" % b, "active": False, "tag": "BikePlayer",
-             "position": vec(RACE_X, 0.6, START_Z),
-             "overrides": {"": {"BikeControl": {"activeControl": True}}}}
+        o = Instance("bike_%d" % b, "Bike%d" % b, active=False, tag="BikePlayer", position=vec(RACE_X, 0.6, START_Z))
+        o.override("", "BikeControl", activeControl=True)
         if not free:
-            o["components"] = [comp("GamePlay", **game_play_fields(b))]
+            o.add_component(comp("GamePlay", **game_play_fields(b)))
             # The guide arrow floats over the bike and points at the next stop.
-            o["children"] = [obj("GuideArrow", [], [
-                obj("Pointer", [], [obj("Head", [comp("MeshRenderer", builtin="cone", color=vec(1.0, 0.75, 0.1))],
+            o.add(Obj("GuideArrow", [], [
+                Obj("Pointer", [], [Obj("Head", [comp("MeshRenderer", builtin="cone", color=vec(1.0, 0.75, 0.1))],
                                         rotation=vec(90, 0, 0), scale=vec(0.35, 0.6, 0.35))])],
-                position=vec(0, 2.4, 0)), bike_collider(b), pillion()]
+                position=vec(0, 2.4, 0)), bike_collider(b), pillion())
         out.append(o)
-    return obj("Bikes", [], out)
+    return Obj("Bikes", [], out)
 
 
 def level_scene(free):
-    rig = {"template": "dashboard", "name": "BikeRig", "overrides": nitro_override(),
-           "children": []}
+    # A raw entry: the committed files list the rig with an empty children array.
+    rig = {"template": "dashboard", "name": "BikeRig", "overrides": nitro_override(), "children": []}
     objects = [
-        obj("Environment", [comp("Environment", fogStart=120, fogEnd=700)]),
-        obj("Sun", [comp("Light", type="directional", intensity=1.1)], rotation=[50, -30, 0]),
+        Obj("Environment", [comp("Environment", fogStart=120, fogEnd=700)]),
+        Obj("Sun", [comp("Light", type="directional", intensity=1.1)], rotation=[50, -30, 0]),
         sound(),
         rig,
         body("Terrain", (0, -0.5, 300), (900, 1, 1000), (0.33, 0.5, 0.26)),
     ]
     race, riders = race_group()
-    race["children"].append(obj("Explosion", [comp("ParticleSystem", emissionRate=120, startColor=[1, 0.5, 0.1, 1])],
+    race.add(Obj("Explosion", [comp("ParticleSystem", emissionRate=120, startColor=[1, 0.5, 0.1, 1])],
                                 active=False, position=vec(RACE_X + 4.5, 1, 230)))
     if free:
         # The free ride opens every road with its coins; nothing counts down and nothing ends.
         for g in (race, fuel_group(), rescue_group()):
-            g.pop("active", None)
+            g.active = True
             objects.append(g)
     else:
         objects += [race, fuel_group(), rescue_group()]
         objects += [
-            obj("Opponents", [], riders),
-            obj("SpawnPoints", [], level_starts()),
-            obj("Poses", [], [obj("AtPump", [], position=vec(FUEL_X + 3, 0.6, 204)),
-                              obj("AtPatient", [], position=vec(RESCUE_X + 2, 0.6, 250))]),
-            obj("GasStation", [], [
+            Obj("Opponents", [], riders),
+            Obj("SpawnPoints", [], level_starts()),
+            Obj("Poses", [], [Obj("AtPump", [], position=vec(FUEL_X + 3, 0.6, 204)),
+                              Obj("AtPatient", [], position=vec(RESCUE_X + 2, 0.6, 250))]),
+            Obj("GasStation", [], [
                 body("Canopy", (0, 5, 0), (12, 0.4, 8), (0.9, 0.2, 0.15), collider=False),
                 body("Pump", (0, 1, 1.5), (0.8, 2, 0.6), (0.95, 0.8, 0.2)),
-                obj("Nozzle", [comp("MeshRenderer", builtin="cylinder", color=vec(0.1, 0.1, 0.1)),
-                               dict(comp("Animator"), enabled=False)],
+                Obj("Nozzle", [comp("MeshRenderer", builtin="cylinder", color=vec(0.1, 0.1, 0.1)),
+                               comp("Animator").disabled()],
                     active=False, position=vec(-0.6, 1.2, 1.2), scale=vec(0.1, 0.4, 0.1))],
                 active=False, position=vec(FUEL_X + 3, 0, 204)),
-            obj("StationCam", [comp("Camera", fieldOfView=55), comp("AudioListener")], active=False,
+            Obj("StationCam", [comp("Camera", fieldOfView=55), comp("AudioListener")], active=False,
                 position=vec(FUEL_X + 12, 4, 194), rotation=vec(15, -55, 0)),
             body("OilTank", (FUEL_X + 2.5, 0.5, 8), (0.8, 1, 0.8), (0.8, 0.1, 0.1), mesh="cylinder", collider=False,
                  active=False),
             patient(),
-            obj("PatientCam", [comp("Camera", fieldOfView=50), comp("AudioListener")], active=False,
+            Obj("PatientCam", [comp("Camera", fieldOfView=50), comp("AudioListener")], active=False,
                 position=vec(RESCUE_X + 12, 3, 246), rotation=vec(12, -60, 0)),
         ]
     objects.append(bikes(free))
@@ -533,11 +495,11 @@ def level_scene(free):
                     comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
                     comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection")]
     objects += [
-        obj("Tilt", [dict(comp("tiltControl"), enabled=False)]),
+        Obj("Tilt", [comp("tiltControl").disabled()]),
         hud(free),
-        obj("GameManager", manager),
+        Obj("GameManager", manager),
     ]
-    return {"objects": objects}
+    return Scene(objects)
 
 
 SCENES = {
@@ -551,14 +513,10 @@ SCENES = {
 
 
 def outputs():
-    files = {os.path.join(OUT, n): b for n, b in SCENES.items()}
-    files[os.path.join(TEMPLATES, "sound_controller_scr.json")] = sound_controller_scr_template
+    files = {"content/scenes/points/" + name: build() for name, build in SCENES.items()}
+    files["content/templates/sound_controller_scr.json"] = sound_controller_scr_template()
     return files
 
 
-def main(argv):
-    return mg.write_outputs(outputs(), "--check" in argv, "points_gen")
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(sk.main(outputs(), style=mg.STYLE))
