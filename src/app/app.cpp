@@ -167,7 +167,10 @@ int run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame to this PNG file");
     cli.add_flag("--autoplay", o.autoplay,
-                 "Headless demo: the autopilot rides the levels and prints what happens");
+                 "Headless demo: the autopilot rides the levels of the money chain, or of the points "
+                 "chain with --chain points, and prints what happens");
+    cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
+        ->check(CLI::NonNegativeNumber);
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
     cli.add_flag("--fullscreen", o.fullscreen, "Window mode: full screen");

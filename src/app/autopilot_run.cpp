@@ -6,7 +6,9 @@
 #include "app/automation_ext.hpp"
 #include "app/autopilot.hpp"
 #include "app/autoplay_hook.hpp"
+#include "app/points_autopilot_run.hpp"
 #include "gameplay/money/game_play_controller.hpp"
+#include "gameplay/points/game_play.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
@@ -65,21 +67,18 @@ std::string describe(const LevelRun& r) {
 
 namespace {
 
-// `redline --headless --autoplay`: rides every built level in order, as a player moving on.
-int runAutoplay(World& world, const app::AppOptions& options) {
-    // A demo must not ride over a player's progress: without a store folder given on the command
-    // line it plays from a fresh store of its own that lives in memory.
-    if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
-    world.profileFrames = false; // no overlay headless
-    world.runFrame(kFrame);      // the first scene the program asked for
-    SceneManager::of(world).setChain("money");
+// The exit status of a demo run.
+constexpr int kAllFinished = 0, kNotFinished = 1, kNotLoaded = 2;
+
+// The money chain: every built level in order, as a player moving on.
+int rideMoneyLevels(World& world) {
     int levels = 4;
     bool allComplete = true;
     for (int level = 0; level < levels; ++level) {
         const LevelRun r = rideLevel(world, level);
         std::printf("%s\n", describe(r).c_str());
         std::fflush(stdout);
-        if (!r.loaded) return 2;
+        if (!r.loaded) return kNotLoaded;
         if (auto* gp = world.FindObjectOfType<GamePlayController>()) {
             int built = 0;
             for (int i = 0; i < static_cast<int>(gp->levelsList.size()); ++i)
@@ -88,21 +87,55 @@ int runAutoplay(World& world, const app::AppOptions& options) {
         }
         allComplete = allComplete && r.complete;
     }
+    return allComplete ? kAllFinished : kNotFinished;
+}
+
+// The points chain: its ten levels in order, each a race, a fuel delivery or a rescue.
+int ridePointsLevels(World& world) {
+    bool allComplete = true;
+    for (int level = 1; level <= GamePlay::kLevelCount; ++level) {
+        const PointsLevelRun r = ridePointsLevel(world, level);
+        std::printf("%s\n", describe(r).c_str());
+        std::fflush(stdout);
+        if (!r.loaded) return kNotLoaded;
+        allComplete = allComplete && r.complete;
+    }
+    return allComplete ? kAllFinished : kNotFinished;
+}
+
+// `redline --headless --autoplay [--chain points] [--bike N]`: rides the chain's levels in order
+// and prints one line per level; the exit status says whether every level was finished.
+int runAutoplay(World& world, const app::AppOptions& options) {
+    // A demo must not ride over a player's progress: without a store folder given on the command
+    // line it plays from a fresh store of its own that lives in memory.
+    if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
+    world.profileFrames = false; // no overlay headless
+    world.runFrame(kFrame);      // the first scene the program asked for
+    // The money chain unless the points chain is asked for by name.
+    const bool points = options.chain == "points";
+    SceneManager::of(world).setChain(points ? "points" : "money");
+    if (options.bike) world.prefs().setInt(points ? keys::Bike : keys::BikeSelect, *options.bike);
+    const int status = points ? ridePointsLevels(world) : rideMoneyLevels(world);
     world.prefs().flush();
-    return allComplete ? 0 : 1;
+    return status;
 }
 
 const bool registered = (app::setAutoplayRunner(&runAutoplay), true);
 
-// "autopilot [accept]": an autopilot rides the active level from here on; "accept" takes the
-// mission offers instead of declining them.
+// "autopilot [accept]": an autopilot rides the active level from here on, the points chain's on a
+// points level; "accept" takes the money chain's mission offers instead of declining them.
 const bool registeredCommand = automation::registerCommand("autopilot", [](automation::Context& c) {
     const auto& a = c.args();
-    if (a.size() > 1 || (a.size() == 1 && a[0] != "accept")) {
-        c.error("autopilot takes no argument or \"accept\"");
+    const bool points = c.world().FindObjectOfType<GamePlay>() != nullptr;
+    if (a.size() > 1 || (a.size() == 1 && (a[0] != "accept" || points))) {
+        c.error(points ? "autopilot takes no argument on a points level"
+                       : "autopilot takes no argument or \"accept\"");
         return;
     }
-    attach(c.world(), a.size() == 1);
+    if (points)
+        attachPoints(c.world());
+    else
+        attach(c.world(), a.size() == 1);
 });
 
 } // namespace

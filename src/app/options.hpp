@@ -15,6 +15,7 @@ struct AppOptions {
     std::optional<int> frames;   // run this many frames and exit
     std::string screenshot;      // write the last frame here (window mode)
     bool autoplay = false;
+    std::optional<int> bike; // autoplay: the roster's bike to ride; absent: the stored choice
     bool vsync = true;
     bool fullscreen = false;
     std::string videoDriver; // SDL video driver, e.g. "x11", "wayland", "offscreen"

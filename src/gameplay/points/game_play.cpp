@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "audio/points/sound_controller_scr.hpp"
 #include "gameplay/points/initiallizing_objects_on_game_play.hpp"
 #include "platform/anim/animator.hpp"
@@ -12,6 +14,7 @@
 #include "platform/core/transform.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
@@ -41,6 +44,31 @@ constexpr Opponents kOpponents[GamePlay::kLevelCount + 1] = {
     {false, false}, {false, false}, {true, false},  {true, true},   {false, false}, {false, false},
     {false, false}, {true, true},   {false, false}, {false, false}, {false, true}};
 constexpr int kKinds[GamePlay::kLevelCount + 1] = {0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1};
+
+// Whether something solid stands in the way of a bike at `place`, facing along `forward`, within a
+// few metres ahead. Rays run along the bike's heading at the heights of its wheels, engine and rider,
+// down its middle and a little outside its two sides, from behind its tail; the bike's own colliders
+// and trigger volumes do not count.
+bool wayAheadBlocked(const Transform& bike, const Vec3& place, const Vec3& forward, const Vec3& right,
+                     const Vec3& up) {
+    constexpr float kBehind = 1.2f, kAhead = 4.0f;
+    for (float height : {0.7f, 1.1f, 1.5f})
+        for (float side : {-0.7f, 0.0f, 0.7f}) {
+            Vec3 from = place + up * height + right * side - forward * kBehind;
+            float length = kBehind + kAhead;
+            // A ray meets the bike's own parts on its way out; it goes on from just past them.
+            for (int pass = 0; pass < 8 && length > 0; ++pass) {
+                RaycastHit hit;
+                if (!Physics::Raycast(from, forward, hit, length, Physics::DefaultRaycastLayers, false))
+                    break;
+                if (!hit.transform || !hit.transform->IsChildOf(bike)) return true;
+                const float past = hit.distance + 0.01f;
+                from += forward * past;
+                length -= past;
+            }
+        }
+    return false;
+}
 } // namespace
 
 int GamePlay::playableLevel(int stored) {
@@ -132,6 +160,29 @@ GameObject* GamePlay::petrolPumpControls() const {
     return at(PetrolPumpControls, BikeNo);
 }
 
+// The bike stops at the pump's pose. A pose that leaves it nose to the pump, or to anything else
+// solid, traps it: once fuelled it cannot ride on, and only the brake's reverse gets it out. So the
+// bike stands beside whatever blocks its way: it keeps the pose's heading and moves sideways to the
+// nearest place from which the way ahead is free, trying first the side where the delivery's drop
+// point lies. It runs once the station is shown, so the pump's collider is there to be found.
+void GamePlay::standClearOfThePump() {
+    const Transform& t = gameObject().transform();
+    const Vec3 place = t.position(), forward = t.forward(), right = t.right(), up = t.up();
+    if (!wayAheadBlocked(t, place, forward, right, up)) return;
+    float towardDrop = 1;
+    if (GameObject* drop = at(Target, 1))
+        if (glm::dot(drop->transform().position() - place, right) < 0) towardDrop = -1;
+    constexpr float kStep = 0.5f, kFarthest = 4.0f;
+    for (float offset = kStep; offset <= kFarthest; offset += kStep)
+        for (float side : {towardDrop, -towardDrop}) {
+            const Vec3 beside = place + right * (side * offset);
+            if (wayAheadBlocked(t, beside, forward, right, up)) continue;
+            body::teleport(&gameObject(), beside, t.rotation());
+            return;
+        }
+    log::warning("no free way out beside the pump; the bike stays at its pose");
+}
+
 void GamePlay::applyAfterFuelling() {
     log::info("aftetpetrol");
     show(Pointingarrow, true);
@@ -205,6 +256,7 @@ void GamePlay::OnTriggerEnter(Collider& other) {
         listener(StationCam, false);
         if (Rigidbody* body = rgd.get()) body->setKinematic(true);
         show(gasStation, true);
+        standClearOfThePump();
     }
     if (name == "PetrolDroppingPoint") StartCoroutine(halfSecondWait(0.5f));
     if (name == "1" || name == "2" || name == "3")

@@ -86,6 +86,7 @@ private:
     Routine startCountdown();
     Routine halfSecondWait(float seconds);
     void coinPickUp(GameObject& coin);
+    void standClearOfThePump();
     void applyAfterFuelling();
     [[nodiscard]] GameObject* petrolPumpControls() const;
     // The bike's body and wheels each touch a volume; one entry per volume and step counts.

@@ -1,0 +1,204 @@
+#include "app/points_autopilot.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "gameplay/points/dia_log_boxes_controller.hpp"
+#include "gameplay/points/game_play.hpp"
+#include "gameplay/points/time_counter.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/time.hpp"
+#include "platform/core/transform.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace rl {
+
+namespace {
+
+// The choices the level's buttons are bound to.
+constexpr int kDialogResume = static_cast<int>(DiaLogBoxesController::DialogChoice::Resume);
+constexpr int kDialogCloseGoals = static_cast<int>(DiaLogBoxesController::DialogChoice::CloseGoals);
+constexpr int kPumpFillUp = static_cast<int>(GamePlay::PumpChoice::Fill);
+constexpr int kPumpDone = static_cast<int>(GamePlay::PumpChoice::Filled);
+
+// The riding buttons, in the order of GamePlay.VControls.
+enum RideButton { kAccelerate = 0, kBrake = 1, kLeft = 2, kRight = 3 };
+
+// The race's check points, then its finish: the volumes "1" to "4" of the race's level group.
+constexpr int kRaceCheckPoints = 4;
+
+GameObject* at(const std::vector<Ref<GameObject>>& list, int i) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+bool shown(const Ref<GameObject>& go) {
+    return go && go->activeInHierarchy();
+}
+
+// A finger on a riding button: down while wanted, up when not. A button that is hidden takes no
+// press, as under a finger.
+void hold(GameObject* go, bool on) {
+    Button* b = go ? go->GetComponent<Button>() : nullptr;
+    if (!b) return;
+    if (on && !b->isPressed())
+        b->press();
+    else if (!on && b->isPressed())
+        b->release();
+}
+
+float flatDistance(const Vec3& a, const Vec3& b) {
+    return glm::length(Vec3(a.x - b.x, 0, a.z - b.z));
+}
+
+} // namespace
+
+bool PointsAutopilot::completed(const GamePlay& gp) {
+    return shown(gp.OnCompleteDialogBox);
+}
+
+bool PointsAutopilot::failed(const GamePlay& gp, const DiaLogBoxesController* dialogs) {
+    return shown(gp.LevelFailedDialogBox) || (dialogs && shown(dialogs->LevelFailed));
+}
+
+float PointsAutopilot::secondsLeft(const DiaLogBoxesController* dialogs) {
+    const TimeCounter* t = dialogs ? dialogs->timer.get() : nullptr;
+    return t ? t->Minutes * 60 + t->Seconds : 0;
+}
+
+GameObject* PointsAutopilot::control(int i) const {
+    const GamePlay* gp = gp_.get();
+    return gp ? at(gp->VControls, i) : nullptr;
+}
+
+void PointsAutopilot::sendControls(float accel, float back, float steer) {
+    // Fingers come off before others go down, so that moving from one steering button to the
+    // other never ends with the lifted one's release cancelling the new press.
+    bool want[4] = {};
+    want[kAccelerate] = accel > 0;
+    want[kBrake] = back < 0;
+    want[kLeft] = steer < 0;
+    want[kRight] = steer > 0;
+    for (int i = 0; i < 4; ++i)
+        if (!want[i]) hold(control(i), false);
+    for (int i = 0; i < 4; ++i)
+        if (want[i]) hold(control(i), true);
+}
+
+void PointsAutopilot::resetBike() {
+    const GamePlay* gp = gp_.get();
+    if (!gp || !gp->VehicleControls) return;
+    if (Transform* reset = gp->VehicleControls->transform().Find("Reset"))
+        if (Button* b = reset->gameObject().GetComponent<Button>()) b->click();
+}
+
+bool PointsAutopilot::answerDialogs() {
+    DiaLogBoxesController* d = dialogs_.get();
+    if (!d) return false;
+    if (clickChoice(d->GoalsDialogBox.get(), "OnPress", kDialogCloseGoals)) return true;
+    if (clickChoice(d->PauseDialogBox.get(), "OnPress", kDialogResume)) return true;
+    return false;
+}
+
+// The stop at the pump: fill up, watch the pump run for a moment, then done.
+bool PointsAutopilot::atThePump(GamePlay& gp) {
+    GameObject* pump = at(gp.PetrolPumpControls, gp.BikeNo);
+    if (!pump || !pump->activeInHierarchy()) {
+        fuellingFor = -1;
+        return false;
+    }
+    if (fuellingFor < 0) {
+        clickChoice(pump, "OnPress", kPumpFillUp);
+        fuellingFor = 0;
+        return true;
+    }
+    fuellingFor += Time::deltaTime();
+    if (fuellingFor >= fuellingSeconds) clickChoice(pump, "OnPress", kPumpDone);
+    return true;
+}
+
+GameObject* PointsAutopilot::targetAt(GamePlay& gp, int i) const {
+    if (GamePlay::missionKind(gp.levelNumber) != GamePlay::kRace) return at(gp.Target, i);
+    GameObject* race = at(gp.Levels, 0);
+    if (!race || i < 0 || i >= kRaceCheckPoints) return nullptr;
+    Transform* t = race->transform().Find(std::to_string(i + 1));
+    return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* PointsAutopilot::currentTarget(GamePlay& gp, const Vec3& bike) {
+    // A fuel delivery and a rescue ride at the guide arrow's target.
+    if (GamePlay::missionKind(gp.levelNumber) != GamePlay::kRace) return targetAt(gp, gp.index);
+    // A race rides at its check points in turn: one counts as passed when the bike is near it or
+    // beyond it along the leg that led there. The finish stays the target to the end.
+    while (checkPoint < kRaceCheckPoints - 1) {
+        GameObject* cp = targetAt(gp, checkPoint);
+        if (!cp) return nullptr;
+        const Vec3 p = cp->transform().position();
+        const Vec3 leg = p - legStart_, left = p - bike;
+        const bool beyond = leg.x * left.x + leg.z * left.z < 0;
+        if (flatDistance(p, bike) > passRadius && !beyond) return cp;
+        legStart_ = p;
+        ++checkPoint;
+    }
+    return targetAt(gp, checkPoint);
+}
+
+void PointsAutopilot::Update() {
+    if (!gp_) gp_ = FindObjectOfType<GamePlay>();
+    if (!dialogs_) dialogs_ = FindObjectOfType<DiaLogBoxesController>();
+    GamePlay* gp = gp_.get();
+    if (!gp) return;
+
+    finished = completed(*gp) || failed(*gp, dialogs_.get());
+    if (finished) {
+        letGo();
+        return;
+    }
+    if (answerDialogs()) return;
+    if (atThePump(*gp)) {
+        letGo();
+        return;
+    }
+
+    // Like a player, wait for the riding controls: they come up when the start countdown ends.
+    GameObject* throttleButton = control(kAccelerate);
+    if (!throttleButton || !throttleButton->activeInHierarchy()) {
+        letGo();
+        return;
+    }
+
+    // The level manager sits on the bike it places.
+    GameObject& bike = gp->gameObject();
+    const Vec3 position = bike.transform().position();
+    if (!started_) {
+        legStart_ = position;
+        started_ = true;
+    }
+    GameObject* target = currentTarget(*gp, position);
+    if (!target) {
+        letGo();
+        return;
+    }
+    // The turn after the target: the race's next check point, or the second stop of a delivery
+    // or a rescue.
+    const bool race = GamePlay::missionKind(gp->levelNumber) == GamePlay::kRace;
+    std::optional<Vec3> next;
+    if (GameObject* n = race                 ? targetAt(*gp, checkPoint + 1)
+                        : gp->index % 2 == 0 ? targetAt(*gp, gp->index + 1)
+                                             : nullptr)
+        next = n->transform().position();
+    rideTowards(bike, target->transform().position(), next, true);
+}
+
+static const Registrar<PointsAutopilot> reg("PointsAutopilot", [](TypeBuilder<PointsAutopilot>& t) {
+    t.base<AutopilotRider>();
+    t.field("fuellingSeconds", &PointsAutopilot::fuellingSeconds);
+    t.field("passRadius", &PointsAutopilot::passRadius);
+    t.kept("checkPoint", &PointsAutopilot::checkPoint);
+    t.kept("fuellingFor", &PointsAutopilot::fuellingFor);
+});
+
+} // namespace rl
