@@ -9,7 +9,7 @@
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
-#include "shared/peer_access.hpp"
+#include "riding/tilt_control.hpp"
 #include "shared/screen_actions.hpp"
 
 namespace rl {
@@ -132,7 +132,7 @@ void DiaLogBoxesController::tiltControler() {
     if (Button* b = buttonControls.get()) b->interactable = true;
     if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get())
         if (GameObject* tilt = roster->tilt.get())
-            if (Component* c = peer::componentOn(tilt, "tiltControl")) c->setEnabled(true);
+            if (tiltControl* c = tilt->GetComponent<tiltControl>()) c->setEnabled(true);
     showControls(false);
 }
 
@@ -141,7 +141,7 @@ void DiaLogBoxesController::buttonControler() {
     if (Button* b = tiltControls.get()) b->interactable = true;
     if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get())
         if (GameObject* tilt = roster->tilt.get())
-            if (Component* c = peer::componentOn(tilt, "tiltControl")) c->setEnabled(false);
+            if (tiltControl* c = tilt->GetComponent<tiltControl>()) c->setEnabled(false);
     showControls(true);
 }
 
