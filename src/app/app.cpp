@@ -12,7 +12,6 @@
 #include "app/automation.hpp"
 #include "app/autoplay_hook.hpp"
 #include "app/options.hpp"
-#include "app/scene_backend.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -186,7 +185,6 @@ int run(int argc, char** argv) {
     // The scene manager is a frame system: it must join the world before the first frame, not from
     // inside one (a frame system added while the world walks its systems would break the walk).
     SceneManager::of(world);
-    installSceneBackend();
     if (!o.scenario.empty()) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;

@@ -3,6 +3,7 @@
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "shared/screen_actions.hpp"
 
 namespace rl {
@@ -19,7 +20,7 @@ void SceneBackHandler::Start() {
 void SceneBackHandler::Update() {
     if (!Input::GetKeyDown("escape")) return;
     log::info(beforeLoad_);
-    screen::loadDirect(BackSceneName);
+    SceneManager::of(world()).LoadScene(BackSceneName);
     log::info(afterLoad_);
 }
 

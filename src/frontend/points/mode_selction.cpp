@@ -3,8 +3,8 @@
 #include "audio/points/sound_controller_scr.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "progress/keys.hpp"
-#include "shared/screen_actions.hpp"
 
 namespace rl {
 
@@ -24,10 +24,10 @@ void ModeSelction::NextSceneSelect(int choice) {
 void ModeSelction::nextSceneEnableButton() {
     switch (PlayerPrefs::GetInt(keys::SceneNumber)) {
     case 1:
-        screen::loadDirect("BikeSelection");
+        SceneManager::of(world()).LoadScene("BikeSelection");
         break;
     case 0:
-        screen::loadDirect("LevelSelection");
+        SceneManager::of(world()).LoadScene("LevelSelection");
         break;
     default:
         break;
@@ -35,7 +35,7 @@ void ModeSelction::nextSceneEnableButton() {
 }
 
 void ModeSelction::BackForMainMenu() {
-    screen::loadDirect("MainMenu");
+    SceneManager::of(world()).LoadScene("MainMenu");
 }
 
 static const Registrar<ModeSelction> reg("ModeSelction", [](TypeBuilder<ModeSelction>& t) {

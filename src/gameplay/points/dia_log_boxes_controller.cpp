@@ -7,6 +7,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
 #include "riding/tilt_control.hpp"
@@ -88,11 +89,11 @@ void DiaLogBoxesController::OnPress(int Choice) {
     PlayerPrefs::SetInt(keys::value, Choice);
     switch (Choice) {
     case 1:
-        screen::loadDirect("MainMenu");
+        SceneManager::of(world()).LoadScene("MainMenu");
         break;
     case 2:
         nextLevel();
-        screen::loadDirect("GamePlay");
+        SceneManager::of(world()).LoadScene("GamePlay");
         break;
     case 3:
         show(PauseDialogBox, true);
@@ -107,7 +108,7 @@ void DiaLogBoxesController::OnPress(int Choice) {
         show(GoalsDialogBox, false);
         break;
     case 7:
-        screen::loadDirect("GamePlay");
+        SceneManager::of(world()).LoadScene("GamePlay");
         break;
     default:
         break;
