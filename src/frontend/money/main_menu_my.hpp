@@ -20,7 +20,7 @@ public:
     void exitPanel_Off();
 
 private:
-    SoundController* soundControler = nullptr;
+    Ref<SoundController> soundControler;
 };
 
 } // namespace rl

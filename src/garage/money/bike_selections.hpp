@@ -55,7 +55,7 @@ private:
     void previousBike();
     void directPurchase(int bike);
     void showBalance();
-    SoundController* soundControler = nullptr;
+    Ref<SoundController> soundControler;
 };
 
 } // namespace rl
