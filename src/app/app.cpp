@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/automation.hpp"
-#include "app/autoplay_hook.hpp"
+#include "app/autopilot_run.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
@@ -21,11 +21,6 @@
 namespace rl::app {
 
 namespace {
-
-AutoplayRunner& autoplaySlot() {
-    static AutoplayRunner r = nullptr;
-    return r;
-}
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kDefaultHeadlessFrames = 600; // ten seconds of game, when no --frames is given
@@ -111,14 +106,7 @@ int runScenario(World& world, const AppOptions& o) {
 int runHeadless(World& world, const AppOptions& o) {
     openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
     if (!startGame(world, o)) return 2;
-    if (o.autoplay) {
-        AutoplayRunner r = autoplayRunner();
-        if (!r) {
-            std::fputs("redline: this build has no autopilot\n", stderr);
-            return 2;
-        }
-        return r(world, o);
-    }
+    if (o.autoplay) return autoplay::runDemo(world, o);
     const int frames = o.frames.value_or(kDefaultHeadlessFrames);
     world.profileFrames = false; // no overlay headless
     for (int i = 0; i < frames && !world.quitRequested; ++i)
@@ -139,13 +127,6 @@ bool displayAvailable(const AppOptions& o) {
 }
 
 } // namespace
-
-void setAutoplayRunner(AutoplayRunner runner) {
-    autoplaySlot() = runner;
-}
-AutoplayRunner autoplayRunner() {
-    return autoplaySlot();
-}
 
 int run(int argc, char** argv) {
     AppOptions o;

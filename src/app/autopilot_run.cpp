@@ -5,7 +5,7 @@
 
 #include "app/automation_ext.hpp"
 #include "app/autopilot.hpp"
-#include "app/autoplay_hook.hpp"
+#include "app/options.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
@@ -63,10 +63,8 @@ std::string describe(const LevelRun& r) {
     return s;
 }
 
-namespace {
-
-// `redline --headless --autoplay`: rides every built level in order, as a player moving on.
-int runAutoplay(World& world, const app::AppOptions& options) {
+// Every built level in order, as a player moving on.
+int runDemo(World& world, const app::AppOptions& options) {
     // A demo must not ride over a player's progress: without a store folder given on the command
     // line it plays from a fresh store of its own that lives in memory.
     if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
@@ -92,7 +90,7 @@ int runAutoplay(World& world, const app::AppOptions& options) {
     return allComplete ? 0 : 1;
 }
 
-const bool registered = (app::setAutoplayRunner(&runAutoplay), true);
+namespace {
 
 // "autopilot [accept]": an autopilot rides the active level from here on; "accept" takes the
 // mission offers instead of declining them.
