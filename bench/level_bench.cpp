@@ -21,7 +21,6 @@
 
 #include "app/autopilot.hpp"
 #include "app/autopilot_run.hpp"
-#include "app/scene_backend.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -56,7 +55,6 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
     {
         rl::World world;
         world.makeCurrent();
-        rl::app::installSceneBackend();
         auto store = std::make_shared<rl::PrefStore>();
         if (!store->open((dir / "prefs.sqlite").string())) return out;
         world.setPrefs(store);

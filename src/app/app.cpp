@@ -10,10 +10,9 @@
 #include <system_error>
 
 #include "app/automation.hpp"
-#include "app/autoplay_hook.hpp"
+#include "app/autopilot_run.hpp"
 #include "app/list_components.hpp"
 #include "app/options.hpp"
-#include "app/scene_backend.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -23,11 +22,6 @@
 namespace rl::app {
 
 namespace {
-
-AutoplayRunner& autoplaySlot() {
-    static AutoplayRunner r = nullptr;
-    return r;
-}
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kDefaultHeadlessFrames = 600; // ten seconds of game, when no --frames is given
@@ -113,14 +107,7 @@ int runScenario(World& world, const AppOptions& o) {
 int runHeadless(World& world, const AppOptions& o) {
     openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
     if (!startGame(world, o)) return 2;
-    if (o.autoplay) {
-        AutoplayRunner r = autoplayRunner();
-        if (!r) {
-            std::fputs("redline: this build has no autopilot\n", stderr);
-            return 2;
-        }
-        return r(world, o);
-    }
+    if (o.autoplay) return autoplay::runDemo(world, o);
     const int frames = o.frames.value_or(kDefaultHeadlessFrames);
     world.profileFrames = false; // no overlay headless
     for (int i = 0; i < frames && !world.quitRequested; ++i)
@@ -141,13 +128,6 @@ bool displayAvailable(const AppOptions& o) {
 }
 
 } // namespace
-
-void setAutoplayRunner(AutoplayRunner runner) {
-    autoplaySlot() = runner;
-}
-AutoplayRunner autoplayRunner() {
-    return autoplaySlot();
-}
 
 int run(int argc, char** argv) {
     AppOptions o;
@@ -197,7 +177,6 @@ int run(int argc, char** argv) {
     // The scene manager is a frame system: it must join the world before the first frame, not from
     // inside one (a frame system added while the world walks its systems would break the walk).
     SceneManager::of(world);
-    installSceneBackend();
     if (!o.scenario.empty()) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;

@@ -5,7 +5,7 @@
 
 #include "app/automation_ext.hpp"
 #include "app/autopilot.hpp"
-#include "app/autoplay_hook.hpp"
+#include "app/options.hpp"
 #include "app/points_autopilot_run.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "gameplay/points/game_play.hpp"
@@ -103,9 +103,11 @@ int ridePointsLevels(World& world) {
     return allComplete ? kAllFinished : kNotFinished;
 }
 
+} // namespace
+
 // `redline --headless --autoplay [--chain points] [--bike N]`: rides the chain's levels in order
 // and prints one line per level; the exit status says whether every level was finished.
-int runAutoplay(World& world, const app::AppOptions& options) {
+int runDemo(World& world, const app::AppOptions& options) {
     // A demo must not ride over a player's progress: without a store folder given on the command
     // line it plays from a fresh store of its own that lives in memory.
     if (options.dataDir.empty()) world.setPrefs(std::make_shared<PrefStore>());
@@ -120,7 +122,7 @@ int runAutoplay(World& world, const app::AppOptions& options) {
     return status;
 }
 
-const bool registered = (app::setAutoplayRunner(&runAutoplay), true);
+namespace {
 
 // "autopilot [accept]": an autopilot rides the active level from here on, the points chain's on a
 // points level; "accept" takes the money chain's mission offers instead of declining them.

@@ -9,6 +9,10 @@ class World;
 class Autopilot;
 } // namespace rl
 
+namespace rl::app {
+struct AppOptions;
+}
+
 namespace rl::autoplay {
 
 // Adds an autopilot to the active scene (a fresh object of that scene).
@@ -32,5 +36,11 @@ LevelRun rideLevel(World& world, int level, double maxSeconds = 600);
 
 // The text of one result line: "level 0: complete, time left 41.2 s, coins 550".
 std::string describe(const LevelRun& r);
+
+// `redline --headless --autoplay`: called with the world after the first scene was requested (it
+// switches in on the first frame); rides every built level of the chain (money unless `--chain points`)
+// in order, printing a line for each, and
+// returns the process exit code.
+int runDemo(World& world, const app::AppOptions& options);
 
 } // namespace rl::autoplay

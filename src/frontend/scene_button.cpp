@@ -2,12 +2,12 @@
 
 #include "frontend/money/orvo_application.hpp"
 #include "platform/reflect/registry.hpp"
-#include "shared/screen_actions.hpp"
+#include "platform/scene/scene_manager.hpp"
 
 namespace rl {
 
 void SceneButton::LoadDirect(std::string sceneName) {
-    screen::loadDirect(sceneName);
+    SceneManager::of(world()).LoadScene(sceneName);
 }
 void SceneButton::LoadWithLoadingScreen(std::string sceneName) {
     OrvoApplication::LoadLevel(sceneName);

@@ -1,20 +1,14 @@
 #pragma once
-// A selection screen's back key loads the scene named here at once; shortly after the screen
-// starts, the ad banner is shown or hidden as this scene wants.
-#include <string>
-
-#include "platform/core/component.hpp"
+// A selection screen's back key loads the scene named here (the main menu unless the scene says
+// otherwise); shortly after the screen starts, the ad banner is shown or hidden as this scene
+// wants.
+#include "shared/scene_back_handler.hpp"
 
 namespace rl {
 
-class SelectionScreenBackHandler : public Component {
+class SelectionScreenBackHandler : public SceneBackHandler {
 public:
-    std::string BackSceneName = "MainMenu";
-    bool ShowBannerInThisScene = false;
-
-    void Start() override;
-    void Update() override;
-    void ShowingBannerStatus();
+    SelectionScreenBackHandler();
 };
 
 } // namespace rl

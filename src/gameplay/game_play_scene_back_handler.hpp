@@ -1,20 +1,14 @@
 #pragma once
-// The level's back key: loads `BackSceneName` at once, in every state of the level; shortly after
-// the level starts, the ad banner is shown or hidden as this scene wants.
-#include <string>
-
-#include "platform/core/component.hpp"
+// The level's back key: loads `BackSceneName` (the level selection unless the scene says
+// otherwise), in every state of the level; shortly after the level starts, the ad banner is shown
+// or hidden as this scene wants.
+#include "shared/scene_back_handler.hpp"
 
 namespace rl {
 
-class GamePlaySceneBackHandler : public Component {
+class GamePlaySceneBackHandler : public SceneBackHandler {
 public:
-    std::string BackSceneName = "LevelSelection";
-    bool ShowBannerInThisScene = false;
-
-    void Start() override;
-    void Update() override;
-    void ShowingBannerStatus();
+    GamePlaySceneBackHandler();
 };
 
 } // namespace rl

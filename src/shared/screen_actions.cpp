@@ -16,10 +16,6 @@ void setActive(const Ref<GameObject>& object, bool on) {
     if (object) object->SetActive(on);
 }
 
-void loadDirect(const std::string& sceneName) {
-    SceneLoading::LoadScene(sceneName);
-}
-
 void quit(World& world) {
     if (sdk::Device* d = sdk::Device::current())
         d->requestQuit();
@@ -28,8 +24,7 @@ void quit(World& world) {
 }
 
 bool internetReachable(World& world) {
-    sdk::Device* d = sdk::Device::current();
-    return d != nullptr && d->networkReachable();
+    return world.service<sdk::Device>().networkReachable();
 }
 
 void applyBannerChoice(bool show) {
@@ -43,10 +38,10 @@ std::string wholePercent(float fraction) {
     return std::to_string(static_cast<int>(std::floor(fraction * 100.0f))) + "%";
 }
 
-Routine localProgressLoader(std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider,
+Routine localProgressLoader(World& world, std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider,
                             Ref<Text> text) {
     setActive(panel, true);
-    std::shared_ptr<AsyncOperation> op = SceneLoading::LoadSceneAsync(sceneName);
+    std::shared_ptr<AsyncOperation> op = SceneManager::of(world).LoadSceneAsync(sceneName);
     while (op && !op->isDone() && !op->failed()) {
         const float v = loaderFraction(op->progress());
         if (slider) slider->value = v;

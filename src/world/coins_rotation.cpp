@@ -6,17 +6,21 @@
 
 namespace rl {
 
-void CoinsRotation::Update() {
-    // Every pick-up turns by the same amount in a frame: the turn is worked out once per frame
-    // time, not once per pick-up (the same product Transform::Rotate forms).
-    static float lastDt = -1;
-    static Quat turn{1, 0, 0, 0};
-    const float dt = Time::deltaTime();
-    if (dt != lastDt) {
-        lastDt = dt;
+// The same product Transform::Rotate forms, for the pick-ups' fixed spin.
+const Quat& CoinsTurn::forFrame(float dt) {
+    if (dt != frameTime) {
+        frameTime = dt;
         turn = math::Euler(Vec3(15, 30, 45) * dt);
     }
-    transform().setLocalRotation(transform().localRotation() * turn);
+    return turn;
+}
+
+void CoinsRotation::Awake() {
+    turn_ = &world().service<CoinsTurn>();
+}
+
+void CoinsRotation::Update() {
+    transform().setLocalRotation(transform().localRotation() * turn_->forFrame(Time::deltaTime()));
 }
 
 static const Registrar<CoinsRotation> reg("CoinsRotation", [](TypeBuilder<CoinsRotation>&) {});

@@ -28,7 +28,7 @@ TEST(SceneCatalogue, EverySceneOfEverySetLoads) {
         }
         for (const std::string& name : sm.sceneNames()) {
             if (name == "BadJson" || name == "Dangling") continue; // refused on purpose, by the load tests
-            const bool loaded = sm.LoadSceneNow(name);
+            const bool loaded = sm.LoadScene(name, SceneManager::Timing::Now);
             EXPECT_TRUE(loaded) << set << "/" << name << " was refused (see the log line above)";
             if (loaded) w.runFrame(1.0 / 60);
         }

@@ -58,7 +58,7 @@ TEST(SceneManager, AsynchronousLoadsQueueBehindEachOther) {
     w.makeCurrent();
     SceneManager& sm = SceneManager::of(w);
     ASSERT_TRUE(sm.setChain("test"));
-    sm.LoadSceneNow("Empty");
+    sm.LoadScene("Empty", SceneManager::Timing::Now);
     auto first = sm.LoadSceneAsync("Second");
     auto second = sm.LoadSceneAsync("Probe");
     first->allowSceneActivation = false;
@@ -108,7 +108,7 @@ TEST(SceneManager, AFrameThatAsksForALoadRunsToItsEnd) {
     w.makeCurrent();
     SceneManager& sm = SceneManager::of(w);
     ASSERT_TRUE(sm.setChain("test"));
-    sm.LoadSceneNow("Second");
+    sm.LoadScene("Second", SceneManager::Timing::Now);
     w.runFrame(1.0 / 60);
     const double before = w.time().time;
     sm.LoadScene("Probe");
@@ -137,7 +137,7 @@ TEST(SceneManager, AnAsynchronousSwitchPushedAsideByALoadAtOnceStillHappens) {
     w.makeCurrent();
     SceneManager& sm = SceneManager::of(w);
     ASSERT_TRUE(sm.setChain("test"));
-    sm.LoadSceneNow("Empty");
+    sm.LoadScene("Empty", SceneManager::Timing::Now);
     LoadAtFrameStart hook;
     hook.sm = &sm;
     w.addSystem(&hook);

@@ -35,7 +35,7 @@ void LevelSelection::levelSelectionControler(int choice) {
 }
 
 void LevelSelection::loadLevel(std::string name) {
-    StartCoroutine(screen::localProgressLoader(std::move(name), loadingScreen, slider, loadingText));
+    StartCoroutine(screen::localProgressLoader(world(), std::move(name), loadingScreen, slider, loadingText));
     log::info("Selected Level " + std::to_string(PlayerPrefs::GetInt(keys::selectLeveNo)));
 }
 

@@ -34,7 +34,7 @@ public:
     void exitPanel_Off();
 
 private:
-    SoundController* soundControler = nullptr;
+    Ref<SoundController> soundControler;
 };
 
 } // namespace rl

@@ -30,7 +30,7 @@ void ModeSelection::ModeSelectionControler(int choice) {
 }
 
 void ModeSelection::loadLevel(std::string name) {
-    StartCoroutine(screen::localProgressLoader(std::move(name), loadingScreen, slider, loadingText));
+    StartCoroutine(screen::localProgressLoader(world(), std::move(name), loadingScreen, slider, loadingText));
 }
 
 static const Registrar<ModeSelection> reg("ModeSelection", [](TypeBuilder<ModeSelection>& t) {

@@ -5,16 +5,17 @@
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
 #include "platform/prefs/player_prefs.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
-#include "shared/scene_flow.hpp"
 
 namespace rl {
 
 void OrvoApplication::LoadLevel(const std::string& name) {
     PlayerPrefs::SetString(keys::OrvoSceneToLoadName, name);
-    flow::loadNow("OrvoInGameLoading");
+    SceneManager::of(*World::current()).LoadScene("OrvoInGameLoading");
 }
 
 float loaderFraction(float progress) {
@@ -25,15 +26,16 @@ std::string loaderPercentText(float fraction) {
     return fmt::num(fraction * 100.0f) + "%";
 }
 
-Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar,
+Routine progressLoader(World& world, std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar,
                        Ref<Text> percentText) {
+    SceneManager& scenes = SceneManager::of(world);
     // A name that is no scene of the game would leave the player watching a spinner for ever: go
     // to the main menu instead.
-    if (!flow::hasScene(sceneName)) {
+    if (!scenes.hasScene(sceneName)) {
         log::error("loading: no scene \"" + sceneName + "\"; going to the main menu");
         sceneName = "MainMenu";
     }
-    std::shared_ptr<flow::AsyncLoad> load = flow::loadAsync(sceneName);
+    std::shared_ptr<AsyncOperation> load = scenes.LoadSceneAsync(sceneName);
     if (GameObject* s = screen.get()) s->SetActive(true);
     while (!load->isDone()) {
         const float v = loaderFraction(load->progress());

@@ -11,17 +11,21 @@ namespace rl {
 class GameObject;
 class Slider;
 class Text;
+class World;
 
 class OrvoApplication {
 public:
     OrvoApplication() = delete;
-    // Goes to `name` through the in-game loading screen.
+    // Goes to `name` through the in-game loading screen (of the current world): the name is kept
+    // under "OrvoSceneToLoadName" and the loading screen's scene loads for the next frame.
     static void LoadLevel(const std::string& name);
 };
 
-// The loading screens' member of the progress-loader family: begins the load, then activates
-// `screen`, then once per frame shows the progress until the new scene replaces the screen.
-Routine progressLoader(std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar, Ref<Text> percentText);
+// The loading screens' member of the progress-loader family: begins the load in `world`, then
+// activates `screen`, then once per frame shows the progress until the new scene replaces the
+// screen.
+Routine progressLoader(World& world, std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar,
+                       Ref<Text> percentText);
 
 // progress / 0.9 clamped to 0..1, and its percentage in the default float form ("33.33334%").
 float loaderFraction(float progress);

@@ -16,8 +16,8 @@ void OrvoInGameLoading::Start() {
 }
 
 void OrvoInGameLoading::StartLoading() {
-    StartCoroutine(progressLoader(PlayerPrefs::GetString(keys::OrvoSceneToLoadName), LoadingScreen, slider,
-                                  ProgressText));
+    StartCoroutine(progressLoader(world(), PlayerPrefs::GetString(keys::OrvoSceneToLoadName), LoadingScreen,
+                                  slider, ProgressText));
 }
 
 void OrvoInGameLoading::Update() {

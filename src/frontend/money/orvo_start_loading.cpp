@@ -5,12 +5,12 @@
 #include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
-#include "shared/scene_flow.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
 void OrvoStartLoading::Awake() {
-    if (flow::internetReachable()) {
+    if (screen::internetReachable(world())) {
         Invoke(
             "LoadGameStartAd", [this] { LoadGameStartAd(); }, 4.0f);
     } else if (Text* t = UserMessage.get()) {
@@ -21,7 +21,7 @@ void OrvoStartLoading::Awake() {
 }
 
 void OrvoStartLoading::StartLoading() {
-    StartCoroutine(progressLoader(SceneToLoad, LoadingScreen, slider, ProgressText));
+    StartCoroutine(progressLoader(world(), SceneToLoad, LoadingScreen, slider, ProgressText));
 }
 
 void OrvoStartLoading::LoadGameStartAd() {

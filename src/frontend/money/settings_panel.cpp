@@ -19,10 +19,11 @@ void show(const Ref<Text>& label, const Ref<Image>& icon, const char* what, bool
 }
 } // namespace
 
-// The panel is opened and closed often and the controller may arrive with a later scene, so it is
-// looked up on each use rather than held.
+// The controller may arrive with a later scene than the panel: it is looked up again for as long
+// as none is held (the handle reads as empty once the one held is gone).
 SoundController* SettingsPanel::sound() {
-    return FindObjectOfType<SoundController>();
+    if (!sound_) sound_ = FindObjectOfType<SoundController>();
+    return sound_.get();
 }
 
 void SettingsPanel::OnEnable() {

@@ -25,6 +25,7 @@ public:
 
 private:
     SoundController* sound();
+    Ref<SoundController> sound_;
 };
 
 } // namespace rl

@@ -2,15 +2,15 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
-#include "shared/scene_flow.hpp"
+#include "platform/scene/scene_manager.hpp"
 
 namespace rl {
 
 void Splash::Start() {
-    StartCoroutine([]() -> Routine {
+    StartCoroutine([](World& world) -> Routine {
         co_await WaitForSeconds{3};
-        flow::loadNow("MainMenu");
-    }());
+        SceneManager::of(world).LoadScene("MainMenu");
+    }(world()));
 }
 
 static const Registrar<Splash> reg("Splash", [](TypeBuilder<Splash>&) {});

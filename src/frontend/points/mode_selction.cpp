@@ -3,8 +3,8 @@
 #include "audio/points/sound_controller_scr.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "progress/keys.hpp"
-#include "shared/screen_actions.hpp"
 
 namespace rl {
 
@@ -31,10 +31,10 @@ void ModeSelction::NextSceneSelect(int choice) {
 void ModeSelction::nextSceneEnableButton() {
     switch (static_cast<ModeChoice>(PlayerPrefs::GetInt(keys::SceneNumber))) {
     case ModeChoice::FreeRide:
-        screen::loadDirect("BikeSelection");
+        SceneManager::of(world()).LoadScene("BikeSelection");
         break;
     case ModeChoice::Levels:
-        screen::loadDirect("LevelSelection");
+        SceneManager::of(world()).LoadScene("LevelSelection");
         break;
     default:
         break;
@@ -42,7 +42,7 @@ void ModeSelction::nextSceneEnableButton() {
 }
 
 void ModeSelction::BackForMainMenu() {
-    screen::loadDirect("MainMenu");
+    SceneManager::of(world()).LoadScene("MainMenu");
 }
 
 static const Registrar<ModeSelction> reg("ModeSelction", [](TypeBuilder<ModeSelction>& t) {

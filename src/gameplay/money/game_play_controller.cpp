@@ -13,11 +13,11 @@
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
 #include "riding/bike_control.hpp"
 #include "shared/body_ops.hpp"
-#include "shared/scene_flow.hpp"
 
 namespace rl {
 
@@ -263,7 +263,7 @@ void GamePlayController::gamePlayControl(int choice) {
     case PanelChoice::Replay: {
         const int level = PlayerPrefs::GetInt(keys::selectLeveNo);
         if (level >= 1) PlayerPrefs::SetInt(keys::selectLeveNo, level - 1);
-        OrvoApplication::LoadLevel(flow::activeSceneName());
+        OrvoApplication::LoadLevel(SceneManager::of(world()).activeScene());
         Time::setTimeScale(1);
         break;
     }
@@ -357,7 +357,7 @@ void GamePlayController::gamePlayControl(int choice) {
         AdInitializer::RateUsButtonPress();
         break;
     case PanelChoice::Retry:
-        flow::loadNow(flow::activeSceneName());
+        SceneManager::of(world()).ReloadActiveScene();
         Time::setTimeScale(1);
         break;
     default:

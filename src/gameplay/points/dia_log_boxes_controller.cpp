@@ -7,9 +7,10 @@
 #include "platform/core/game_object.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
-#include "shared/peer_access.hpp"
+#include "riding/tilt_control.hpp"
 #include "shared/screen_actions.hpp"
 
 namespace rl {
@@ -88,11 +89,11 @@ void DiaLogBoxesController::OnPress(int Choice) {
     PlayerPrefs::SetInt(keys::value, Choice);
     switch (static_cast<DialogChoice>(Choice)) {
     case DialogChoice::MainMenu:
-        screen::loadDirect("MainMenu");
+        SceneManager::of(world()).LoadScene("MainMenu");
         break;
     case DialogChoice::NextLevel:
         nextLevel();
-        screen::loadDirect("GamePlay");
+        SceneManager::of(world()).LoadScene("GamePlay");
         break;
     case DialogChoice::Pause:
         show(PauseDialogBox, true);
@@ -107,7 +108,7 @@ void DiaLogBoxesController::OnPress(int Choice) {
         show(GoalsDialogBox, false);
         break;
     case DialogChoice::Retry:
-        screen::loadDirect("GamePlay");
+        SceneManager::of(world()).LoadScene("GamePlay");
         break;
     default:
         break;
@@ -132,7 +133,7 @@ void DiaLogBoxesController::tiltControler() {
     if (Button* b = buttonControls.get()) b->interactable = true;
     if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get())
         if (GameObject* tilt = roster->tilt.get())
-            if (Component* c = peer::componentOn(tilt, "tiltControl")) c->setEnabled(true);
+            if (tiltControl* c = tilt->GetComponent<tiltControl>()) c->setEnabled(true);
     showControls(false);
 }
 
@@ -141,7 +142,7 @@ void DiaLogBoxesController::buttonControler() {
     if (Button* b = tiltControls.get()) b->interactable = true;
     if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get())
         if (GameObject* tilt = roster->tilt.get())
-            if (Component* c = peer::componentOn(tilt, "tiltControl")) c->setEnabled(false);
+            if (tiltControl* c = tilt->GetComponent<tiltControl>()) c->setEnabled(false);
     showControls(true);
 }
 

@@ -9,7 +9,8 @@
 #include "platform/reflect/registry.hpp"
 #include "platform/render/render_components.hpp"
 #include "progress/keys.hpp"
-#include "shared/peer_access.hpp"
+#include "riding/bike_camera.hpp"
+#include "riding/bike_control.hpp"
 
 namespace rl {
 
@@ -29,14 +30,13 @@ void InitiallizingObjectsOnGamePlay::Start() {
     GameObject* bike = chosenBike();
     if (!bike) return;
     bike->SetActive(true);
-    Component* camera = MainCam ? peer::componentOn(&MainCam->gameObject(), "BikeCamera") : nullptr;
+    BikeCamera* camera = MainCam ? MainCam->gameObject().GetComponent<BikeCamera>() : nullptr;
     if (!camera) return;
-    peer::set(camera, "target", Ref<Object>(bike));
+    camera->target = bike;
     // The camera's viewpoints and its crash look-at come with the bike, as in the money chain.
-    if (Component* control = peer::componentOn(bike, "BikeControl")) {
-        peer::setRefList(camera, "cameraSwitchView",
-                         peer::getRefList(control, "bikeSetting.cameraSwitchView"));
-        if (auto rider = peer::get(control, "bikeSetting.bikerMan")) peer::set(camera, "BikerMan", *rider);
+    if (BikeControl* control = bike->GetComponent<BikeControl>()) {
+        camera->cameraSwitchView = control->bikeSetting.cameraSwitchView;
+        camera->BikerMan = control->bikeSetting.bikerMan;
     }
 }
 

@@ -69,7 +69,7 @@ private:
     void previousBike();
     void directPurchase(int bike);
     void showBalance();
-    SoundController* soundControler = nullptr;
+    Ref<SoundController> soundControler;
 };
 
 } // namespace rl

@@ -59,7 +59,7 @@ public:
 private:
     void nextRider();
     void previousRider();
-    SoundController* soundControler = nullptr;
+    Ref<SoundController> soundControler;
 };
 
 } // namespace rl

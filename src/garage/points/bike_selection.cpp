@@ -6,6 +6,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
 #include "shared/screen_actions.hpp"
@@ -126,7 +127,7 @@ void BikeSelection::OnPress(int Choice) {
         click();
         break;
     case ShopChoice::Back:
-        screen::loadDirect("ModeSelection");
+        SceneManager::of(world()).LoadScene("ModeSelection");
         click();
         break;
     case ShopChoice::OpenBuyDialog:
@@ -212,7 +213,8 @@ Routine BikeSelection::WaitForSecond3(float waitTime) {
 
 Routine BikeSelection::WaitForSecond4(float waitTime) {
     co_await WaitForSeconds{waitTime};
-    screen::loadDirect(PlayerPrefs::GetInt(keys::SceneNumber) == 1 ? "GamePlayFreeMode" : "GamePlay");
+    SceneManager::of(world()).LoadScene(PlayerPrefs::GetInt(keys::SceneNumber) == 1 ? "GamePlayFreeMode"
+                                                                                    : "GamePlay");
 }
 
 static const Registrar<BikeSelection> reg("BikeSelection", [](TypeBuilder<BikeSelection>& t) {

@@ -19,11 +19,6 @@ constexpr float kMaxSourcePitch = 3.0f;
 // not pile up voices without end (the output has a few hundred at most, for everything).
 constexpr std::size_t kMaxOneShots = 32;
 
-std::uint64_t nextVoiceId() {
-    static std::uint64_t n = 0;
-    return ++n;
-}
-
 std::string clipName(const Ref<AudioClip>& c) {
     return c ? c->name : std::string();
 }
@@ -54,7 +49,7 @@ void AudioSource::startMain() {
     main_.clip = clip;
     main_.startedAt = now();
     main_.playing = true;
-    main_.id = nextVoiceId();
+    main_.id = world().service<audio::AudioSystem>().newVoiceId();
     audiolog::record({.source = name(), .clip = clipName(clip), .frame = world().time().frameCount});
 }
 
@@ -130,7 +125,7 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     v.volumeScale = (std::isnan(volumeScale) || volumeScale < 0) ? 0.0f : volumeScale;
     v.oneShot = true;
     v.playing = true;
-    v.id = nextVoiceId();
+    v.id = world().service<audio::AudioSystem>().newVoiceId();
     oneShots_.push_back(std::move(v));
     audiolog::record(
         {.source = name(), .clip = c->name, .oneShot = true, .frame = world().time().frameCount});

@@ -24,6 +24,9 @@ public:
 
     void track(AudioSource& source);
     [[nodiscard]] std::vector<AudioSource*> sources() const; // live ones
+    // A number for a voice that starts, distinct within this world, so that the output tells a
+    // restarted clip from one that goes on.
+    [[nodiscard]] std::uint64_t newVoiceId() { return ++lastVoiceId_; }
 
     void frameStart(World&) override;  // voices advance; finished ones end
     void afterUpdate(World&) override; // the output follows the sources
@@ -37,6 +40,7 @@ private:
     struct Backend;
     std::vector<Ref<AudioSource>> sources_;
     std::unique_ptr<Backend> backend_;
+    std::uint64_t lastVoiceId_ = 0;
 };
 
 // Called by the window runner once the world exists: the sources of `world` are heard from now

@@ -181,17 +181,13 @@ void SceneManager::switchTo(const std::string& name, const std::shared_ptr<const
     log::info("scene: \"" + name + "\" loaded (" + std::to_string(scene::objectCount(*plan)) + " objects)");
 }
 
-bool SceneManager::LoadScene(const std::string& name) {
+bool SceneManager::LoadScene(const std::string& name, Timing when) {
     auto plan = prepare(name);
     if (!plan) return false;
-    world_.setPendingSceneLoad([this, name, plan] { switchTo(name, plan); });
-    return true;
-}
-
-bool SceneManager::LoadSceneNow(const std::string& name) {
-    auto plan = prepare(name);
-    if (!plan) return false;
-    switchTo(name, plan);
+    if (when == Timing::Now)
+        switchTo(name, plan);
+    else
+        world_.setPendingSceneLoad([this, name, plan] { switchTo(name, plan); });
     return true;
 }
 

@@ -3,7 +3,10 @@
 // loading at once or asynchronously. A name resolves only through the current set's catalogue; it is
 // never used as a path. An unknown name or a refused file is logged and changes nothing.
 //
-//   SceneManager& sm = SceneManager::of(world);   // or SceneLoading::LoadScene("MainMenu")
+// Everything that changes the scene goes through here: the game's screens, the automation runner,
+// the program's start and the tools.
+//
+//   SceneManager& sm = SceneManager::of(world());  // a component's world
 //   sm.LoadScene("MainMenu");                      // applied before the next frame's callbacks
 //   auto op = sm.LoadSceneAsync("GamePlay");       // op->progress() rises to 0.9, then switches in
 #include <functional>
@@ -58,14 +61,23 @@ public:
     [[nodiscard]] bool hasScene(const std::string& name) const;
     [[nodiscard]] std::vector<std::string> sceneNames() const;
 
-    // Load at once: the rest of this frame runs, the old scene's objects (except those kept across
-    // loads) are gone before the new ones wake, at the start of the next frame.
-    bool LoadScene(const std::string& name);
+    // When a load at once switches in.
+    enum class Timing : std::uint8_t {
+        // The game's way: the rest of this frame runs; the old scene's objects (except those kept
+        // across loads) are gone before the new ones wake, at the start of the next frame.
+        NextFrame,
+        // Before the call returns, between frames: for tests and tools that want the scene in
+        // place without running a frame. Never from inside a frame.
+        Now,
+    };
+    // The one way to load a scene by name. False (and a log line) for a name the current set does
+    // not have or a file the loader refuses; the running scene then stays as it was.
+    bool LoadScene(const std::string& name, Timing when = Timing::NextFrame);
+    // A background load (see AsyncOperation); never null.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     [[nodiscard]] const std::string& activeScene() const { return active_; }
+    // Loads the active scene again, for the next frame (a level's retry).
     bool ReloadActiveScene();
-    // Loads a scene and applies it before returning (start-up, tools and benchmarks).
-    bool LoadSceneNow(const std::string& name);
 
     // Scene events, in the order a switch runs them: the old objects are destroyed, sceneUnloaded
     // (old name), the new objects wake and enable, activeSceneChanged (old, new), sceneLoaded (new);
@@ -89,21 +101,5 @@ private:
     std::string active_;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
 };
-
-// Static access, as the game's components load scenes.
-namespace SceneLoading {
-inline SceneManager& manager() {
-    return SceneManager::of(*World::current());
-}
-inline bool LoadScene(const std::string& name) {
-    return manager().LoadScene(name);
-}
-inline std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
-    return manager().LoadSceneAsync(name);
-}
-inline std::string activeSceneName() {
-    return manager().activeScene();
-}
-} // namespace SceneLoading
 
 } // namespace rl
