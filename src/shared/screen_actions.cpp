@@ -1,14 +1,22 @@
 #include "shared/screen_actions.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/ad_initializer.hpp"
-#include "frontend/money/orvo_application.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/widgets.hpp"
+
+namespace rl {
+
+float loaderFraction(float progress) {
+    return std::clamp(progress / 0.9f, 0.0f, 1.0f);
+}
+
+} // namespace rl
 
 namespace rl::screen {
 

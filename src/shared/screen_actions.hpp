@@ -14,6 +14,10 @@ class GameObject;
 class Slider;
 class Text;
 
+// An asynchronous load's progress as the loading bars show it: progress / 0.9 clamped to 0..1 (a
+// load waits at 0.9 to be switched in).
+float loaderFraction(float progress);
+
 namespace screen {
 
 void setActive(const Ref<GameObject>& object, bool on);

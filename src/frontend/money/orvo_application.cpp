@@ -1,7 +1,5 @@
 #include "frontend/money/orvo_application.hpp"
 
-#include <algorithm>
-
 #include "platform/core/format.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -10,16 +8,13 @@
 #include "platform/scene/scene_manager.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "shared/screen_actions.hpp"
 
 namespace rl {
 
 void OrvoApplication::LoadLevel(const std::string& name) {
     PlayerPrefs::SetString(keys::OrvoSceneToLoadName, name);
     SceneManager::of(*World::current()).LoadScene("OrvoInGameLoading");
-}
-
-float loaderFraction(float progress) {
-    return std::clamp(progress / 0.9f, 0.0f, 1.0f);
 }
 
 std::string loaderPercentText(float fraction) {

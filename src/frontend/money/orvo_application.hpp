@@ -27,8 +27,8 @@ public:
 Routine progressLoader(World& world, std::string sceneName, Ref<GameObject> screen, Ref<Slider> bar,
                        Ref<Text> percentText);
 
-// progress / 0.9 clamped to 0..1, and its percentage in the default float form ("33.33334%").
-float loaderFraction(float progress);
+// A loader fraction (loaderFraction, shared/screen_actions.hpp) as a percentage in the default float
+// form ("33.33334%").
 std::string loaderPercentText(float fraction);
 
 // The spinner step shared by both loading screens: 10 degrees clockwise a frame.

@@ -10,7 +10,6 @@
 #include "platform/prefs/prefs.hpp"
 #include "platform/scene/assets.hpp"
 #include "platform/scene/scene_loader.hpp"
-#include "progress/keys.hpp"
 
 namespace rl {
 
@@ -82,6 +81,12 @@ Catalogue& catalogue() {
     return c;
 }
 
+// The store key the chosen set is remembered under; empty until the game names it.
+std::string& chainKey() {
+    static std::string key;
+    return key;
+}
+
 // Each frame of an asynchronous load moves it one step closer to "loaded, waiting to switch in".
 constexpr float kAsyncStages[] = {0.3f, 0.6f, 0.9f};
 
@@ -101,6 +106,10 @@ void SceneManager::reloadCatalogue() {
     catalogue().load();
 }
 
+void SceneManager::setChainKey(std::string key) {
+    chainKey() = std::move(key);
+}
+
 std::vector<std::string> SceneManager::sets() {
     std::vector<std::string> out;
     for (auto& [n, s] : catalogue().sets)
@@ -114,13 +123,13 @@ bool SceneManager::setChain(const std::string& set) {
         return false;
     }
     chain_ = set;
-    world_.prefs().setString(keys::chain, set);
+    if (!chainKey().empty()) world_.prefs().setString(chainKey(), set);
     return true;
 }
 
 std::string SceneManager::chain() const {
     if (!chain_.empty()) return chain_;
-    std::string remembered = world_.prefs().getString(keys::chain);
+    std::string remembered = chainKey().empty() ? std::string() : world_.prefs().getString(chainKey());
     if (catalogue().sets.count(remembered)) return remembered;
     if (catalogue().sets.count("money")) return "money";
     return catalogue().sets.empty() ? std::string() : catalogue().sets.begin()->first;

@@ -53,7 +53,9 @@ public:
     // The manager of a world (created on first use).
     static SceneManager& of(World& world);
 
-    // Scene sets. The choice is remembered in the store under keys::chain ("redline.chain").
+    // Scene sets. The choice is remembered in the store under a key the game names at start-up
+    // (the store's keys are the game's); until it does, the choice lasts only as long as the manager.
+    static void setChainKey(std::string key);
     [[nodiscard]] static std::vector<std::string> sets();
     bool setChain(const std::string& set);   // false (and a log line) for an unknown set
     [[nodiscard]] std::string chain() const; // the chosen set, else the remembered one, else "money"
