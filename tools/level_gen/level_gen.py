@@ -583,7 +583,7 @@ def gameplay_scene():
         obj("FireParticles", children=world_objects["fire_objects"]),
         obj("Bikes", children=bikes),
         hud(),
-        obj(GM, [gm, roster, comp("GamePlaySceneBackHandler")]),
+        obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue")]),
     ]
     return {"objects": objects}
 
