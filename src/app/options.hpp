@@ -8,6 +8,7 @@ namespace rl::app {
 struct AppOptions {
     bool headless = false;
     std::string scene;         // first scene; empty: the first scene of the chosen set
+    std::optional<int> level;  // straight into this level of the chosen set, through its normal start
     std::string chain;         // "money", "points" or "test"; empty: the remembered choice
     std::string dataDir;       // preference store folder; empty: $XDG_DATA_HOME/redline
     std::string scenario;      // automation file to run
