@@ -189,6 +189,9 @@ int run(int argc, char** argv) {
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
     cli.add_flag("--fullscreen", o.fullscreen, "Window mode: full screen");
+    cli.add_flag("--designer-view", o.designerView,
+                 "Window mode: start with the designer view on (F4): trigger volumes, the route, the "
+                 "next check point");
     cli.add_option("--video-driver", o.videoDriver,
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(320, 7680));

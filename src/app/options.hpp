@@ -17,7 +17,8 @@ struct AppOptions {
     bool autoplay = false;
     bool vsync = true;
     bool fullscreen = false;
-    std::string videoDriver; // SDL video driver, e.g. "x11", "wayland", "offscreen"
+    bool designerView = false; // window: start with the designer view (F4) on
+    std::string videoDriver;   // SDL video driver, e.g. "x11", "wayland", "offscreen"
     int width = 1280;
     int height = 720;
 };
