@@ -16,7 +16,8 @@
 namespace rl {
 
 namespace {
-// A bike's wheels stand this far above the ground when the level's start says nothing better.
+// A bike is put down this far above the ground (it settles onto its wheels, as at a level's start)
+// when the level's start pose says nothing better.
 constexpr float kDefaultClearance = 0.6f;
 // Ground is looked for from this far above a point, so a point hung in the air (an arrow over the
 // road) still finds the road under it.
