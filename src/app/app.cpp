@@ -11,6 +11,7 @@
 
 #include "app/automation.hpp"
 #include "app/autopilot_run.hpp"
+#include "app/level_start.hpp"
 #include "app/list_components.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
@@ -70,6 +71,12 @@ bool startGame(World& world, const AppOptions& o) {
         std::fprintf(stderr, "redline: no scene set \"%s\"\n", o.chain.c_str());
         return false;
     }
+    if (o.level) {
+        std::string error;
+        if (startLevel(world, *o.level, error)) return true;
+        std::fprintf(stderr, "redline: --level %d: %s\n", *o.level, error.c_str());
+        return false;
+    }
     const std::string first = o.scene.empty() ? sm.firstScene() : o.scene;
     if (first.empty()) {
         std::fprintf(stderr, "redline: the set \"%s\" has no first scene\n", sm.chain().c_str());
@@ -97,6 +104,13 @@ int runScenario(World& world, const AppOptions& o) {
     }
     // Options given beside the file act before its first line.
     if (!o.chain.empty() && !SceneManager::of(world).setChain(o.chain)) return 2;
+    if (o.level) {
+        std::string error;
+        if (!startLevel(world, *o.level, error)) {
+            std::fprintf(stderr, "redline: --level %d: %s\n", *o.level, error.c_str());
+            return 2;
+        }
+    }
     automation::RunResult r = automation::runFile(world, o.scenario, std::cerr);
     world.prefs().flush();
     std::fprintf(stderr, "%s: %d expectation%s, %d failed, %d error%s\n", o.scenario.c_str(), r.expectations,
@@ -136,6 +150,11 @@ int run(int argc, char** argv) {
     cli.add_flag("--headless", o.headless,
                  "Run without a window, sound or real time: simulated 1/60 s frames");
     cli.add_option("--scene", o.scene, "First scene, by its name in the scene set (e.g. MainMenu)");
+    CLI::Option* scene = cli.get_option("--scene");
+    cli.add_option("--level", o.level,
+                   "Straight into level N of the scene set, as choosing it on the level screen does "
+                   "(money: 0..19, points: 1..10); with --scenario, before the file's first line")
+        ->excludes(scene);
     cli.add_option("--chain", o.chain, "Scene set: money, points (or test); default: the remembered choice");
     cli.add_option("--data-dir", o.dataDir,
                    "Folder of the preference store (default $XDG_DATA_HOME/redline)");
@@ -154,6 +173,9 @@ int run(int argc, char** argv) {
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
     cli.add_flag("--fullscreen", o.fullscreen, "Window mode: full screen");
+    cli.add_flag("--designer-view", o.designerView,
+                 "Window mode: start with the designer view on (F4): trigger volumes, the route, the "
+                 "next check point");
     cli.add_option("--video-driver", o.videoDriver,
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(320, 7680));

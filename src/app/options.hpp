@@ -9,6 +9,7 @@ struct AppOptions {
     bool headless = false;
     bool listComponents = false; // print the type registry and exit
     std::string scene;           // first scene; empty: the first scene of the chosen set
+    std::optional<int> level;    // straight into this level of the chosen set, through its normal start
     std::string chain;           // "money", "points" or "test"; empty: the remembered choice
     std::string dataDir;         // preference store folder; empty: $XDG_DATA_HOME/redline
     std::string scenario;        // automation file to run
@@ -18,7 +19,8 @@ struct AppOptions {
     std::optional<int> bike; // autoplay: the roster's bike to ride; absent: the stored choice
     bool vsync = true;
     bool fullscreen = false;
-    std::string videoDriver; // SDL video driver, e.g. "x11", "wayland", "offscreen"
+    bool designerView = false; // window: start with the designer view (F4) on
+    std::string videoDriver;   // SDL video driver, e.g. "x11", "wayland", "offscreen"
     int width = 1280;
     int height = 720;
 };

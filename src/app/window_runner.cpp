@@ -6,16 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/designer_view.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
+#include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/imgui_ui.hpp"
+#include "platform/ui/screen_labels.hpp"
 
 namespace rl::app {
 namespace {
@@ -80,18 +84,25 @@ bool adTakesPointer(World& world, const SDL_Event& e, SDL_Window* window) {
     return sdk::adOverlayState(world).blocksInput();
 }
 
-// Draws the world in the frame's render phase: the 3D view, then the UI over it.
+// Draws the world in the frame's render phase: the 3D view, the designer view's lines when it is
+// on, then the UI over it.
 struct WindowDrawing : IFrameSystem {
     render::GlRenderer renderer;
     ui::ImGuiUi ui;
     ui::OverlayInfo overlay;
     int width = 1280, height = 720;
     float dt = 0;
+    bool designerView = false;
+    render::DebugDrawing designer;
+    render::GlLines lines;
+    std::vector<ui::ScreenLabel> labels; // the designer view's names, placed for the UI pass
     void render(World& world) override {
         using Clock = std::chrono::steady_clock;
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         const auto t0 = Clock::now();
         renderer.draw(world, width, height);
+        labels.clear();
+        if (designerView) drawDesignerView(world);
         const auto t1 = Clock::now();
         overlay.meshes = renderer.stats().meshesDrawn;
         overlay.particles = renderer.stats().particlesDrawn;
@@ -99,7 +110,17 @@ struct WindowDrawing : IFrameSystem {
         overlay.sceneMs = ms(t1 - t0);
         overlay.uiMs = ms(Clock::now() - t1);
     }
+    void drawDesignerView(const World& world) {
+        app::buildDesignerView(world, designer);
+        lines.draw(designer, renderer.viewProjection(), width, height);
+        app::placeLabels(designer, renderer.viewProjection(),
+                         Vec2{static_cast<float>(width), static_cast<float>(height)}, labels);
+    }
 };
+
+bool isKeyDown(const SDL_Event& e, SDL_Keycode key) {
+    return e.type == SDL_KEYDOWN && e.key.keysym.sym == key && e.key.repeat == 0;
+}
 
 struct SdlSession {
     SDL_Window* window = nullptr;
@@ -151,12 +172,14 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     if (const char* o = std::getenv("REDLINE_DEBUG_OVERLAY"); o && *o && *o != '0')
         drawing.overlay.visible = true;
     log::info("window: OpenGL renderer " + drawing.overlay.renderer);
+    drawing.designerView = opts.designerView;
 
     input::SdlInput sdlInput(world.input());
     world.headless = false;
     world.makeCurrent();
     world.addSystem(&drawing);
     drawing.ui.drawOver = [&world, &drawing](void* drawList) {
+        ui::drawScreenLabels(drawList, drawing.labels);
         sdk::drawAdOverlay(static_cast<ImDrawList*>(drawList), sdk::adOverlayState(world),
                            Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
     };
@@ -173,8 +196,11 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     int exitCode = 0;
     for (int frame = 0; !world.quitRequested; ++frame) {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            // F4: the designer view; the key still reaches the game like any other.
+            if (isKeyDown(e, SDLK_F4)) drawing.designerView = !drawing.designerView;
             if (!adTakesPointer(world, e, sdl.window)) sdlInput.handle(&e);
+        }
         if (sdlInput.quit) break;
         if (sdlInput.fullscreenToggled) {
             sdlInput.fullscreenToggled = false;

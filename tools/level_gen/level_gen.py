@@ -474,7 +474,7 @@ def gameplay_scene():
         Obj("FireParticles", children=world_objects["fire_objects"]),
         Obj("Bikes", children=bikes),
         hud(),
-        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler")]),
+        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue")]),
     ]
     return sk.Scene(objects)
 

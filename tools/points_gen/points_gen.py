@@ -493,7 +493,9 @@ def level_scene(free):
                          tiltControls=ref("Canvas/TiltButton", "Button"),
                          buttonControls=ref("Canvas/ButtonsButton", "Button")),
                     comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
-                    comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection")]
+                    comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection"),
+                    # The race's manager keeps no route: the rescue follows its numbered check points.
+                    comp("RoadRescue", checkPoints=[ref("Race/%d" % n) for n in range(1, 5)])]
     objects += [
         Obj("Tilt", [comp("tiltControl").disabled()]),
         hud(free),

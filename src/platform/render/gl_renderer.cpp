@@ -124,6 +124,7 @@ struct GlRenderer::Impl {
     std::unique_ptr<Texture> white = textures::solid({1, 1, 1, 1});
     std::uint64_t frame = 0;
     RenderStats stats;
+    glm::mat4 viewProj{0}; // of the last draw
     std::vector<Vertex> spriteVerts;
     int sinceFlush = 0; // triangles sent since the last flush
 
@@ -351,6 +352,10 @@ const RenderStats& GlRenderer::stats() const {
     return impl_->stats;
 }
 
+const glm::mat4& GlRenderer::viewProjection() const {
+    return impl_->viewProj;
+}
+
 std::string GlRenderer::rendererName() const {
     const auto* s = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     return s ? s : "unknown";
@@ -376,6 +381,7 @@ void GlRenderer::draw(World& world, int width, int height) {
     Impl& d = *impl_;
     d.frame++;
     d.stats = RenderStats{};
+    d.viewProj = glm::mat4(0);
     gl::Viewport(0, 0, width, height);
 
     static const Environment defaults;
@@ -400,6 +406,7 @@ void GlRenderer::draw(World& world, int width, int height) {
     glm::mat4 proj =
         glm::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad, aspect, nearP, farP);
     glm::mat4 viewProj = proj * view;
+    d.viewProj = viewProj;
 
     // The sun: a directional Light if the scene has one, else the environment's.
     Vec3 sunDir = env.sunDirection;

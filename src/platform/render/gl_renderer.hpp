@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/mat4x4.hpp>
+
 namespace rl {
 class World;
 class Texture;
@@ -35,6 +37,9 @@ public:
     // The GL name of a texture (uploaded or refreshed as needed), for the UI backend.
     [[nodiscard]] std::uint32_t textureName(const Texture* t);
     [[nodiscard]] const RenderStats& stats() const;
+    // The camera's view-projection of the last draw, for passes drawn over it (debug lines, labels);
+    // all zeros when that draw had no camera, so nothing projects.
+    [[nodiscard]] const glm::mat4& viewProjection() const;
     [[nodiscard]] std::string rendererName() const; // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
 
 private:
