@@ -161,7 +161,7 @@ struct GlRenderer::Impl {
     std::vector<Vertex> spriteVerts;
     int sinceFlush = 0; // triangles sent since the last flush
     // Per-frame lists, kept so that their storage is reused frame after frame.
-    std::vector<const Light*> points; // enabled point and spot lights, nearest first
+    std::vector<const Light*> points; // point and spot lights that shine, nearest first
     std::vector<Item> items;          // in view, in drawing order once sorted
     std::vector<Instance> ordered;    // `instances` in the order of `items`
 
@@ -176,6 +176,8 @@ struct GlRenderer::Impl {
     void sortItems();
     void uploadInstances();
     void drawSky(const FrameView& view, const Environment& env, const FrameLights& lights);
+    void drawOpaque();
+    void drawSeeThrough();
     void drawItems(bool transparent);
     void drawBillboards(World& world, const FrameView& view, const Environment& env);
     void drawParticles(World& world, const Vec3& camRight, const Vec3& camUp);
@@ -529,17 +531,8 @@ void GlRenderer::draw(World& world, int width, int height) {
     d.uploadInstances();
 
     d.drawSky(view, env, lights);
-    // Opaque meshes over the sky, writing depth.
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthMask(GL_TRUE);
-    gl::Enable(GL_CULL_FACE);
-    d.drawItems(false);
-    // See-through meshes over those, blended, not writing depth.
-    gl::Enable(GL_CULL_FACE);
-    gl::Enable(GL_BLEND);
-    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    d.drawItems(true);
-
+    d.drawOpaque();
+    d.drawSeeThrough();
     d.drawBillboards(world, view, env);
     d.finishFrame();
 }
@@ -709,6 +702,22 @@ void GlRenderer::Impl::drawSky(const FrameView& view, const Environment& env, co
     gl::BindVertexArray(skyVao);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);
+}
+
+// Opaque meshes over the sky, depth-tested and writing depth.
+void GlRenderer::Impl::drawOpaque() {
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_CULL_FACE);
+    drawItems(false);
+}
+
+// See-through meshes over those, blended (depth writing stays on).
+void GlRenderer::Impl::drawSeeThrough() {
+    gl::Enable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawItems(true);
 }
 
 // The sorted items of one kind: opaque ones in batches of the same mesh, texture and program, as
