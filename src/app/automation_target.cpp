@@ -110,149 +110,185 @@ GameObject* findByPath(World& world, const std::string& path) {
     return nullptr;
 }
 
+namespace {
+
+// A field step's name, and the list index it may end in ("wheels[2]").
+struct FieldName {
+    std::string name;
+    bool indexed = false;
+    size_t index = 0;
+};
+
+bool splitIndex(const std::string& part, FieldName& out) {
+    out.name = part;
+    auto br = part.find('[');
+    if (br == std::string::npos) return true;
+    if (part.back() != ']' ||
+        !parseIndex(std::string_view(part).substr(br + 1, part.size() - br - 2), out.index))
+        return false;
+    out.name = part.substr(0, br);
+    out.indexed = true;
+    return true;
+}
+
+// An object given where a field is named: the first live component that has that field.
+void pickComponentWithField(Cursor& c, const std::string& name) {
+    for (auto& comp : c.object->components())
+        if (comp->alive() && comp->typeInfo() && comp->typeInfo()->field(name)) {
+            c.component = comp.get();
+            c.type = comp->typeInfo();
+            c.instance = instancePointer(*c.type, c.component);
+            return;
+        }
+}
+
+// One walk through an expression, left to right: the head, then each ":T" or ".field" step. A
+// failing step leaves its message in the result and ends the walk.
+class Walk {
+public:
+    Walk(World& world, const std::string& expr, Resolved& r) : world_(world), expr_(expr), r_(r) {}
+
+    [[nodiscard]] bool done() const { return i_ >= expr_.size(); }
+
+    // "@path/to/object", or a type name.
+    bool head() {
+        if (expr_[0] == '@') {
+            i_ = 1;
+            return objectHead();
+        }
+        return typeHead();
+    }
+
+    bool step() {
+        const char sep = expr_[i_++];
+        if (sep == ':') return componentStep();
+        if (sep == '.') return fieldStep();
+        return fail("unexpected '" + std::string(1, sep) + "' in \"" + expr_ + "\"");
+    }
+
+    // What the walk ended on; a trailing reference also names what it points to.
+    void finish() {
+        r_.slot = c_.slot;
+        r_.object = c_.object;
+        r_.component = c_.component;
+        if (c_.slot &&
+            (c_.slot.ops->kind == FieldKind::ObjectRef || c_.slot.ops->kind == FieldKind::ComponentRef)) {
+            Object* o = c_.slot.ops->getRef(c_.slot.slot);
+            r_.component = dynamic_cast<Component*>(o);
+            r_.object = r_.component ? &r_.component->gameObject() : dynamic_cast<GameObject*>(o);
+        }
+    }
+
+private:
+    bool fail(std::string why) {
+        r_.error = std::move(why);
+        return false;
+    }
+
+    // The text from here up to the next of `stops` (or the end).
+    std::string until(const char* stops) {
+        const size_t s = i_;
+        while (i_ < expr_.size() && !std::strchr(stops, expr_[i_]))
+            ++i_;
+        return expr_.substr(s, i_ - s);
+    }
+
+    bool objectHead() {
+        std::string path = until(".:");
+        c_.object = findByPath(world_, path);
+        if (!c_.object) return fail("no object \"" + path + "\" in the scene");
+        return true;
+    }
+
+    // A type: its first live component when it is a component type, else (or when there is none)
+    // the type alone, for its class-wide fields.
+    bool typeHead() {
+        std::string typeName = until(".:[");
+        const TypeInfo* t = TypeRegistry::instance().find(typeName);
+        if (!t) return fail("unknown type " + typeName);
+        r_.type = t;
+        c_.type = t;
+        if (t->isComponent()) {
+            c_.component = world_.FindComponentByTypeName(typeName);
+            if (c_.component) {
+                c_.object = &c_.component->gameObject();
+                c_.instance = instancePointer(*t, c_.component);
+            }
+        }
+        return true;
+    }
+
+    // ":T": the component of type T on the object the walk stands on.
+    bool componentStep() {
+        std::string typeName = until(".:");
+        std::string error;
+        if (!enter(c_, error)) return fail(error + " (before :" + typeName + ")");
+        const TypeInfo* t = TypeRegistry::instance().find(typeName);
+        if (!t) return fail("unknown type " + typeName);
+        if (!c_.object) return fail("no object to look for a " + typeName + " on");
+        Component* comp = componentOfType(*c_.object, *t);
+        if (!comp) return fail("\"" + c_.object->name + "\" has no " + typeName);
+        c_.component = comp;
+        c_.type = comp->typeInfo();
+        c_.instance = instancePointer(*c_.type, comp);
+        r_.type = nullptr;
+        return true;
+    }
+
+    // ".field" or ".field[i]" on the component, record or object the walk stands on.
+    bool fieldStep() {
+        const std::string part = until(".:");
+        FieldName fn;
+        if (!splitIndex(part, fn)) return fail("bad index in \"" + part + "\"");
+        const std::string& name = fn.name;
+        std::string error;
+        if (!enter(c_, error)) return fail(error + " (before ." + name + ")");
+        if (!c_.type && c_.object) pickComponentWithField(c_, name);
+        if (!c_.type) return fail("no component with a field '" + name + "'");
+        const FieldInfo* f = c_.type->field(name);
+        if (!f) return fail("type " + c_.type->name + " has no field '" + name + "'");
+        if (!f->isStatic && !c_.instance) return fail("no live " + c_.type->name + " in the scene");
+        SlotRef s;
+        s.ops = &f->ops;
+        s.slot = f->address(c_.instance);
+        if (fn.indexed && !intoElement(s, fn)) return false;
+        c_.slot = s;
+        r_.type = nullptr;
+        return true;
+    }
+
+    // From a list field to one of its elements.
+    bool intoElement(SlotRef& s, const FieldName& fn) {
+        if (s.ops->kind != FieldKind::List) return fail("field '" + fn.name + "' is not a list");
+        size_t size = s.ops->size(s.slot);
+        if (fn.index >= size)
+            return fail("index " + std::to_string(fn.index) + " is past the end of '" + fn.name + "' (size " +
+                        std::to_string(size) + ")");
+        s.slot = s.ops->element(s.slot, fn.index);
+        s.ops = s.ops->elementOps.get();
+        return true;
+    }
+
+    World& world_;
+    const std::string& expr_;
+    Resolved& r_;
+    Cursor c_;
+    size_t i_ = 0;
+};
+
+} // namespace
+
 Resolved resolve(World& world, const std::string& expr) {
     Resolved r;
     if (expr.empty()) {
         r.error = "empty target";
         return r;
     }
-    // Split into the head and the steps.
-    size_t i = 0;
-    const size_t n = expr.size();
-    auto until = [&](const char* stops) {
-        size_t s = i;
-        while (i < n && !std::strchr(stops, expr[i]))
-            ++i;
-        return expr.substr(s, i - s);
-    };
-    Cursor c;
-    if (expr[0] == '@') {
-        i = 1;
-        std::string path = until(".:");
-        c.object = findByPath(world, path);
-        if (!c.object) {
-            r.error = "no object \"" + path + "\" in the scene";
-            return r;
-        }
-    } else {
-        std::string typeName = until(".:[");
-        const TypeInfo* t = TypeRegistry::instance().find(typeName);
-        if (!t) {
-            r.error = "unknown type " + typeName;
-            return r;
-        }
-        r.type = t;
-        c.type = t;
-        if (t->isComponent()) {
-            c.component = world.FindComponentByTypeName(typeName);
-            if (c.component) {
-                c.object = &c.component->gameObject();
-                c.instance = instancePointer(*t, c.component);
-            }
-        }
-    }
-    while (i < n) {
-        char sep = expr[i++];
-        if (sep == ':') {
-            std::string typeName = until(".:");
-            std::string error;
-            if (!enter(c, error)) {
-                r.error = error + " (before :" + typeName + ")";
-                return r;
-            }
-            const TypeInfo* t = TypeRegistry::instance().find(typeName);
-            if (!t) {
-                r.error = "unknown type " + typeName;
-                return r;
-            }
-            if (!c.object) {
-                r.error = "no object to look for a " + typeName + " on";
-                return r;
-            }
-            Component* comp = componentOfType(*c.object, *t);
-            if (!comp) {
-                r.error = "\"" + c.object->name + "\" has no " + typeName;
-                return r;
-            }
-            c.component = comp;
-            c.type = comp->typeInfo();
-            c.instance = instancePointer(*c.type, comp);
-            r.type = nullptr;
-        } else if (sep == '.') {
-            std::string part = until(".:");
-            std::string name = part;
-            bool indexed = false;
-            size_t index = 0;
-            if (auto br = part.find('['); br != std::string::npos) {
-                if (part.back() != ']' ||
-                    !parseIndex(std::string_view(part).substr(br + 1, part.size() - br - 2), index)) {
-                    r.error = "bad index in \"" + part + "\"";
-                    return r;
-                }
-                name = part.substr(0, br);
-                indexed = true;
-            }
-            std::string error;
-            if (!enter(c, error)) {
-                r.error = error + " (before ." + name + ")";
-                return r;
-            }
-            if (!c.type && c.object) {
-                // An object: the first component that has this field.
-                for (auto& comp : c.object->components())
-                    if (comp->alive() && comp->typeInfo() && comp->typeInfo()->field(name)) {
-                        c.component = comp.get();
-                        c.type = comp->typeInfo();
-                        c.instance = instancePointer(*c.type, c.component);
-                        break;
-                    }
-            }
-            if (!c.type) {
-                r.error = "no component with a field '" + name + "'";
-                return r;
-            }
-            const FieldInfo* f = c.type->field(name);
-            if (!f) {
-                r.error = "type " + c.type->name + " has no field '" + name + "'";
-                return r;
-            }
-            if (!f->isStatic && !c.instance) {
-                r.error = "no live " + c.type->name + " in the scene";
-                return r;
-            }
-            SlotRef s;
-            s.ops = &f->ops;
-            s.slot = f->address(c.instance);
-            if (indexed) {
-                if (s.ops->kind != FieldKind::List) {
-                    r.error = "field '" + name + "' is not a list";
-                    return r;
-                }
-                size_t size = s.ops->size(s.slot);
-                if (index >= size) {
-                    r.error = "index " + std::to_string(index) + " is past the end of '" + name + "' (size " +
-                              std::to_string(size) + ")";
-                    return r;
-                }
-                s.slot = s.ops->element(s.slot, index);
-                s.ops = s.ops->elementOps.get();
-            }
-            c.slot = s;
-            r.type = nullptr;
-        } else {
-            r.error = "unexpected '" + std::string(1, sep) + "' in \"" + expr + "\"";
-            return r;
-        }
-    }
-    r.slot = c.slot;
-    r.object = c.object;
-    r.component = c.component;
-    // A trailing reference also names what it points to.
-    if (c.slot && (c.slot.ops->kind == FieldKind::ObjectRef || c.slot.ops->kind == FieldKind::ComponentRef)) {
-        Object* o = c.slot.ops->getRef(c.slot.slot);
-        r.component = dynamic_cast<Component*>(o);
-        r.object = r.component ? &r.component->gameObject() : dynamic_cast<GameObject*>(o);
-    }
+    Walk walk(world, expr, r);
+    if (!walk.head()) return r;
+    while (!walk.done())
+        if (!walk.step()) return r;
+    walk.finish();
     return r;
 }
 

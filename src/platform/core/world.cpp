@@ -350,21 +350,21 @@ void World::runStarts() {
     pendingStart_.insert(pendingStart_.end(), later.begin(), later.end());
 }
 
-void World::callUpdate(int which) {
+void World::callUpdate(UpdatePhase phase) {
     // By index and up to the count at the start: components added meanwhile wait for the next pass.
-    const std::vector<Component*>& list = updaters_[which];
+    const std::vector<Component*>& list = updaters_[static_cast<std::size_t>(phase)];
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
-        switch (which) {
-        case 0:
+        switch (phase) {
+        case UpdatePhase::FixedUpdate:
             c->FixedUpdate();
             break;
-        case 1:
+        case UpdatePhase::Update:
             c->Update();
             break;
-        default:
+        case UpdatePhase::LateUpdate:
             c->LateUpdate();
             break;
         }
@@ -377,12 +377,12 @@ void World::runFixedSteps() {
         time_.fixedTime += fixedDt;
         ++time_.fixedStepCount;
         time_.inFixedStep = true;
-        callUpdate(0);
+        callUpdate(UpdatePhase::FixedUpdate);
         if (physics_) {
             physics_->step(static_cast<float>(fixedDt));
             physics_->dispatchEvents();
         }
-        resumeRoutines(static_cast<int>(WaitKind::FixedUpdate));
+        resumeRoutines(WaitKind::FixedUpdate);
         time_.inFixedStep = false;
         processDestruction();
     }
@@ -434,8 +434,7 @@ std::size_t World::routineCount() const {
         std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.dead; }));
 }
 
-void World::resumeRoutines(int kind) {
-    const auto wk = static_cast<WaitKind>(kind);
+void World::resumeRoutines(WaitKind kind) {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         // Index access: resuming may start new routines and grow the vector.
@@ -445,9 +444,9 @@ void World::resumeRoutines(int kind) {
             continue;
         }
         auto& pr = routines_[i].handle.promise();
-        if (pr.wait != wk) continue;
+        if (pr.wait != kind) continue;
         bool due = false;
-        switch (wk) {
+        switch (kind) {
         case WaitKind::NextFrame:
             due = time_.frameCount > routines_[i].yieldFrame;
             break;
@@ -687,17 +686,17 @@ void World::runFrame(double realDt) {
     }
     {
         PhaseTimer t(profile_, FramePhase::Update, profileFrames);
-        callUpdate(1);
+        callUpdate(UpdatePhase::Update);
     }
     {
         PhaseTimer t(profile_, FramePhase::Routines, profileFrames);
-        resumeRoutines(static_cast<int>(WaitKind::NextFrame));
-        resumeRoutines(static_cast<int>(WaitKind::Seconds));
+        resumeRoutines(WaitKind::NextFrame);
+        resumeRoutines(WaitKind::Seconds);
         runTimedCalls();
     }
     {
         PhaseTimer t(profile_, FramePhase::LateUpdate, profileFrames);
-        callUpdate(2);
+        callUpdate(UpdatePhase::LateUpdate);
     }
     {
         PhaseTimer t(profile_, FramePhase::Destruction, profileFrames);
@@ -708,7 +707,7 @@ void World::runFrame(double realDt) {
         PhaseTimer t(profile_, FramePhase::Render, profileFrames);
         forEachSystem([this](IFrameSystem& s) { s.render(*this); });
     }
-    resumeRoutines(static_cast<int>(WaitKind::EndOfFrame));
+    resumeRoutines(WaitKind::EndOfFrame);
     forEachSystem([this](IFrameSystem& s) { s.frameEnd(*this); });
     input_->endFrame();
     {

@@ -198,10 +198,13 @@ private:
     };
     mutable std::unordered_map<std::type_index, FoundList> found_;
     std::uint64_t findVersion_ = 1;
+    // The per-frame callbacks, in the order of TypeInfo::updateMask's bits; also the index into
+    // updaters_.
+    enum class UpdatePhase : std::uint8_t { FixedUpdate, Update, LateUpdate };
     void runStarts();
     void runFixedSteps();
-    void callUpdate(int which);
-    void resumeRoutines(int waitKind);
+    void callUpdate(UpdatePhase phase);
+    void resumeRoutines(WaitKind kind);
     void runTimedCalls();
     void processDestruction();
     void destroyNow(GameObject& go);
@@ -215,7 +218,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_; // destroyed last
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
-    std::vector<Component*> updaters_[3]; // FixedUpdate, Update, LateUpdate: who has one
+    std::vector<Component*> updaters_[3]; // by UpdatePhase: who has one
     std::vector<Component*> pendingStart_;
     std::vector<RoutineEntry> routines_;
     std::vector<TimedCall> timedCalls_;

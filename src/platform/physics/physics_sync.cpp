@@ -275,126 +275,139 @@ void PhysicsWorld::syncCollider(Collider::Impl* ci) {
     }
 }
 
-// One body: compound, mass, flags, teleports, and the triggers riding on it.
-void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
-    State& s = *state_;
-    btDiscreteDynamicsWorld& bw = *s.world;
-    if (!b->active) return;
-    Rigidbody& rb = *b->self;
-    btRigidBody& body = *b->body;
-    b->noticeComField();
+namespace {
 
-    bool structural = b->pending.size() != b->children.size();
-    for (std::size_t i = 0; !structural && i < b->pending.size(); ++i)
-        structural = b->children[i].first != b->pending[i] || b->childShapes[i] != b->pending[i]->shape.get();
+void leaveWorld(btDiscreteDynamicsWorld& bw, Rigidbody::Impl& b) {
+    bw.removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+// How this step's solid colliders differ from the body's compound: in which colliders and shapes
+// there are (structural), or also only in where they sit (poses).
+struct ChildChanges {
+    bool structural;
+    bool poses;
+};
+
+ChildChanges childChanges(const Rigidbody::Impl& b) {
+    bool structural = b.pending.size() != b.children.size();
+    for (std::size_t i = 0; !structural && i < b.pending.size(); ++i)
+        structural = b.children[i].first != b.pending[i] || b.childShapes[i] != b.pending[i]->shape.get();
     bool posesChanged = structural;
-    for (std::size_t i = 0; !posesChanged && i < b->pending.size(); ++i)
-        posesChanged = !(b->children[i].second == b->pending[i]->inBody);
+    for (std::size_t i = 0; !posesChanged && i < b.pending.size(); ++i)
+        posesChanged = !(b.children[i].second == b.pending[i]->inBody);
+    return {structural, posesChanged};
+}
 
-    if (structural && b->inWorld) {
-        bw.removeRigidBody(&body);
-        b->inWorld = false;
+// This step's colliders become the body's children; the automatic centre of mass follows them,
+// weighted by volume.
+void adoptChildren(Rigidbody::Impl& b) {
+    b.children.clear();
+    b.childShapes.clear();
+    for (Collider::Impl* ci : b.pending) {
+        b.children.emplace_back(ci, ci->inBody);
+        b.childShapes.push_back(ci->shape.get());
     }
-    if (posesChanged) {
-        b->children.clear();
-        b->childShapes.clear();
-        for (Collider::Impl* ci : b->pending) {
-            b->children.emplace_back(ci, ci->inBody);
-            b->childShapes.push_back(ci->shape.get());
-        }
-        // Automatic centre of mass and inertia from the colliders, weighted by volume.
+    float total = 0;
+    for (auto& [ci, pose] : b.children)
+        total += ci->volume;
+    const std::size_t n = b.children.size();
+    auto weight = [&](const Collider::Impl& ci) {
+        return total > 0 ? ci.volume / total : 1.0f / static_cast<float>(n);
+    };
+    Vec3 c(0);
+    for (auto& [ci, pose] : b.children)
+        c += pose.pos * weight(*ci);
+    b.autoCom = c;
+    b.massDirty = true;
+}
+
+// Inertia per kilogram about the centre of mass (diagonal part, body axes), from the children
+// weighted by volume; a unit cube's without children.
+Vec3 inertiaPerKgAbout(const Rigidbody::Impl& b, const Vec3& com) {
+    Vec3 inertia(1.0f / 6);
+    if (!b.children.empty()) {
         float total = 0;
-        for (auto& [ci, pose] : b->children)
+        for (auto& [ci, pose] : b.children)
             total += ci->volume;
-        const std::size_t n = b->children.size();
-        auto weight = [&](const Collider::Impl& ci) {
-            return total > 0 ? ci.volume / total : 1.0f / static_cast<float>(n);
-        };
-        Vec3 c(0);
-        for (auto& [ci, pose] : b->children)
-            c += pose.pos * weight(*ci);
-        b->autoCom = c;
-        b->massDirty = true;
+        glm::mat3 sum(0.0f);
+        for (auto& [ci, pose] : b.children) {
+            const float w = total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b.children.size());
+            const Vec3 own = shapeInertiaPerKg(*ci);
+            const glm::mat3 r = glm::mat3_cast(pose.rot);
+            glm::mat3 d(0.0f);
+            d[0][0] = own.x;
+            d[1][1] = own.y;
+            d[2][2] = own.z;
+            const Vec3 off = pose.pos - com;
+            const glm::mat3 shift = glm::mat3(glm::dot(off, off)) - glm::outerProduct(off, off);
+            sum += (r * d * glm::transpose(r) + shift) * w;
+        }
+        inertia = Vec3(sum[0][0], sum[1][1], sum[2][2]);
     }
-    const Vec3 com = b->com();
-    if (com != b->appliedCom) b->massDirty = true;
+    return inertia;
+}
 
-    if (b->massDirty) {
-        // Inertia about the centre of mass (diagonal part, body axes).
-        Vec3 inertia(1.0f / 6);
-        if (!b->children.empty()) {
-            float total = 0;
-            for (auto& [ci, pose] : b->children)
-                total += ci->volume;
-            glm::mat3 sum(0.0f);
-            for (auto& [ci, pose] : b->children) {
-                const float w =
-                    total > 0 ? ci->volume / total : 1.0f / static_cast<float>(b->children.size());
-                const Vec3 own = shapeInertiaPerKg(*ci);
-                const glm::mat3 r = glm::mat3_cast(pose.rot);
-                glm::mat3 d(0.0f);
-                d[0][0] = own.x;
-                d[1][1] = own.y;
-                d[2][2] = own.z;
-                const Vec3 off = pose.pos - com;
-                const glm::mat3 shift = glm::mat3(glm::dot(off, off)) - glm::outerProduct(off, off);
-                sum += (r * d * glm::transpose(r) + shift) * w;
-            }
-            inertia = Vec3(sum[0][0], sum[1][1], sum[2][2]);
+// The body's frame sits at the centre of mass: when that moves, the frame moves with it and the
+// object stays where it is, its points keeping their velocities.
+void moveFrameToCom(Rigidbody::Impl& b, const Vec3& com) {
+    btRigidBody& body = *b.body;
+    if (b.seen && com != b.appliedCom) {
+        Vec3 objPos;
+        Quat objRot;
+        b.objectPose(objPos, objRot);
+        const btVector3 oldCom = body.getCenterOfMassPosition();
+        b.appliedCom = com;
+        const btTransform t = b.bodyTransformFor(objPos, objRot);
+        const btVector3 shiftW = t.getOrigin() - oldCom;
+        body.setLinearVelocity(body.getLinearVelocity() + body.getAngularVelocity().cross(shiftW));
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+    }
+    b.appliedCom = com;
+}
+
+// The compound of the children about the centre of mass: rebuilt when its members changed, else
+// only its child poses refreshed. A body without colliders takes the empty shape.
+void refreshCompound(Rigidbody::Impl& b, const Vec3& com, bool structural) {
+    if (!b.hasShape && b.children.empty()) return;
+    btRigidBody& body = *b.body;
+    if (!b.compound)
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+    if (structural || !b.hasShape) {
+        while (b.compound->getNumChildShapes() > 0)
+            b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+        for (std::size_t i = 0; i < b.children.size(); ++i) {
+            auto& [ci, pose] = b.children[i];
+            b.compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)), ci->shape.get());
+            ci->childIndex = static_cast<int>(i);
         }
-        b->inertiaPerKg = glm::max(inertia, Vec3(1e-6f));
-        // Keep the object where it is while the body's frame moves with the centre of mass.
-        if (b->seen && com != b->appliedCom) {
-            Vec3 objPos;
-            Quat objRot;
-            b->objectPose(objPos, objRot);
-            const btVector3 oldCom = body.getCenterOfMassPosition();
-            b->appliedCom = com;
-            const btTransform t = b->bodyTransformFor(objPos, objRot);
-            const btVector3 shiftW = t.getOrigin() - oldCom;
-            body.setLinearVelocity(body.getLinearVelocity() + body.getAngularVelocity().cross(shiftW));
-            body.setWorldTransform(t);
-            body.setInterpolationWorldTransform(t);
-        }
-        b->appliedCom = com;
-        if (b->hasShape || !b->children.empty()) {
-            if (!b->compound)
-                b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
-            if (structural || !b->hasShape) {
-                while (b->compound->getNumChildShapes() > 0)
-                    b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
-                for (std::size_t i = 0; i < b->children.size(); ++i) {
-                    auto& [ci, pose] = b->children[i];
-                    b->compound->addChildShape(btTransform(toBt(pose.rot), toBt(pose.pos - com)),
-                                               ci->shape.get());
-                    ci->childIndex = static_cast<int>(i);
-                }
-            } else {
-                for (std::size_t i = 0; i < b->children.size(); ++i) {
-                    auto& [ci, pose] = b->children[i];
-                    b->compound->updateChildTransform(static_cast<int>(i),
-                                                      btTransform(toBt(pose.rot), toBt(pose.pos - com)),
-                                                      i + 1 == b->children.size());
-                }
-            }
-            if (b->children.empty()) {
-                body.setCollisionShape(&b->empty);
-                b->hasShape = false;
-            } else {
-                body.setCollisionShape(b->compound.get());
-                b->hasShape = true;
-            }
+    } else {
+        for (std::size_t i = 0; i < b.children.size(); ++i) {
+            auto& [ci, pose] = b.children[i];
+            b.compound->updateChildTransform(static_cast<int>(i),
+                                             btTransform(toBt(pose.rot), toBt(pose.pos - com)),
+                                             i + 1 == b.children.size());
         }
     }
+    if (b.children.empty()) {
+        body.setCollisionShape(&b.empty);
+        b.hasShape = false;
+    } else {
+        body.setCollisionShape(b.compound.get());
+        b.hasShape = true;
+    }
+}
 
-    // Mass, kinematic flag, constraints.
+// Mass, kinematic flag and frozen axes, when any of them (or the inertia) changed. A body with
+// wheels never sleeps: the wheels act on it every step.
+void applyMassAndFlags(btDiscreteDynamicsWorld& bw, Rigidbody::Impl& b) {
+    Rigidbody& rb = *b.self;
+    btRigidBody& body = *b.body;
     const bool kin = rb.isKinematic;
-    if (b->massDirty || rb.mass != b->appliedMass || kin != b->appliedKinematic ||
-        rb.constraints != b->appliedConstraints) {
-        if (kin != b->appliedKinematic && b->inWorld) {
-            bw.removeRigidBody(&body);
-            b->inWorld = false;
-        }
+    if (b.massDirty || rb.mass != b.appliedMass || kin != b.appliedKinematic ||
+        rb.constraints != b.appliedConstraints) {
+        if (kin != b.appliedKinematic && b.inWorld) leaveWorld(bw, b);
         const float m = std::max(rb.mass, 1e-7f);
         if (kin) {
             body.setMassProps(0, btVector3(0, 0, 0));
@@ -405,7 +418,7 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
             body.setAngularVelocity(btVector3(0, 0, 0));
         } else {
             body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-            body.setMassProps(m, toBt(b->inertiaPerKg * m));
+            body.setMassProps(m, toBt(b.inertiaPerKg * m));
             const int c = rb.constraints;
             btVector3 inv = body.getInvInertiaDiagLocal();
             if (c & FreezeRotationX) inv.setX(0);
@@ -414,64 +427,106 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
             body.setInvInertiaDiagLocal(inv);
             body.setLinearFactor(btVector3((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1,
                                            (c & FreezePositionZ) ? 0 : 1));
-            if (b->appliedKinematic || b->appliedMass < 0) {
-                body.forceActivationState(b->wheels.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+            if (b.appliedKinematic || b.appliedMass < 0) {
+                body.forceActivationState(b.wheels.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
                 body.activate(true);
             }
         }
         body.updateInertiaTensor();
-        b->appliedMass = rb.mass;
-        b->appliedKinematic = kin;
-        b->appliedConstraints = rb.constraints;
-        b->massDirty = false;
+        b.appliedMass = rb.mass;
+        b.appliedKinematic = kin;
+        b.appliedConstraints = rb.constraints;
+        b.massDirty = false;
     }
-    if (!b->wheels.empty() && !kin && body.getActivationState() != DISABLE_DEACTIVATION)
+    if (!b.wheels.empty() && !kin && body.getActivationState() != DISABLE_DEACTIVATION)
         body.forceActivationState(DISABLE_DEACTIVATION);
+}
 
-    // Group and mask from the colliders' layers.
-    int group = 0, mask = 0;
-    for (auto& [ci, pose] : b->children) {
+// Group and mask from the colliders' layers.
+struct Filter {
+    int group = 0;
+    int mask = 0;
+};
+
+Filter filterOf(const Rigidbody::Impl& b, const std::uint32_t (&layerMasks)[32]) {
+    Filter f;
+    for (auto& [ci, pose] : b.children) {
         const int l = std::clamp(ci->layer(), 0, 31);
-        group |= 1 << l;
-        mask |= static_cast<int>(layerMasks_[l]);
+        f.group |= 1 << l;
+        f.mask |= static_cast<int>(layerMasks[l]);
     }
-    if (b->inWorld &&
-        (group != b->appliedGroup || mask != body.getBroadphaseHandle()->m_collisionFilterMask)) {
-        bw.removeRigidBody(&body);
-        b->inWorld = false;
-    }
+    return f;
+}
 
-    // Teleports: the game moved the object since we last wrote it.
+bool filterChanged(const Rigidbody::Impl& b, const Filter& f) {
+    return f.group != b.appliedGroup || f.mask != b.body->getBroadphaseHandle()->m_collisionFilterMask;
+}
+
+// Teleports: the game moved the object since we last wrote it.
+void applyTeleport(btDiscreteDynamicsWorld& bw, Rigidbody::Impl& b) {
+    const Rigidbody& rb = *b.self;
+    btRigidBody& body = *b.body;
     const Vec3 pos = rb.transform().position();
     const Quat rot = rb.transform().rotation();
     const bool finitePose = std::isfinite(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z + rot.w);
-    if (finitePose && (!b->seen || pos != b->seenPos || rot != b->seenRot)) {
-        const btTransform t = b->bodyTransformFor(pos, rot);
+    if (finitePose && (!b.seen || pos != b.seenPos || rot != b.seenRot)) {
+        const btTransform t = b.bodyTransformFor(pos, rot);
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
-        b->seenPos = pos;
-        b->seenRot = rot;
-        if (b->seen) body.activate(true);
-        b->seen = true;
-        if (b->inWorld) bw.updateSingleAabb(&body);
+        b.seenPos = pos;
+        b.seenRot = rot;
+        if (b.seen) body.activate(true);
+        b.seen = true;
+        if (b.inWorld) bw.updateSingleAabb(&body);
     }
+}
 
-    if (!b->inWorld) {
-        bw.addRigidBody(&body, group, mask);
-        body.setGravity(btVector3(0, 0, 0));
-        b->inWorld = true;
-        b->appliedGroup = group;
-    }
+// Gravity is ours (see integrate()): Bullet gives the body none.
+void enterWorld(btDiscreteDynamicsWorld& bw, Rigidbody::Impl& b, const Filter& f) {
+    bw.addRigidBody(b.body.get(), f.group, f.mask);
+    b.body->setGravity(btVector3(0, 0, 0));
+    b.inWorld = true;
+    b.appliedGroup = f.group;
+}
 
-    // Triggers riding on the body follow it (a body at rest, or a second sync in one frame, moves
-    // nothing).
-    for (Collider::Impl* ci : b->pendingTriggers) {
-        const btTransform t = body.getWorldTransform() *
-                              btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b->appliedCom));
+// Triggers riding on the body follow it (a body at rest, or a second sync in one frame, moves
+// nothing).
+void moveRidingTriggers(btDiscreteDynamicsWorld& bw, const Rigidbody::Impl& b) {
+    const btRigidBody& body = *b.body;
+    for (Collider::Impl* ci : b.pendingTriggers) {
+        const btTransform t =
+            body.getWorldTransform() * btTransform(toBt(ci->inBody.rot), toBt(ci->inBody.pos - b.appliedCom));
         if (ci->object->getWorldTransform() == t && ci->object->getBroadphaseHandle()) continue;
         ci->object->setWorldTransform(t);
         bw.updateSingleAabb(ci->object.get());
     }
+}
+
+} // namespace
+
+// One body: compound, mass, flags, teleports, and the triggers riding on it.
+void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
+    if (!b->active) return;
+    btDiscreteDynamicsWorld& bw = *state_->world;
+    b->noticeComField();
+
+    const ChildChanges changes = childChanges(*b);
+    if (changes.structural && b->inWorld) leaveWorld(bw, *b);
+    if (changes.poses) adoptChildren(*b);
+    const Vec3 com = b->com();
+    if (com != b->appliedCom) b->massDirty = true;
+    if (b->massDirty) {
+        b->inertiaPerKg = glm::max(inertiaPerKgAbout(*b, com), Vec3(1e-6f));
+        moveFrameToCom(*b, com);
+        refreshCompound(*b, com, changes.structural);
+    }
+    applyMassAndFlags(bw, *b);
+
+    const Filter filter = filterOf(*b, layerMasks_);
+    if (b->inWorld && filterChanged(*b, filter)) leaveWorld(bw, *b);
+    applyTeleport(bw, *b);
+    if (!b->inWorld) enterWorld(bw, *b, filter);
+    moveRidingTriggers(bw, *b);
 }
 
 void PhysicsWorld::syncScene() {

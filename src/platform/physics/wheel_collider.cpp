@@ -209,130 +209,181 @@ bool sunkBelowGround(PhysicsWorld& pw, const Vec3& top, const Vec3& up, float r,
     return true;
 }
 
-} // namespace
+// What every wheel of one body shares during a step.
+struct WheelStep {
+    PhysicsWorld& pw;
+    Rigidbody::Impl& b;
+    btRigidBody& body;
+    Vec3 g;
+    btVector3 com; // the chassis centre of mass
+    float dt;
+    std::vector<Contact>& contacts;
+    std::vector<std::pair<btVector3, btVector3>>& suspension; // impulse, where (relative to com)
+};
 
-void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
-    btRigidBody& body = *b.body;
-    if (b.self->isKinematic) return;
-    sprungMasses(b);
-    const Vec3 g = pw.gravity();
-    const btVector3 com = body.getCenterOfMassPosition();
-    std::vector<Contact> contacts;
-    std::vector<std::pair<btVector3, btVector3>> suspension; // impulse, where (relative to com)
+// One wheel's geometry and spin at the start of the step.
+struct WheelPose {
+    float r, d, inertia;
+    Quat rot;
+    Vec3 up, top;  // the wheel's up axis; its centre at the top of travel
+    float omega;   // spin after motor torque and the wheel's own damping
+    float brakeDw; // the most the brake takes off the spin this step
+};
 
-    // 1. Rays, suspension forces and slips, all from the velocities before any wheel acts.
-    for (WheelCollider::Impl* wi : b.wheels) {
-        WheelCollider& w = *wi->self;
-        if (!wi->active) {
-            wi->grounded = false;
-            continue;
-        }
-        const float r = std::max(w.radius, 1e-3f);
-        const float d = std::max(w.suspensionDistance, 0.0f);
-        const float inertia = std::max(0.5f * w.mass * r * r, 1e-4f);
-        const Transform& t = w.transform();
-        const Quat rot = t.rotation();
-        const Vec3 up = math::Rotate(rot, Vec3(0, 1, 0));
-        const Vec3 top = t.TransformPoint(w.center);
+WheelPose wheelPose(const WheelCollider& w, const WheelCollider::Impl& wi, float dt) {
+    WheelPose s;
+    s.r = std::max(w.radius, 1e-3f);
+    s.d = std::max(w.suspensionDistance, 0.0f);
+    s.inertia = std::max(0.5f * w.mass * s.r * s.r, 1e-4f);
+    const Transform& t = w.transform();
+    s.rot = t.rotation();
+    s.up = math::Rotate(s.rot, Vec3(0, 1, 0));
+    s.top = t.TransformPoint(w.center);
+    s.omega = wi.omega + (w.motorTorque - w.wheelDampingRate * wi.omega) * dt / s.inertia;
+    s.brakeDw = std::max(w.brakeTorque, 0.0f) * dt / s.inertia;
+    return s;
+}
 
-        // Spin from motor torque and the wheel's own damping.
-        const float omega = wi->omega + (w.motorTorque - w.wheelDampingRate * wi->omega) * dt / inertia;
-        const float brakeDw = std::max(w.brakeTorque, 0.0f) * dt / inertia;
+// The ray down the wheel's travel, or the ground the wheel centre has sunk below.
+bool findGround(WheelStep& st, const WheelCollider& w, const WheelPose& s, RaycastHit& hit) {
+    const int mask = st.pw.collisionMaskOf(w.gameObject().layer);
+    return (st.pw.raycastNoSync(s.top, -s.up, hit, s.d + s.r, mask, &st.b) && hit.distance <= s.d + s.r) ||
+           sunkBelowGround(st.pw, s.top, s.up, s.r, mask, st.b, hit);
+}
 
-        RaycastHit hit;
-        const int mask = pw.collisionMaskOf(w.gameObject().layer);
-        wi->grounded = (pw.raycastNoSync(top, -up, hit, d + r, mask, &b) && hit.distance <= d + r) ||
-                       sunkBelowGround(pw, top, up, r, mask, b, hit);
-        if (!wi->grounded) {
-            wi->extension = d;
-            wi->compression = 0;
-            wi->hit = WheelHit{};
-            // A free wheel: the brake stops it, never reverses it.
-            wi->omega = std::fabs(omega) <= brakeDw ? 0.0f : omega - std::copysign(brakeDw, omega);
-            continue;
-        }
-        const float ext = std::clamp(hit.distance - r, 0.0f, d);
-        wi->extension = ext;
-        wi->compression = d - ext;
+// A wheel in the air: fully extended, and the brake stops it, never reverses it.
+void airborne(WheelCollider::Impl& wi, const WheelPose& s) {
+    wi.extension = s.d;
+    wi.compression = 0;
+    wi.hit = WheelHit{};
+    wi.omega = std::fabs(s.omega) <= s.brakeDw ? 0.0f : s.omega - std::copysign(s.brakeDw, s.omega);
+}
 
-        Contact c{};
-        c.wi = wi;
-        c.contact = toBt(hit.point);
-        c.rc = c.contact - com;
-        c.groundBody = hit.rigidbody;
-        c.ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
-        if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &b))
-            c.ground = nullptr;
-        const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
+// Where the wheel touches and what it stands on (a dynamic body under it takes reactions).
+Contact contactAt(const WheelStep& st, WheelCollider::Impl* wi, const RaycastHit& hit) {
+    Contact c{};
+    c.wi = wi;
+    c.contact = toBt(hit.point);
+    c.rc = c.contact - st.com;
+    c.groundBody = hit.rigidbody;
+    c.ground = hit.rigidbody ? hit.rigidbody->impl() : nullptr;
+    if (c.ground && (!c.ground->inWorld || c.ground->self->isKinematic || c.ground == &st.b))
+        c.ground = nullptr;
+    return c;
+}
 
-        // Suspension. The damper works on the compression speed: how fast the chassis point at
-        // the contact closes on the ground, i.e. its velocity relative to the ground along the
-        // ground normal, carried onto the travel direction. Motion along the ground does not
-        // change the compression, so it must not load the damper, however the chassis is
-        // pitched (a plain projection on the travel axis would read v sin(pitch) at speed).
-        // This step's gravity is balanced by the m_s (w.g) term, so it is taken out here.
-        const float ms = std::max(wi->sprungMass, 1e-3f);
-        const Vec3 down = -up;
-        const float j = wi->compression - w.suspensionSpring.targetPosition * d;
-        Vec3 vPoint = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
-        if (b.self->useGravity) vPoint -= g * dt;
-        // A travel axis almost along the ground would blow the ratio up; the ray rarely finds
-        // ground there, and 0.2 (78 degrees) keeps the damper bounded.
-        const float travelOnNormal = std::max(-glm::dot(hit.normal, down), 0.2f);
-        const float jdot = -glm::dot(vPoint, hit.normal) / travelOnNormal;
-        const float k = std::max(w.suspensionSpring.spring, 0.0f);
-        const float damper = std::max(w.suspensionSpring.damper, 0.0f);
-        const float springDamper = (k * j + damper * jdot) / (1 + damper * dt / ms + k * dt * dt / ms);
-        const float force = std::max(0.0f, ms * glm::dot(down, g) + springDamper);
-        const Vec3 restBase = top - up * (d * (1 - w.suspensionSpring.targetPosition) + r);
-        const Vec3 appPoint = restBase + up * w.forceAppPointDistance;
-        suspension.emplace_back(toBt(up * (force * dt)), toBt(appPoint) - com);
-        if (c.ground)
-            c.ground->body->applyImpulse(toBt(-up * (force * dt)),
-                                         toBt(appPoint) - c.ground->body->getCenterOfMassPosition());
+// Suspension. The damper works on the compression speed: how fast the chassis point at the contact
+// closes on the ground, i.e. its velocity relative to the ground along the ground normal, carried
+// onto the travel direction. Motion along the ground does not change the compression, so it must
+// not load the damper, however the chassis is pitched (a plain projection on the travel axis would
+// read v sin(pitch) at speed). This step's gravity is balanced by the m_s (w.g) term, so it is
+// taken out here.
+float suspensionForce(const WheelStep& st, const WheelCollider& w, const WheelCollider::Impl& wi,
+                      const WheelPose& s, const Contact& c, const RaycastHit& hit, const btVector3& vGround) {
+    const float dt = st.dt;
+    const float ms = std::max(wi.sprungMass, 1e-3f);
+    const Vec3 down = -s.up;
+    const float j = wi.compression - w.suspensionSpring.targetPosition * s.d;
+    Vec3 vPoint = toRl(st.body.getVelocityInLocalPoint(c.rc) - vGround);
+    if (st.b.self->useGravity) vPoint -= st.g * dt;
+    // A travel axis almost along the ground would blow the ratio up; the ray rarely finds ground
+    // there, and 0.2 (78 degrees) keeps the damper bounded.
+    const float travelOnNormal = std::max(-glm::dot(hit.normal, down), 0.2f);
+    const float jdot = -glm::dot(vPoint, hit.normal) / travelOnNormal;
+    const float k = std::max(w.suspensionSpring.spring, 0.0f);
+    const float damper = std::max(w.suspensionSpring.damper, 0.0f);
+    const float springDamper = (k * j + damper * jdot) / (1 + damper * dt / ms + k * dt * dt / ms);
+    return std::max(0.0f, ms * glm::dot(down, st.g) + springDamper);
+}
 
-        // Tyre frame on the ground.
-        const Vec3 n = hit.normal;
-        const Quat steered = rot * math::Euler(0, w.steerAngle, 0);
-        c.fwd = math::Normalized(math::ProjectOnPlane(math::Rotate(steered, Vec3(0, 0, 1)), n));
-        if (c.fwd == Vec3(0)) c.fwd = math::Rotate(steered, Vec3(0, 0, 1));
-        c.side = math::Normalized(glm::cross(n, c.fwd));
+// The suspension impulse on the chassis waits until every wheel has read the velocities; the
+// ground under it takes the reaction at once.
+void queueSuspension(WheelStep& st, const WheelCollider& w, const WheelPose& s, const Contact& c,
+                     float force) {
+    const Vec3 restBase = s.top - s.up * (s.d * (1 - w.suspensionSpring.targetPosition) + s.r);
+    const Vec3 appPoint = restBase + s.up * w.forceAppPointDistance;
+    st.suspension.emplace_back(toBt(s.up * (force * st.dt)), toBt(appPoint) - st.com);
+    if (c.ground)
+        c.ground->body->applyImpulse(toBt(-s.up * (force * st.dt)),
+                                     toBt(appPoint) - c.ground->body->getCenterOfMassPosition());
+}
 
-        const Vec3 v = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
-        const float vf = glm::dot(v, c.fwd);
-        const float vs = glm::dot(v, c.side);
-        c.r = r;
-        c.inertia = inertia;
-        c.brakeDw = brakeDw;
-        c.load = force;
-        c.wf = invEffectiveMass(body, c.rc, toBt(c.fwd));
-        c.ws = invEffectiveMass(body, c.rc, toBt(c.side));
-        // The brake holds the wheel when it can stop it this step; otherwise it only slows it.
-        c.locked = brakeDw > 0 && std::fabs(omega) <= brakeDw;
-        c.omega = c.locked ? 0.0f : (brakeDw > 0 ? omega - std::copysign(brakeDw, omega) : omega);
-        const float slipF = (vf - c.omega * r) / std::max({std::fabs(vf), std::fabs(c.omega * r), 0.1f});
-        const float slipS = std::atan(vs / (std::fabs(vf) + 0.1f));
-        c.limitF = std::fabs(phys::frictionCurve(w.forwardFriction, slipF)) * force * dt;
-        c.limitS = std::fabs(phys::frictionCurve(w.sidewaysFriction, slipS)) * force * dt;
+// Tyre frame on the ground.
+void tyreFrame(Contact& c, const Quat& rot, float steerAngle, const Vec3& n) {
+    const Quat steered = rot * math::Euler(0, steerAngle, 0);
+    c.fwd = math::Normalized(math::ProjectOnPlane(math::Rotate(steered, Vec3(0, 0, 1)), n));
+    if (c.fwd == Vec3(0)) c.fwd = math::Rotate(steered, Vec3(0, 0, 1));
+    c.side = math::Normalized(glm::cross(n, c.fwd));
+}
 
-        WheelHit& h = wi->hit;
-        h.point = hit.point;
-        h.normal = n;
-        h.forwardDir = c.fwd;
-        h.sidewaysDir = c.side;
-        h.force = force;
-        h.forwardSlip = slipF;
-        h.sidewaysSlip = slipS;
-        h.collider = hit.collider;
-        contacts.push_back(c);
+// Slips from the velocities before any wheel acts, and the impulses the friction curves allow.
+// Returns the forward and sideways slips.
+std::pair<float, float> prepareTyre(const WheelStep& st, const WheelCollider& w, const WheelPose& s,
+                                    Contact& c, float force, const btVector3& vGround) {
+    const float dt = st.dt;
+    const float r = s.r;
+    const Vec3 v = toRl(st.body.getVelocityInLocalPoint(c.rc) - vGround);
+    const float vf = glm::dot(v, c.fwd);
+    const float vs = glm::dot(v, c.side);
+    c.r = r;
+    c.inertia = s.inertia;
+    c.brakeDw = s.brakeDw;
+    c.load = force;
+    c.wf = invEffectiveMass(st.body, c.rc, toBt(c.fwd));
+    c.ws = invEffectiveMass(st.body, c.rc, toBt(c.side));
+    // The brake holds the wheel when it can stop it this step; otherwise it only slows it.
+    const float omega = s.omega, brakeDw = s.brakeDw;
+    c.locked = brakeDw > 0 && std::fabs(omega) <= brakeDw;
+    c.omega = c.locked ? 0.0f : (brakeDw > 0 ? omega - std::copysign(brakeDw, omega) : omega);
+    const float slipF = (vf - c.omega * r) / std::max({std::fabs(vf), std::fabs(c.omega * r), 0.1f});
+    const float slipS = std::atan(vs / (std::fabs(vf) + 0.1f));
+    c.limitF = std::fabs(phys::frictionCurve(w.forwardFriction, slipF)) * force * dt;
+    c.limitS = std::fabs(phys::frictionCurve(w.sidewaysFriction, slipS)) * force * dt;
+    return {slipF, slipS};
+}
+
+void recordHit(WheelHit& h, const RaycastHit& hit, const Contact& c, float force, float slipF, float slipS) {
+    h.point = hit.point;
+    h.normal = hit.normal;
+    h.forwardDir = c.fwd;
+    h.sidewaysDir = c.side;
+    h.force = force;
+    h.forwardSlip = slipF;
+    h.sidewaysSlip = slipS;
+    h.collider = hit.collider;
+}
+
+// Step 1 for one wheel: its ray, suspension force and slips.
+void senseWheel(WheelStep& st, WheelCollider::Impl* wi) {
+    WheelCollider& w = *wi->self;
+    if (!wi->active) {
+        wi->grounded = false;
+        return;
     }
+    const WheelPose s = wheelPose(w, *wi, st.dt);
+    RaycastHit hit;
+    wi->grounded = findGround(st, w, s, hit);
+    if (!wi->grounded) {
+        airborne(*wi, s);
+        return;
+    }
+    const float ext = std::clamp(hit.distance - s.r, 0.0f, s.d);
+    wi->extension = ext;
+    wi->compression = s.d - ext;
 
-    // 2. Suspension impulses, all together.
-    for (auto& [impulse, at] : suspension)
-        body.applyImpulse(impulse, at);
+    Contact c = contactAt(st, wi, hit);
+    const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
+    const float force = suspensionForce(st, w, *wi, s, c, hit, vGround);
+    queueSuspension(st, w, s, c, force);
+    tyreFrame(c, s.rot, w.steerAngle, hit.normal);
+    const auto [slipF, slipS] = prepareTyre(st, w, s, c, force, vGround);
+    recordHit(wi->hit, hit, c, force, slipF, slipS);
+    st.contacts.push_back(c);
+}
 
-    // 3. Tyre impulses: a few passes towards zero slip velocity at every contact, each
-    //    accumulated impulse bounded by what its friction curve allows.
+// Step 3: a few passes towards zero slip velocity at every contact, each accumulated impulse
+// bounded by what its friction curve allows.
+void solveTyres(btRigidBody& body, std::vector<Contact>& contacts) {
     constexpr int kPasses = 4;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (Contact& c : contacts) {
@@ -353,14 +404,39 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
             applyTyre(body, c, c.fwd * djf + c.side * djs);
         }
     }
+}
+
+// The wheels keep the spin the tyres left them; a locked wheel that the ground pushes harder than
+// the brake holds turns after all.
+void settleSpins(std::vector<Contact>& contacts, float dt) {
     for (Contact& c : contacts) {
         WheelCollider& w = *c.wi->self;
-        // A locked wheel that the ground pushes harder than the brake holds turns after all.
         if (c.locked && std::fabs(c.jf) * c.r > std::max(w.brakeTorque, 0.0f) * dt)
             c.omega =
                 -std::copysign(std::fabs(c.jf) * c.r - std::max(w.brakeTorque, 0.0f) * dt, c.jf) / c.inertia;
         c.wi->omega = c.omega;
     }
+}
+
+} // namespace
+
+void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
+    btRigidBody& body = *b.body;
+    if (b.self->isKinematic) return;
+    sprungMasses(b);
+    std::vector<Contact> contacts;
+    std::vector<std::pair<btVector3, btVector3>> suspension;
+    WheelStep st{pw, b, body, pw.gravity(), body.getCenterOfMassPosition(), dt, contacts, suspension};
+
+    // 1. Rays, suspension forces and slips, all from the velocities before any wheel acts.
+    for (WheelCollider::Impl* wi : b.wheels)
+        senseWheel(st, wi);
+    // 2. Suspension impulses, all together.
+    for (auto& [impulse, at] : suspension)
+        body.applyImpulse(impulse, at);
+    // 3. Tyre impulses.
+    solveTyres(body, contacts);
+    settleSpins(contacts, dt);
 }
 
 void phys::afterStepWheel(WheelCollider::Impl& w, float dt) {

@@ -104,6 +104,40 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     return p;
 }
 
+// What the frame is seen from: the camera's place and the projection.
+struct FrameView {
+    Vec3 camPos;
+    Quat camRot;
+    glm::mat4 viewProj;
+    float aspect;
+    float nearP;
+    float tanHalfFov;         // of the vertical field of view
+    float pixelsPerUnitAtOne; // pixels across of one unit at one unit's distance
+};
+
+// The sun and the nearest point lights, as the mesh shaders take them.
+struct FrameLights {
+    Vec3 sunDir;
+    Color sunColor;
+    int count = 0;                         // point lights the shaders loop over
+    float pos[kMaxPointLights * 4] = {};   // xyz, w: range
+    float color[kMaxPointLights * 4] = {}; // rgb times intensity
+};
+
+// One mesh renderer in view, with what sorting and batching look at.
+struct Item {
+    GpuMesh* gpu;
+    const Texture* tex;
+    std::size_t instance;
+    bool transparent;
+    bool backdrop; // ground, terrain, roads: large things the others stand on
+    bool textured;
+    bool lit; // a point light reaches it
+    float depth;
+};
+
+using ViewPlanes = std::array<glm::vec4, 6>;
+
 } // namespace
 
 struct GlRenderer::Impl {
@@ -127,6 +161,29 @@ struct GlRenderer::Impl {
     glm::mat4 viewProj{0}; // of the last draw
     std::vector<Vertex> spriteVerts;
     int sinceFlush = 0; // triangles sent since the last flush
+    // Per-frame lists, kept so that their storage is reused frame after frame.
+    std::vector<const Light*> points; // point and spot lights that shine, nearest first
+    std::vector<Item> items;          // in view, in drawing order once sorted
+    std::vector<Instance> ordered;    // `instances` in the order of `items`
+
+    // The steps of a frame, in the order draw() takes them.
+    void gatherLights(World& world, const Environment& env, const Vec3& camPos, FrameLights& lights);
+    void setMeshUniforms(const FrameView& view, const Environment& env, const FrameLights& lights);
+    void gatherVisible(World& world, const FrameView& view, const FrameLights& lights);
+    void addIfVisible(const MeshRenderer& r, const FrameView& view, const ViewPlanes& planes,
+                      const FrameLights& lights);
+    GpuMesh& roundDetail(BuiltinMesh b, const glm::mat4& model, float pixelsPerUnitAtOne, float dist,
+                         GpuMesh& full);
+    void sortItems();
+    void uploadInstances();
+    void drawSky(const FrameView& view, const Environment& env, const FrameLights& lights);
+    void drawOpaque();
+    void drawSeeThrough();
+    void drawItems(bool transparent);
+    void drawBillboards(World& world, const FrameView& view, const Environment& env);
+    void drawParticles(World& world, const Vec3& camRight, const Vec3& camUp);
+    void drawGlows(const FrameView& view, const Vec3& camRight, const Vec3& camUp);
+    void finishFrame();
 
     // A software rasteriser bins what it is sent and only starts filling pixels at a flush; sending
     // the frame in parts lets its threads fill one part while this thread sets up the next.
@@ -366,6 +423,7 @@ std::uint32_t GlRenderer::textureName(const Texture* t) {
 }
 
 namespace {
+
 Camera* drawingCamera(World& world) {
     Camera* best = nullptr;
     Camera* main = Camera::main();
@@ -375,6 +433,83 @@ Camera* drawingCamera(World& world) {
     }
     return best;
 }
+
+// The scene's Environment when it has an enabled one, else the defaults.
+const Environment& environmentOf(World& world) {
+    static const Environment defaults;
+    const Environment* found = world.FindObjectOfType<Environment>();
+    return (found && found->enabled()) ? *found : defaults;
+}
+
+// The camera: left-handed world, so the view mirrors z into OpenGL's right-handed eye space.
+FrameView frameView(const Camera& cam, int width, int height) {
+    FrameView v;
+    const Transform& ct = cam.transform();
+    v.camPos = ct.position();
+    v.camRot = ct.rotation();
+    glm::mat4 camWorld = glm::translate(glm::mat4(1), v.camPos) * glm::mat4_cast(v.camRot);
+    glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
+    v.aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    v.nearP = std::max(0.01f, cam.nearClipPlane);
+    const float farP = std::max(v.nearP + 0.01f, cam.farClipPlane);
+    const float fov = std::clamp(cam.fieldOfView, 1.0f, 179.0f) * math::Deg2Rad;
+    glm::mat4 proj = glm::perspective(fov, v.aspect, v.nearP, farP);
+    v.viewProj = proj * view;
+    v.tanHalfFov = std::tan(fov * 0.5f);
+    v.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / v.tanHalfFov;
+    return v;
+}
+
+// Only depth is cleared: the sky, drawn first, covers every pixel. Front faces wind clockwise on
+// screen.
+void startMeshState() {
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);
+}
+
+// A renderer's colour: its own, times its material's.
+Color tintOf(const MeshRenderer& r, const Material* mat) {
+    return mat ? Color{mat->color.r * r.color.r, mat->color.g * r.color.g, mat->color.b * r.color.b,
+                       mat->color.a * r.color.a}
+               : r.color;
+}
+
+// A bounding sphere against the view volume.
+bool inView(const ViewPlanes& planes, const Vec3& centre, float radius) {
+    for (const auto& pl : planes)
+        if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
+    return true;
+}
+
+// Point lights are short-ranged (brake lights): only instances they reach pay for them.
+bool reachedByLight(const FrameLights& lights, const Vec3& centre, float radius) {
+    for (int li = 0; li < lights.count; ++li) {
+        const float* lp = &lights.pos[li * 4];
+        if (glm::length(Vec3(lp[0], lp[1], lp[2]) - centre) < radius + lp[3]) return true;
+    }
+    return false;
+}
+
+Instance instanceOf(const glm::mat4& model, const Color& c, const Material* mat) {
+    Instance in{};
+    std::copy_n(glm::value_ptr(model), 16, in.model);
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            in.normal[col * 4 + row] = nm[col][row];
+    in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+    Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
+    in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
+    in.emission[3] = mat ? mat->smoothness : 0.2f;
+    return in;
+}
+
 } // namespace
 
 void GlRenderer::draw(World& world, int width, int height) {
@@ -384,34 +519,38 @@ void GlRenderer::draw(World& world, int width, int height) {
     d.viewProj = glm::mat4(0);
     gl::Viewport(0, 0, width, height);
 
-    static const Environment defaults;
-    const Environment* envFound = world.FindObjectOfType<Environment>();
-    const Environment& env = (envFound && envFound->enabled()) ? *envFound : defaults;
+    const Environment& env = environmentOf(world);
     Camera* cam = drawingCamera(world);
     if (cam == nullptr) {
         gl::ClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    const FrameView view = frameView(*cam, width, height);
+    FrameLights lights;
+    d.gatherLights(world, env, view.camPos, lights);
 
-    // The camera: left-handed world, so the view mirrors z into OpenGL's right-handed eye space.
-    const Transform& ct = cam->transform();
-    const Vec3 camPos = ct.position();
-    const Quat camRot = ct.rotation();
-    glm::mat4 camWorld = glm::translate(glm::mat4(1), camPos) * glm::mat4_cast(camRot);
-    glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    float nearP = std::max(0.01f, cam->nearClipPlane);
-    float farP = std::max(nearP + 0.01f, cam->farClipPlane);
-    glm::mat4 proj =
-        glm::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad, aspect, nearP, farP);
-    glm::mat4 viewProj = proj * view;
-    d.viewProj = viewProj;
+    d.viewProj = view.viewProj;
+    startMeshState();
+    d.setMeshUniforms(view, env, lights);
+    d.gatherVisible(world, view, lights);
+    d.sortItems();
+    d.uploadInstances();
 
-    // The sun: a directional Light if the scene has one, else the environment's.
+    d.drawSky(view, env, lights);
+    d.drawOpaque();
+    d.drawSeeThrough();
+    d.drawBillboards(world, view, env);
+    d.finishFrame();
+}
+
+// The sun: a directional Light if the scene has one, else the environment's. The point lights
+// nearest the camera go to the shaders.
+void GlRenderer::Impl::gatherLights(World& world, const Environment& env, const Vec3& camPos,
+                                    FrameLights& lights) {
     Vec3 sunDir = env.sunDirection;
     Color sunColor = env.sunColor;
-    std::vector<const Light*> points;
+    points.clear();
     for (const Light* l : world.FindObjectsOfType<Light>()) {
         if (!l->enabled()) continue;
         if (l->type == LightType::Directional) {
@@ -422,140 +561,103 @@ void GlRenderer::draw(World& world, int width, int height) {
         }
     }
     if (glm::dot(sunDir, sunDir) < 1e-8f) sunDir = Vec3(0, -1, 0);
-    sunDir = glm::normalize(sunDir);
+    lights.sunDir = glm::normalize(sunDir);
+    lights.sunColor = sunColor;
     std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
         return glm::length(a->transform().position() - camPos) <
                glm::length(b->transform().position() - camPos);
     });
-
-    // Only depth is cleared: the sky, drawn first, covers every pixel.
-    gl::Clear(GL_DEPTH_BUFFER_BIT);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
-
-    // Meshes. Front faces wind clockwise on screen.
-    gl::Enable(GL_CULL_FACE);
-    gl::CullFace(GL_BACK);
-    gl::FrontFace(GL_CW);
-    int nLights = std::min(static_cast<int>(points.size()), kMaxPointLights);
-    float lightPos[kMaxPointLights * 4] = {}, lightCol[kMaxPointLights * 4] = {};
-    for (int i = 0; i < nLights; ++i) {
+    lights.count = std::min(static_cast<int>(points.size()), kMaxPointLights);
+    for (int i = 0; i < lights.count; ++i) {
         const Light* l = points[static_cast<std::size_t>(i)];
         Vec3 p = l->transform().position();
-        float* lp = &lightPos[i * 4];
-        float* lc = &lightCol[i * 4];
+        float* lp = &lights.pos[i * 4];
+        float* lc = &lights.color[i * 4];
         lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
         lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity,
         lc[2] = l->color.b * l->intensity;
     }
+}
+
+void GlRenderer::Impl::setMeshUniforms(const FrameView& view, const Environment& env,
+                                       const FrameLights& lights) {
     for (int textured = 0; textured < 2; ++textured)
-        for (Program& mp : d.meshes[textured]) {
+        for (Program& mp : meshes[textured]) {
             gl::UseProgram(mp.id);
-            gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-            gl::Uniform3f(mp.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-            gl::Uniform3f(mp.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+            gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+            gl::Uniform3f(mp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+            gl::Uniform3f(mp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
             gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
-            gl::Uniform3f(mp.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+            gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
             gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
             gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
             if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
             gl::Uniform1i(mp.loc("uInstances"), 1);
-            gl::Uniform1i(mp.loc("uLightCount"), nLights);
-            gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lightPos);
-            gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lightCol);
+            gl::Uniform1i(mp.loc("uLightCount"), lights.count);
+            gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lights.pos);
+            gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lights.color);
         }
     gl::ActiveTexture(GL_TEXTURE0);
-    d.stats.lightsUsed = nLights;
+    stats.lightsUsed = lights.count;
+}
 
-    // What is in view: each renderer's bounding sphere against the view volume.
-    struct Item {
-        GpuMesh* gpu;
-        const Texture* tex;
-        std::size_t instance;
-        bool transparent;
-        bool backdrop; // ground, terrain, roads: large things the others stand on
-        bool textured;
-        bool lit; // a point light reaches it
-        float depth;
-    };
-    std::vector<Item> items;
-    d.instances.clear();
-    const auto planes = frustumPlanes(viewProj);
-    const float pixelsPerUnitAtOne =
-        static_cast<float>(height) * 0.5f /
-        std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
-    for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled()) continue;
-        const Mesh* m = r->builtin == BuiltinMesh::None ? r->mesh.get() : meshes::builtin(r->builtin);
-        if (m == nullptr || m->triangles.empty()) continue;
-        const Material* mat = r->material.get();
-        Color c = mat ? Color{mat->color.r * r->color.r, mat->color.g * r->color.g, mat->color.b * r->color.b,
-                              mat->color.a * r->color.a}
-                      : r->color;
-        if (c.a <= 0) continue;
-        GpuMesh& gm = d.upload(*m);
-        const glm::mat4 model = r->transform().localToWorld();
-        const Vec3 centre = Vec3(model * glm::vec4(gm.centre, 1));
-        const float scale =
-            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        const float radius = gm.radius * scale;
-        bool visible = true;
-        for (const auto& pl : planes)
-            if (glm::dot(Vec3(pl), centre) + pl.w < -radius) {
-                visible = false;
-                break;
-            }
-        if (!visible) continue;
-        // Its size on screen: under a pixel it is not drawn; small round built-ins use fewer
-        // segments (nobody counts the facets of a ball 48 pixels wide).
-        const float dist = std::max(glm::length(centre - camPos), nearP);
-        const float pixels = radius * pixelsPerUnitAtOne / dist;
-        if (pixels < 0.5f) continue;
-        GpuMesh* gpu = &gm;
-        if (roundBuiltin(r->builtin)) {
-            // The facets show on the round outline: its radius (0.5 across the axis, times the
-            // larger scale across) in pixels picks the detail, so that the outline stays within
-            // 0.8 of a pixel of the true curve (4 segments up to 2.8 pixels, 6 up to 6, 12 up to
-            // 16) whatever the shape's length: a long thin trunk needs no more segments than a
-            // ball as wide.
-            const float across = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-            const float roundPixels = across * pixelsPerUnitAtOne / dist;
-            if (roundPixels < 16)
-                gpu = &d.upload(*meshes::builtin(r->builtin, roundPixels < 2.8f ? 3
-                                                             : roundPixels < 6  ? 2
-                                                                                : 1));
-        }
-        const Texture* tex =
-            r->texture ? r->texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
-        Instance in{};
-        std::copy_n(glm::value_ptr(model), 16, in.model);
-        const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
-        for (int col = 0; col < 3; ++col)
-            for (int row = 0; row < 3; ++row)
-                in.normal[col * 4 + row] = nm[col][row];
-        in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
-        Vec3 e = mat ? rgb(mat->emission) : Vec3(0);
-        in.emission[0] = e.x, in.emission[1] = e.y, in.emission[2] = e.z;
-        in.emission[3] = mat ? mat->smoothness : 0.2f;
-        // Point lights are short-ranged (brake lights): only instances they reach pay for them.
-        bool lit = false;
-        for (int li = 0; li < nLights; ++li) {
-            const float* lp = &lightPos[li * 4];
-            if (glm::length(Vec3(lp[0], lp[1], lp[2]) - centre) < radius + lp[3]) {
-                lit = true;
-                break;
-            }
-        }
-        d.instances.push_back(in);
-        const bool backdrop = radius > 40 || dist < radius;
-        items.push_back(
-            {gpu, tex, d.instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, lit, dist - radius});
-    }
-    // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth
-    // test saves shading, and the backdrop after the things standing on it for the same reason;
-    // then see-through ones one by one, far to near.
+// What is in view: each renderer's bounding sphere against the view volume.
+void GlRenderer::Impl::gatherVisible(World& world, const FrameView& view, const FrameLights& lights) {
+    items.clear();
+    instances.clear();
+    const ViewPlanes planes = frustumPlanes(view.viewProj);
+    for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
+        if (r->enabled()) addIfVisible(*r, view, planes, lights);
+}
+
+void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view, const ViewPlanes& planes,
+                                    const FrameLights& lights) {
+    const Mesh* m = r.builtin == BuiltinMesh::None ? r.mesh.get() : meshes::builtin(r.builtin);
+    if (m == nullptr || m->triangles.empty()) return;
+    const Material* mat = r.material.get();
+    const Color c = tintOf(r, mat);
+    if (c.a <= 0) return;
+    // Uploaded (and so kept) even when out of view this frame.
+    GpuMesh& gm = upload(*m);
+    const glm::mat4 model = r.transform().localToWorld();
+    const Vec3 centre = Vec3(model * glm::vec4(gm.centre, 1));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float radius = gm.radius * scale;
+    if (!inView(planes, centre, radius)) return;
+    // Its size on screen: under a pixel it is not drawn; small round built-ins use fewer
+    // segments (nobody counts the facets of a ball 48 pixels wide).
+    const float dist = std::max(glm::length(centre - view.camPos), view.nearP);
+    const float pixels = radius * view.pixelsPerUnitAtOne / dist;
+    if (pixels < 0.5f) return;
+    GpuMesh* gpu =
+        roundBuiltin(r.builtin) ? &roundDetail(r.builtin, model, view.pixelsPerUnitAtOne, dist, gm) : &gm;
+    const Texture* tex =
+        r.texture ? r.texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
+    const Instance in = instanceOf(model, c, mat);
+    const bool lit = reachedByLight(lights, centre, radius);
+    instances.push_back(in);
+    const bool backdrop = radius > 40 || dist < radius;
+    items.push_back(
+        {gpu, tex, instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, lit, dist - radius});
+}
+
+// The facets show on the round outline: its radius (0.5 across the axis, times the larger scale
+// across) in pixels picks the detail, so that the outline stays within 0.8 of a pixel of the true
+// curve (4 segments up to 2.8 pixels, 6 up to 6, 12 up to 16) whatever the shape's length: a long
+// thin trunk needs no more segments than a ball as wide.
+GpuMesh& GlRenderer::Impl::roundDetail(BuiltinMesh b, const glm::mat4& model, float pixelsPerUnitAtOne,
+                                       float dist, GpuMesh& full) {
+    const float across = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    const float roundPixels = across * pixelsPerUnitAtOne / dist;
+    if (roundPixels >= 16) return full;
+    return upload(*meshes::builtin(b, roundPixels < 2.8f ? 3 : roundPixels < 6 ? 2 : 1));
+}
+
+// Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth test
+// saves shading, and the backdrop after the things standing on it for the same reason; then
+// see-through ones one by one, far to near.
+void GlRenderer::Impl::sortItems() {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
@@ -566,129 +668,153 @@ void GlRenderer::draw(World& world, int width, int height) {
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
     });
-    std::vector<Instance> ordered;
+}
+
+// The instances in drawing order into the buffer the vertex shader reads (texture unit 1).
+void GlRenderer::Impl::uploadInstances() {
+    ordered.clear();
     ordered.reserve(items.size());
     for (const Item& it : items)
-        ordered.push_back(d.instances[it.instance]);
-    gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-    if (ordered.size() > d.instanceCapacity) {
-        d.instanceCapacity = ordered.size() * 2;
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceCapacity * sizeof(Instance)),
-                       nullptr, GL_STREAM_DRAW);
+        ordered.push_back(instances[it.instance]);
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (ordered.size() > instanceCapacity) {
+        instanceCapacity = ordered.size() * 2;
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+                       GL_STREAM_DRAW);
     }
     if (!ordered.empty())
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered.size() * sizeof(Instance)),
                           ordered.data());
     gl::ActiveTexture(GL_TEXTURE1);
-    gl::BindTexture(GL_TEXTURE_BUFFER, d.instanceTex);
+    gl::BindTexture(GL_TEXTURE_BUFFER, instanceTex);
     gl::ActiveTexture(GL_TEXTURE0);
-    auto drawItems = [&](bool transparent) {
-        GLuint program = 0;
-        for (std::size_t i = 0; i < items.size();) {
-            const Item& first = items[i];
-            std::size_t end = i + 1;
-            if (first.transparent != transparent) {
-                i = end;
-                continue;
-            }
-            if (!transparent)
-                while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
-                       items[end].tex == first.tex && items[end].lit == first.lit)
-                    ++end;
-            Program& prog = d.meshes[first.tex ? 1 : 0][first.lit ? 1 : 0];
-            if (prog.id != program) gl::UseProgram(program = prog.id);
-            gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
-            if (first.tex) gl::BindTexture(GL_TEXTURE_2D, d.texture(*first.tex));
-            const GLint firstLoc = prog.loc("uFirstInstance");
-            for (std::size_t c = i; c < end; c += static_cast<std::size_t>(first.gpu->copies)) {
-                const auto n =
-                    static_cast<GLsizei>(std::min(end - c, static_cast<std::size_t>(first.gpu->copies)));
-                gl::Uniform1i(firstLoc, static_cast<GLint>(c));
-                gl::DrawElements(GL_TRIANGLES, first.gpu->count * n, GL_UNSIGNED_INT, nullptr);
-                d.stats.drawCalls++;
-                d.submitted(first.gpu->count / 3 * n);
-            }
-            d.stats.meshesDrawn += static_cast<int>(end - i);
-            d.stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
-            i = end;
-        }
-        gl::BindVertexArray(0);
-    };
-    auto drawSky = [&]() {
-        gl::Disable(GL_CULL_FACE);
-        gl::DepthMask(GL_FALSE);
-        gl::UseProgram(d.sky.id);
-        const glm::mat3 camAxes = glm::mat3_cast(camRot);
-        const float tanHalf = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * math::Deg2Rad * 0.5f);
-        gl::UniformMatrix3fv(d.sky.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
-        gl::Uniform2f(d.sky.loc("uTanHalf"), tanHalf * aspect, tanHalf);
-        gl::Uniform3f(d.sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
-        gl::Uniform3f(d.sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-        gl::Uniform3f(d.sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f,
-                      env.fogColor.b * 0.8f);
-        gl::Uniform3f(d.sky.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-        gl::Uniform3f(d.sky.loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-        gl::BindVertexArray(d.skyVao);
-        gl::DrawArrays(GL_TRIANGLES, 0, 3);
-        gl::BindVertexArray(0);
-    };
-    // The sky first, over the whole view without a depth test, in place of a colour clear: a
-    // software rasteriser fills it at the price of a clear, where drawn last behind the meshes it
-    // pays a depth test on every pixel as well (measured: faster with 2 threads and with all).
+}
+
+// The sky first, over the whole view without a depth test, in place of a colour clear: a software
+// rasteriser fills it at the price of a clear, where drawn last behind the meshes it pays a depth
+// test on every pixel as well (measured: faster with 2 threads and with all).
+void GlRenderer::Impl::drawSky(const FrameView& view, const Environment& env, const FrameLights& lights) {
     gl::Disable(GL_DEPTH_TEST);
-    drawSky();
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(sky.id);
+    const glm::mat3 camAxes = glm::mat3_cast(view.camRot);
+    gl::UniformMatrix3fv(sky.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
+    gl::Uniform2f(sky.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
+    gl::Uniform3f(sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+    gl::Uniform3f(sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+    gl::Uniform3f(sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+    gl::Uniform3f(sky.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+    gl::Uniform3f(sky.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
+    gl::BindVertexArray(skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindVertexArray(0);
+}
+
+// Opaque meshes over the sky, depth-tested and writing depth.
+void GlRenderer::Impl::drawOpaque() {
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthMask(GL_TRUE);
     gl::Enable(GL_CULL_FACE);
     drawItems(false);
+}
 
-    // See-through meshes over the sky, blended, not writing depth.
+// See-through meshes over those, blended (depth writing stays on).
+void GlRenderer::Impl::drawSeeThrough() {
     gl::Enable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawItems(true);
+}
 
-    // Billboards: particles, then the glow of lights (brake lights shine with their intensity).
-    Vec3 camRight = math::Rotate(camRot, Vec3(1, 0, 0));
-    Vec3 camUp = math::Rotate(camRot, Vec3(0, 1, 0));
+// The sorted items of one kind: opaque ones in batches of the same mesh, texture and program, as
+// many instances per draw as the mesh holds copies; see-through ones one by one.
+void GlRenderer::Impl::drawItems(bool transparent) {
+    GLuint program = 0;
+    for (std::size_t i = 0; i < items.size();) {
+        const Item& first = items[i];
+        std::size_t end = i + 1;
+        if (first.transparent != transparent) {
+            i = end;
+            continue;
+        }
+        if (!transparent)
+            while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
+                   items[end].tex == first.tex && items[end].lit == first.lit)
+                ++end;
+        Program& prog = meshes[first.tex ? 1 : 0][first.lit ? 1 : 0];
+        if (prog.id != program) gl::UseProgram(program = prog.id);
+        gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
+        if (first.tex) gl::BindTexture(GL_TEXTURE_2D, texture(*first.tex));
+        const GLint firstLoc = prog.loc("uFirstInstance");
+        for (std::size_t c = i; c < end; c += static_cast<std::size_t>(first.gpu->copies)) {
+            const auto n =
+                static_cast<GLsizei>(std::min(end - c, static_cast<std::size_t>(first.gpu->copies)));
+            gl::Uniform1i(firstLoc, static_cast<GLint>(c));
+            gl::DrawElements(GL_TRIANGLES, first.gpu->count * n, GL_UNSIGNED_INT, nullptr);
+            stats.drawCalls++;
+            submitted(first.gpu->count / 3 * n);
+        }
+        stats.meshesDrawn += static_cast<int>(end - i);
+        stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
+        i = end;
+    }
+    gl::BindVertexArray(0);
+}
+
+// Billboards: particles, then the glow of lights (brake lights shine with their intensity).
+void GlRenderer::Impl::drawBillboards(World& world, const FrameView& view, const Environment& env) {
+    const Vec3 camRight = math::Rotate(view.camRot, Vec3(1, 0, 0));
+    const Vec3 camUp = math::Rotate(view.camRot, Vec3(0, 1, 0));
     gl::Enable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_CULL_FACE);
-    gl::UseProgram(d.sprite.id);
-    gl::UniformMatrix4fv(d.sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform3f(d.sprite.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-    gl::Uniform3f(d.sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(d.sprite.loc("uFog"), env.fogStart, env.fogEnd);
+    gl::UseProgram(sprite.id);
+    gl::UniformMatrix4fv(sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    gl::Uniform3f(sprite.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
+    gl::Uniform3f(sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    gl::Uniform2f(sprite.loc("uFog"), env.fogStart, env.fogEnd);
+    drawParticles(world, camRight, camUp);
+    drawGlows(view, camRight, camUp);
+}
+
+void GlRenderer::Impl::drawParticles(World& world, const Vec3& camRight, const Vec3& camUp) {
     for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
         if (!ps->enabled()) continue;
         for (const ParticleSystem::Particle& p : ps->particles()) {
             Color c = ps->startColor;
             float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
             c.a *= std::clamp(1.0f - life, 0.0f, 1.0f);
-            d.quad(p.position, camRight, camUp, ps->startSize * (1.0f + 0.5f * life), c);
-            d.stats.particlesDrawn++;
+            quad(p.position, camRight, camUp, ps->startSize * (1.0f + 0.5f * life), c);
+            stats.particlesDrawn++;
         }
     }
-    d.flushSprites(false);
+    flushSprites(false);
+}
+
+void GlRenderer::Impl::drawGlows(const FrameView& view, const Vec3& camRight, const Vec3& camUp) {
     for (const Light* l : points) {
         float k = std::min(l->intensity, 8.0f);
         Color c = l->color;
         c.a = std::clamp(k / 3.0f, 0.0f, 1.0f);
         // Pulled a little towards the camera, so the lamp's own housing does not hide it.
         Vec3 p = l->transform().position();
-        Vec3 toCam = camPos - p;
+        Vec3 toCam = view.camPos - p;
         if (glm::dot(toCam, toCam) > 1e-6f) p += glm::normalize(toCam) * 0.15f;
-        d.quad(p, camRight, camUp, 0.25f + 0.12f * std::sqrt(k), c);
+        quad(p, camRight, camUp, 0.25f + 0.12f * std::sqrt(k), c);
     }
-    d.flushSprites(true);
+    flushSprites(true);
+}
+
+void GlRenderer::Impl::finishFrame() {
     gl::BindVertexArray(0);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_DEPTH_TEST);
     // The rest of the 3D view is filled while the UI is set up.
     gl::Flush();
-    d.sinceFlush = 0;
-    d.collect();
+    sinceFlush = 0;
+    collect();
 }
 
 } // namespace rl::render

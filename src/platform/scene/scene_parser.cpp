@@ -480,157 +480,197 @@ private:
     }
 
     Payload parseValue(const SlotOps& ops, const json& v, Where& w, int scope) {
-        Payload p;
         switch (ops.kind) {
-        case FieldKind::Int: {
-            if (!v.is_number_integer()) wrongKind(w, "an integer", v);
-            if (v.is_number_unsigned() ? v.get<unsigned long long>() >
-                                             static_cast<unsigned long long>(std::numeric_limits<int>::max())
-                                       : (v.get<long long>() < std::numeric_limits<int>::min() ||
-                                          v.get<long long>() > std::numeric_limits<int>::max()))
-                refuse(w, "integer out of range");
-            p.value = static_cast<int>(v.get<long long>());
-            break;
-        }
+        case FieldKind::Int:
+            return plain(integer(v, w));
         case FieldKind::Float:
-            p.value = number(w, v, "a number");
-            break;
+            return plain(number(w, v, "a number"));
         case FieldKind::Bool:
-            if (!v.is_boolean()) wrongKind(w, "a bool", v);
-            p.value = v.get<bool>();
-            break;
+            return plain(boolean(v, w));
         case FieldKind::String:
-            if (!v.is_string()) wrongKind(w, "a text", v);
-            p.value = v.get<std::string>();
-            break;
+            return plain(text(v, w));
         case FieldKind::Vec2:
-            if (!v.is_array() || v.size() != 2) wrongKind(w, "[x, y]", v);
-            p.value = Vec2(number(w, v[0], "a number"), number(w, v[1], "a number"));
-            break;
+            return plain(vec2(v, w));
         case FieldKind::Vec3:
-            p.value = vec3(v, w);
-            break;
+            return plain(vec3(v, w));
         case FieldKind::Quat:
-            p.value = quat(v, w);
-            break;
-        case FieldKind::Color: {
-            Color c;
-            if (v.is_string()) {
-                if (!parseHexColor(v.get<std::string>(), c)) wrongKind(w, "\"#rrggbb\" or \"#rrggbbaa\"", v);
-            } else {
-                if (!v.is_array() || (v.size() != 3 && v.size() != 4))
-                    wrongKind(w, "[r, g, b] or [r, g, b, a]", v);
-                c = Color{number(w, v[0], "a number"), number(w, v[1], "a number"),
-                          number(w, v[2], "a number"), v.size() == 4 ? number(w, v[3], "a number") : 1.0f};
-            }
-            p.value = c;
-            break;
-        }
-        case FieldKind::Enum: {
-            if (v.is_number_integer()) {
-                long long i = v.get<long long>();
-                if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max() ||
-                    (!ops.enumNames.empty() && (i < 0 || i >= static_cast<long long>(ops.enumNames.size()))))
-                    refuse(w, "enum value " + std::to_string(i) + " out of range");
-                p.value = static_cast<int>(i);
-            } else if (v.is_string()) {
-                const std::string s = v.get<std::string>();
-                int found = -1;
-                for (size_t i = 0; i < ops.enumNames.size(); ++i)
-                    if (ops.enumNames[i] == s) found = static_cast<int>(i);
-                if (found < 0) refuse(w, "no enum value named \"" + s + "\"");
-                p.value = found;
-            } else {
-                wrongKind(w, "an enum value (integer or name)", v);
-            }
-            break;
-        }
+            return plain(quat(v, w));
+        case FieldKind::Color:
+            return plain(color(v, w));
+        case FieldKind::Enum:
+            return plain(enumValue(ops, v, w));
         case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef: {
-            if (v.is_null()) {
-                p.kind = Payload::Kind::Null;
-                break;
-            }
-            const bool comp = ops.kind == FieldKind::ComponentRef;
-            if (!v.is_object() || !v.contains("object") || !v["object"].is_string())
-                wrongKind(w, comp ? "{ \"object\": PATH, \"component\": TYPE }" : "{ \"object\": PATH }", v);
-            for (auto it = v.begin(); it != v.end(); ++it)
-                if (it.key() != "object" && !(comp && it.key() == "component"))
-                    refuse(w, comp ? "unknown key \"" + it.key() + "\" in a component reference"
-                                   : "a field referring to an object takes { \"object\": PATH } only (no \"" +
-                                         it.key() + "\")");
-            p.kind = comp ? Payload::Kind::Component : Payload::Kind::Object;
-            p.path = v["object"].get<std::string>();
-            p.scopeRoot = scope;
-            if (comp) {
-                const TypeInfo* want = TypeRegistry::instance().find(ops.refType);
-                const TypeInfo* named = want;
-                if (auto c = v.find("component"); c != v.end()) {
-                    if (!c->is_string()) wrongKind(w, "a component type name", *c);
-                    named = TypeRegistry::instance().find(c->get<std::string>());
-                    if (!named || !named->isComponent()) refuse(w, "unknown type " + c->get<std::string>());
-                    if (want && !named->isA(*want))
-                        refuse(w, "a " + named->name + " does not fit a reference to " + want->name);
-                }
-                if (!named) refuse(w, "say which component (\"component\": TYPE)");
-                p.componentType = named;
-            }
-            break;
+        case FieldKind::ComponentRef:
+            return reference(ops, v, w, scope);
+        case FieldKind::AssetRef:
+            return assetReference(ops, v, w);
+        case FieldKind::Record:
+            return record(ops, v, w, scope);
+        case FieldKind::List:
+            return list(ops, v, w, scope);
         }
-        case FieldKind::AssetRef: {
-            if (v.is_null()) {
-                p.kind = Payload::Kind::Null;
-                break;
-            }
-            if (!v.is_object() || v.size() != 1 || !v.contains("asset") || !v["asset"].is_string())
-                wrongKind(w, "{ \"asset\": NAME }", v);
-            const std::string kind = assets::kindOf(ops.refType);
-            const std::string name = v["asset"].get<std::string>();
-            std::string error;
-            Asset* a = nullptr;
-            if (assets::hasLoader(kind)) {
-                a = assets::load(kind, name, error);
-            } else {
-                // A class whose kind has another name: the kind whose asset fits the field.
-                for (const std::string& k : assets::kinds()) {
-                    std::string why;
-                    Asset* candidate = assets::load(k, name, why);
-                    if (candidate && ops.acceptsRef(candidate)) {
-                        a = candidate;
-                        break;
-                    }
-                }
-                if (!a) error = "no asset \"" + name + "\" fits a " + kind + " field";
-            }
-            if (!a) refuse(w, "unknown asset: " + error);
-            if (!ops.acceptsRef(a))
-                refuse(w, "asset \"" + a->name + "\" is a " + a->assetKind() + ", not a " + kind);
-            p.kind = Payload::Kind::Asset;
-            p.asset = a;
-            break;
+        return Payload{};
+    }
+
+    static Payload plain(Value value) {
+        Payload p;
+        p.value = std::move(value);
+        return p;
+    }
+
+    static int integer(const json& v, const Where& w) {
+        if (!v.is_number_integer()) wrongKind(w, "an integer", v);
+        if (v.is_number_unsigned() ? v.get<unsigned long long>() >
+                                         static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                                   : (v.get<long long>() < std::numeric_limits<int>::min() ||
+                                      v.get<long long>() > std::numeric_limits<int>::max()))
+            refuse(w, "integer out of range");
+        return static_cast<int>(v.get<long long>());
+    }
+
+    static bool boolean(const json& v, const Where& w) {
+        if (!v.is_boolean()) wrongKind(w, "a bool", v);
+        return v.get<bool>();
+    }
+
+    static std::string text(const json& v, const Where& w) {
+        if (!v.is_string()) wrongKind(w, "a text", v);
+        return v.get<std::string>();
+    }
+
+    static Vec2 vec2(const json& v, const Where& w) {
+        if (!v.is_array() || v.size() != 2) wrongKind(w, "[x, y]", v);
+        return Vec2(number(w, v[0], "a number"), number(w, v[1], "a number"));
+    }
+
+    static Color color(const json& v, const Where& w) {
+        Color c;
+        if (v.is_string()) {
+            if (!parseHexColor(v.get<std::string>(), c)) wrongKind(w, "\"#rrggbb\" or \"#rrggbbaa\"", v);
+        } else {
+            if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+                wrongKind(w, "[r, g, b] or [r, g, b, a]", v);
+            c = Color{number(w, v[0], "a number"), number(w, v[1], "a number"), number(w, v[2], "a number"),
+                      v.size() == 4 ? number(w, v[3], "a number") : 1.0f};
         }
-        case FieldKind::Record: {
-            const TypeInfo* rt = ops.recordType();
-            if (!rt) refuse(w, "record type is not registered");
-            if (!v.is_object()) wrongKind(w, "{ field: value }", v);
-            p.kind = Payload::Kind::Record;
-            p.recordType = rt;
-            p.fields = parseFields(*rt, v, w, scope, w.field + ".");
-            break;
+        return c;
+    }
+
+    // By index, or by name when the enum's names are registered.
+    static int enumValue(const SlotOps& ops, const json& v, const Where& w) {
+        if (v.is_number_integer()) {
+            long long i = v.get<long long>();
+            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max() ||
+                (!ops.enumNames.empty() && (i < 0 || i >= static_cast<long long>(ops.enumNames.size()))))
+                refuse(w, "enum value " + std::to_string(i) + " out of range");
+            return static_cast<int>(i);
         }
-        case FieldKind::List: {
-            if (!v.is_array()) wrongKind(w, "a list", v);
-            p.kind = Payload::Kind::List;
-            const std::string base = w.field;
-            p.items.reserve(v.size());
-            for (size_t i = 0; i < v.size(); ++i) {
-                w.field = base + "[" + std::to_string(i) + "]";
-                p.items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
-            }
-            w.field = base;
-            break;
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            int found = -1;
+            for (size_t i = 0; i < ops.enumNames.size(); ++i)
+                if (ops.enumNames[i] == s) found = static_cast<int>(i);
+            if (found < 0) refuse(w, "no enum value named \"" + s + "\"");
+            return found;
         }
+        wrongKind(w, "an enum value (integer or name)", v);
+    }
+
+    // { "object": PATH } or, for a component, { "object": PATH, "component": TYPE }; the path is
+    // resolved once the whole tree is known.
+    static Payload reference(const SlotOps& ops, const json& v, const Where& w, int scope) {
+        Payload p;
+        if (v.is_null()) {
+            p.kind = Payload::Kind::Null;
+            return p;
         }
+        const bool comp = ops.kind == FieldKind::ComponentRef;
+        if (!v.is_object() || !v.contains("object") || !v["object"].is_string())
+            wrongKind(w, comp ? "{ \"object\": PATH, \"component\": TYPE }" : "{ \"object\": PATH }", v);
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (it.key() != "object" && !(comp && it.key() == "component"))
+                refuse(w, comp ? "unknown key \"" + it.key() + "\" in a component reference"
+                               : "a field referring to an object takes { \"object\": PATH } only (no \"" +
+                                     it.key() + "\")");
+        p.kind = comp ? Payload::Kind::Component : Payload::Kind::Object;
+        p.path = v["object"].get<std::string>();
+        p.scopeRoot = scope;
+        if (comp) p.componentType = referredComponentType(ops, v, w);
+        return p;
+    }
+
+    // The component type a reference names, else the field's own.
+    static const TypeInfo* referredComponentType(const SlotOps& ops, const json& v, const Where& w) {
+        const TypeInfo* want = TypeRegistry::instance().find(ops.refType);
+        const TypeInfo* named = want;
+        if (auto c = v.find("component"); c != v.end()) {
+            if (!c->is_string()) wrongKind(w, "a component type name", *c);
+            named = TypeRegistry::instance().find(c->get<std::string>());
+            if (!named || !named->isComponent()) refuse(w, "unknown type " + c->get<std::string>());
+            if (want && !named->isA(*want))
+                refuse(w, "a " + named->name + " does not fit a reference to " + want->name);
+        }
+        if (!named) refuse(w, "say which component (\"component\": TYPE)");
+        return named;
+    }
+
+    // { "asset": NAME }, loaded now.
+    static Payload assetReference(const SlotOps& ops, const json& v, const Where& w) {
+        Payload p;
+        if (v.is_null()) {
+            p.kind = Payload::Kind::Null;
+            return p;
+        }
+        if (!v.is_object() || v.size() != 1 || !v.contains("asset") || !v["asset"].is_string())
+            wrongKind(w, "{ \"asset\": NAME }", v);
+        const std::string kind = assets::kindOf(ops.refType);
+        const std::string name = v["asset"].get<std::string>();
+        std::string error;
+        Asset* a = loadFittingAsset(ops, kind, name, error);
+        if (!a) refuse(w, "unknown asset: " + error);
+        if (!ops.acceptsRef(a))
+            refuse(w, "asset \"" + a->name + "\" is a " + a->assetKind() + ", not a " + kind);
+        p.kind = Payload::Kind::Asset;
+        p.asset = a;
+        return p;
+    }
+
+    static Asset* loadFittingAsset(const SlotOps& ops, const std::string& kind, const std::string& name,
+                                   std::string& error) {
+        if (assets::hasLoader(kind)) return assets::load(kind, name, error);
+        // A class whose kind has another name: the kind whose asset fits the field.
+        for (const std::string& k : assets::kinds()) {
+            std::string why;
+            Asset* candidate = assets::load(k, name, why);
+            if (candidate && ops.acceptsRef(candidate)) return candidate;
+        }
+        error = "no asset \"" + name + "\" fits a " + kind + " field";
+        return nullptr;
+    }
+
+    Payload record(const SlotOps& ops, const json& v, const Where& w, int scope) {
+        const TypeInfo* rt = ops.recordType();
+        if (!rt) refuse(w, "record type is not registered");
+        if (!v.is_object()) wrongKind(w, "{ field: value }", v);
+        Payload p;
+        p.kind = Payload::Kind::Record;
+        p.recordType = rt;
+        p.fields = parseFields(*rt, v, w, scope, w.field + ".");
+        return p;
+    }
+
+    // Each element named by its index in messages ("wheels[2]").
+    Payload list(const SlotOps& ops, const json& v, Where& w, int scope) {
+        if (!v.is_array()) wrongKind(w, "a list", v);
+        Payload p;
+        p.kind = Payload::Kind::List;
+        const std::string base = w.field;
+        p.items.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            w.field = base + "[" + std::to_string(i) + "]";
+            p.items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
+        }
+        w.field = base;
         return p;
     }
 
