@@ -12,13 +12,6 @@ namespace rl::automation {
 
 namespace {
 
-struct Step {
-    enum class Kind { Field, Colon } kind;
-    std::string name;
-    bool indexed = false;
-    std::size_t index = 0;
-};
-
 bool parseIndex(std::string_view s, std::size_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
