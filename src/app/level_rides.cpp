@@ -1,0 +1,57 @@
+#include "app/level_rides.hpp"
+
+#include <array>
+
+#include "app/autopilot_run.hpp"
+#include "platform/core/world.hpp"
+#include "platform/prefs/prefs.hpp"
+
+namespace rl::levelcheck {
+
+namespace {
+
+constexpr std::array<Profile, 1> kProfiles{{
+    {"smooth", "the autopilot of the demo: steers at the next check point, eases off for turns", 0.15f},
+}};
+
+// Game time a ride may take before it counts as unfinished: longer than any level's clock.
+constexpr double kRideLimit = 600;
+
+Ride rideMoney(World& world, int level) {
+    const autoplay::LevelRun r = autoplay::rideLevel(world, level, kRideLimit);
+    if (!r.loaded) return {Ride::Outcome::NotLoaded, 0};
+    const Ride::Outcome o = r.complete ? Ride::Outcome::Complete
+                            : r.failed ? Ride::Outcome::Failed
+                                       : Ride::Outcome::Unfinished;
+    return {o, r.timeLeft};
+}
+
+// The points chain's autopilot is not part of this build yet; its rides say so. When it is, this
+// is one call to its ride loop, read as rideMoney reads the money chain's.
+Ride ridePoints(World&, int) {
+    return {Ride::Outcome::NoAutopilot, 0};
+}
+
+} // namespace
+
+std::span<const Profile> profiles() {
+    return kProfiles;
+}
+
+Ride ride(World& world, Shape chain, int level, int bike, const Profile& profile) {
+    // One profile so far: the autopilot as the demo rides. Further profiles set the autopilot up
+    // here before the ride.
+    (void)profile;
+    world.prefs().setInt(bikeKey(chain), bike);
+    switch (chain) {
+    case Shape::Money:
+        return rideMoney(world, level);
+    case Shape::Points:
+        return ridePoints(world, level);
+    case Shape::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace rl::levelcheck
