@@ -257,86 +257,104 @@ Selection selectSources(const app::AppOptions& o) {
     return s;
 }
 
+// The levels of a source that the command line asks for. False (with a line on stderr) when the
+// source cannot be read.
+struct SourceLevels {
+    Shape shape = Shape::None;
+    std::vector<int> levels;  // to check
+    std::vector<int> unbuilt; // places without a level, not asked for
+};
+
+bool listLevels(const Source& source, const app::AppOptions& o, SourceLevels& out) {
+    FreshWorld probe;
+    std::string error;
+    if (!source.load(probe.world, o.level.value_or(0), error)) {
+        std::fprintf(stderr, "redline --check-levels: %s: %s\n", source.name.c_str(), error.c_str());
+        return false;
+    }
+    out.shape = shapeOf(probe.world);
+    if (out.shape == Shape::None) {
+        std::fprintf(stderr,
+                     "redline --check-levels: %s: the scene holds no level manager (GamePlayController or "
+                     "GamePlay)\n",
+                     source.name.c_str());
+        return false;
+    }
+    for (int n : levelNumbers(probe.world, out.shape)) {
+        if (o.level) {
+            // A level asked for by number is checked even where nothing is built: it then fails.
+            if (*o.level == n) out.levels.push_back(n);
+            continue;
+        }
+        (isBuilt(probe.world, out.shape, n) ? out.levels : out.unbuilt).push_back(n);
+    }
+    return true;
+}
+
+int countRides(const std::vector<LevelResult>& results) {
+    int rides = 0;
+    for (const LevelResult& r : results)
+        for (const ProfileRow& row : r.rows)
+            rides += static_cast<int>(std::count_if(row.rides.begin(), row.rides.end(), [](const Ride& x) {
+                return x.outcome != Ride::Outcome::NoAutopilot;
+            }));
+    return rides;
+}
+
+// One line per problem of every failed level; returns how many levels failed.
+int printFailures(const std::vector<LevelResult>& results) {
+    int failed = 0;
+    for (const LevelResult& r : results) {
+        if (r.passed()) continue;
+        if (failed++ == 0) std::printf("\nfailures:\n");
+        for (const std::string& p : r.problems)
+            std::printf("%s: %s\n", r.label().c_str(), p.c_str());
+    }
+    return failed;
+}
+
 } // namespace
 
 int run(const app::AppOptions& o) {
     const auto started = std::chrono::steady_clock::now();
-    Selection selection = selectSources(o);
+    const Selection selection = selectSources(o);
     if (!selection.error.empty()) {
         std::fprintf(stderr, "redline --check-levels: %s\n", selection.error.c_str());
         return kCannotRun;
     }
     std::vector<LevelResult> results;
     std::vector<std::string> notes;
-    bool levelFound = false;
     for (const Source& source : selection.sources) {
-        Shape shape = Shape::None;
-        std::vector<int> numbers, unbuilt;
-        {
-            FreshWorld probe;
-            std::string error;
-            if (!source.load(probe.world, o.level.value_or(0), error)) {
-                std::fprintf(stderr, "redline --check-levels: %s: %s\n", source.name.c_str(), error.c_str());
-                return kCannotRun;
-            }
-            shape = shapeOf(probe.world);
-            if (shape == Shape::None) {
-                std::fprintf(
-                    stderr,
-                    "redline --check-levels: %s: the scene holds no level manager (GamePlayController "
-                    "or GamePlay)\n",
-                    source.name.c_str());
-                return kCannotRun;
-            }
-            numbers = levelNumbers(probe.world, shape);
-            std::erase_if(numbers, [&](int n) {
-                const bool asked = o.level && *o.level == n;
-                if (o.level && !asked) return true;
-                if (!asked && !isBuilt(probe.world, shape, n)) {
-                    unbuilt.push_back(n);
-                    return true;
-                }
-                return false;
-            });
-        }
-        if (!unbuilt.empty())
-            notes.push_back(source.name + ": level" + (unbuilt.size() == 1 ? " " : "s ") + ranges(unbuilt) +
-                            " not built yet (not checked)");
-        levelFound = levelFound || !numbers.empty();
-        bool ridesWithoutPilot = false;
-        for (int level : numbers) {
-            results.push_back(checkLevel(source, shape, level));
+        SourceLevels listed;
+        if (!listLevels(source, o, listed)) return kCannotRun;
+        if (!listed.unbuilt.empty())
+            notes.push_back(source.name + ": level" + (listed.unbuilt.size() == 1 ? " " : "s ") +
+                            ranges(listed.unbuilt) + " not built yet (not checked)");
+        bool unpiloted = false;
+        for (int level : listed.levels) {
+            results.push_back(checkLevel(source, listed.shape, level));
             for (const ProfileRow& row : results.back().rows)
-                for (const Ride& r : row.rides)
-                    ridesWithoutPilot = ridesWithoutPilot || r.outcome == Ride::Outcome::NoAutopilot;
+                unpiloted = unpiloted ||
+                            (!row.rides.empty() && row.rides.front().outcome == Ride::Outcome::NoAutopilot);
         }
-        if (ridesWithoutPilot)
+        if (unpiloted)
             notes.push_back(source.name +
                             ": no autopilot for this chain in this build; its levels were not ridden");
     }
-    if (o.level && !levelFound) {
+    if (o.level && results.empty()) {
         std::fprintf(stderr, "redline --check-levels: no chain checked has a level %d\n", *o.level);
         return kCannotRun;
     }
 
     printTable(results);
-    int failed = 0, rides = 0;
-    for (const LevelResult& r : results)
-        for (const ProfileRow& row : r.rows)
-            rides += static_cast<int>(std::count_if(row.rides.begin(), row.rides.end(), [](const Ride& x) {
-                return x.outcome != Ride::Outcome::NoAutopilot;
-            }));
-    bool header = false;
-    for (const LevelResult& r : results) {
-        if (r.passed()) continue;
-        ++failed;
-        if (!header) std::printf("\nfailures:\n"), header = true;
-        for (const std::string& p : r.problems)
-            std::printf("%s: %s\n", r.label().c_str(), p.c_str());
-    }
+    for (const Profile& p : profiles())
+        std::printf("rider %s: %s; on bike 0 it must finish with %.0f%% of the level's time left\n", p.name,
+                    p.about, static_cast<double>(100 * p.minTimeLeft));
+    const int failed = printFailures(results);
     if (!notes.empty()) std::printf("\n");
     for (const std::string& n : notes)
         std::printf("%s\n", n.c_str());
+    const int rides = countRides(results);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("\n%zu level%s checked: %zu passed, %d failed; %d ride%s; %.2f s wall time\n", results.size(),
                 results.size() == 1 ? "" : "s", results.size() - static_cast<std::size_t>(failed), failed,

@@ -252,8 +252,10 @@ private:
             placed(route, m);
     }
 
-    // One guide per check point and one for the finish, each at its target, in order. A guide that
-    // stands at none of them, or at one out of order, is named; so is a target without its guide.
+    // One guide per check point and one for the finish, each at its target, in order. Guides are
+    // matched to targets in order: a guide at a later target leaves the ones between without a
+    // guide, unless a later guide stands at them (then that one is out of order). A guide at no
+    // target, or at a target already guided to, is named; so is every target left without a guide.
     void guides() {
         if (!layout_.guided) return;
         if (!layout_.guidesMissing.empty()) {
@@ -264,19 +266,12 @@ private:
         for (const Mark& m : layout_.checkPoints)
             targets.push_back(&m);
         targets.push_back(&layout_.finish);
-        auto at = [&](const GameObject& guide, const Mark& target) {
-            return target.object && flatDistance(guide.transform().position(),
-                                                 target.object->transform().position()) <= limits_.guideReach;
-        };
-        auto unguided = [&](std::size_t t) {
-            problems_.push_back("no " + layout_.guideRole + " for " + targets[t]->describe());
-        };
-        std::size_t next = 0; // the first target not yet guided to
+        std::vector<const Mark*> guidedBy(targets.size(), nullptr);
+        std::size_t next = 0; // the first target no guide in order has reached
+        const Mark* last = nullptr;
         for (const Mark& g : layout_.guides) {
             if (!g.object) {
-                problems_.push_back(
-                    g.describe() + " is an empty place in the list" +
-                    (next < targets.size() ? ": " + targets[next]->describe() + " has no guide" : ""));
+                problems_.push_back(g.describe() + " is an empty place in the list");
                 ++next;
                 continue;
             }
@@ -284,34 +279,54 @@ private:
             while (k < targets.size() && !at(*g.object, *targets[k]))
                 ++k;
             if (k < targets.size()) {
-                for (; next < k; ++next)
-                    unguided(next);
+                guidedBy[k] = &g;
                 next = k + 1;
+                last = &g;
                 continue;
             }
-            strayGuide(g, targets, at);
+            const std::size_t before = nearestTarget(*g.object, targets);
+            if (before < targets.size() && at(*g.object, *targets[before])) {
+                if (const Mark* earlier = guidedBy[before])
+                    problems_.push_back(g.describe() + " stands at " + targets[before]->describe() +
+                                        ", which " + earlier->describe() + " already guides to");
+                else
+                    problems_.push_back(g.describe() + " stands at " + targets[before]->describe() +
+                                        ", out of order (" +
+                                        (last ? last->describe() : std::string("a guide")) +
+                                        " before it stands further along)");
+                guidedBy[before] = &g;
+            } else if (before < targets.size()) {
+                problems_.push_back(g.describe() + " stands at no target (the nearest, " +
+                                    targets[before]->describe() + ", is " +
+                                    metres(flatDistance(g.object->transform().position(),
+                                                        targets[before]->object->transform().position())) +
+                                    " away)");
+            } else {
+                problems_.push_back(g.describe() + " stands at no target");
+            }
         }
-        for (; next < targets.size(); ++next)
-            unguided(next);
+        for (std::size_t t = 0; t < targets.size(); ++t)
+            if (!guidedBy[t])
+                problems_.push_back("no " + layout_.guideRole + " for " + targets[t]->describe());
     }
 
-    template <class At>
-    void strayGuide(const Mark& g, const std::vector<const Mark*>& targets, const At& at) {
-        const Mark* nearest = nullptr;
-        float best = INFINITY;
-        for (const Mark* t : targets)
-            if (t->object) {
-                const float d =
-                    flatDistance(g.object->transform().position(), t->object->transform().position());
-                if (d < best) best = d, nearest = t;
+    // Whether a guide stands at a target, on the ground plane.
+    [[nodiscard]] bool at(const GameObject& guide, const Mark& target) const {
+        return target.object && flatDistance(guide.transform().position(),
+                                             target.object->transform().position()) <= limits_.guideReach;
+    }
+
+    // The index of the target nearest to a guide; targets.size() when none exists.
+    [[nodiscard]] static std::size_t nearestTarget(const GameObject& guide,
+                                                   const std::vector<const Mark*>& targets) {
+        std::size_t best = targets.size();
+        float bestDistance = INFINITY;
+        for (std::size_t t = 0; t < targets.size(); ++t)
+            if (const GameObject* o = targets[t]->object) {
+                const float d = flatDistance(guide.transform().position(), o->transform().position());
+                if (d < bestDistance) bestDistance = d, best = t;
             }
-        if (nearest && at(*g.object, *nearest))
-            problems_.push_back(g.describe() + " stands at " + nearest->describe() + ", out of order");
-        else if (nearest)
-            problems_.push_back(g.describe() + " stands at no target (the nearest, " + nearest->describe() +
-                                ", is " + metres(best) + " away)");
-        else
-            problems_.push_back(g.describe() + " stands at no target");
+        return best;
     }
 
     // The middle of every trigger volume must be free of solids other than the ground it stands on.

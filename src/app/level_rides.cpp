@@ -17,8 +17,8 @@ constexpr std::array<Profile, 1> kProfiles{{
 // Game time a ride may take before it counts as unfinished: longer than any level's clock.
 constexpr double kRideLimit = 600;
 
-Ride rideMoney(World& world, int level) {
-    const autoplay::LevelRun r = autoplay::rideLevel(world, level, kRideLimit);
+// A chain's ride loop tells whether its level loaded, how it ended and the time left then.
+template <class Run> Ride outcomeOf(const Run& r) {
     if (!r.loaded) return {Ride::Outcome::NotLoaded, 0};
     const Ride::Outcome o = r.complete ? Ride::Outcome::Complete
                             : r.failed ? Ride::Outcome::Failed
@@ -26,8 +26,13 @@ Ride rideMoney(World& world, int level) {
     return {o, r.timeLeft};
 }
 
+Ride rideMoney(World& world, int level) {
+    return outcomeOf(autoplay::rideLevel(world, level, kRideLimit));
+}
+
 // The points chain's autopilot is not part of this build yet; its rides say so. When it is, this
-// is one call to its ride loop, read as rideMoney reads the money chain's.
+// is one call to its ride loop, as for the money chain:
+//     return outcomeOf(autoplay::ridePointsLevel(world, level, kRideLimit));
 Ride ridePoints(World&, int) {
     return {Ride::Outcome::NoAutopilot, 0};
 }

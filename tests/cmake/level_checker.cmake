@@ -12,6 +12,7 @@ set(level_checker_cases
   "gap_in_route|1 problem|1|gap_in_route level 0: the route has a gap of 200.0 m between its points 2 and 3"
   "check_point_off_route|1 problem|1|check_point_off_route level 0: check point CheckPoint2 is 22.0 m off the route"
   "missing_arrow|1 problem|1|missing_arrow level 0: no road-map arrow for check point CheckPoint2"
+  "arrows_out_of_order|1 problem|1|arrows_out_of_order level 0: road-map arrow Arrow1 stands at check point CheckPoint1, out of order"
   "no_route|1 problem|1|no_route level 0: no LevelRoute on Levels/Level0"
   "check_points_out_of_order|1 problem|1|check_points_out_of_order level 0: check point CheckPoint2 [(]120.0 m along the route[)] comes before check point CheckPoint1"
   "trigger_in_solid|1 problem|1|trigger_in_solid level 0: trigger volume Coin at [(]30.0, 1.2, 200.0[)] sits inside the solid Building"
@@ -39,6 +40,16 @@ foreach(case ${level_checker_cases})
     COMMAND sh -c "'$<TARGET_FILE:redline>' --check-levels --level-file '${level_files}/${name}.json'; echo \"exit status $?\"")
   set_tests_properties(level_checker/${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" TIMEOUT 60)
 endforeach()
+
+# A level file of the points chain's shape: ten levels over three mission groups. Its guide arrow's
+# second target stands at the pump instead of the drop: the two fuel deliveries fail, no other level.
+add_test(NAME level_checker/points_guide_misplaced
+  COMMAND sh -c "'$<TARGET_FILE:redline>' --check-levels --level-file '${level_files}/points_guide_misplaced.json'; \
+echo \"exit status $?\"")
+set_tests_properties(level_checker/points_guide_misplaced PROPERTIES TIMEOUT 60 PASS_REGULAR_EXPRESSION
+  "points_guide_misplaced level 5: guide-arrow target Target.1. stands at pump stop Parkingpoint, which guide-arrow \
+target Target.0. already guides to\npoints_guide_misplaced level 5: no guide-arrow target for fuel drop \
+PetrolDroppingPoint\npoints_guide_misplaced level 8: .*10 levels checked: 8 passed, 2 failed.*exit status 1")
 
 # The command line: --check-levels implies --headless; an unknown set and a level no chain has are
 # refused with status 2; --level without --check-levels is refused too.
