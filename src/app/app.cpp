@@ -11,6 +11,7 @@
 
 #include "app/automation.hpp"
 #include "app/autopilot_run.hpp"
+#include "app/level_checker.hpp"
 #include "app/level_start.hpp"
 #include "app/list_components.hpp"
 #include "app/options.hpp"
@@ -153,7 +154,8 @@ int run(int argc, char** argv) {
     CLI::Option* scene = cli.get_option("--scene");
     cli.add_option("--level", o.level,
                    "Straight into level N of the scene set, as choosing it on the level screen does "
-                   "(money: 0..19, points: 1..10); with --scenario, before the file's first line")
+                   "(money: 0..19, points: 1..10); with --scenario, before the file's first line; with "
+                   "--check-levels, check only level N (without --chain, in each chain that has a level N)")
         ->excludes(scene);
     cli.add_option("--chain", o.chain, "Scene set: money, points (or test); default: the remembered choice");
     cli.add_option("--data-dir", o.dataDir,
@@ -180,6 +182,17 @@ int run(int argc, char** argv) {
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(240, 4320));
+    cli.add_flag("--check-levels", o.checkLevels,
+                 "The level checker (headless; --headless is implied): every level of both chains, or of "
+                 "--chain C, or --level N alone, is checked as built (route, ground, check points in order, "
+                 "arrows, volumes clear of solids), then ridden by the autopilot on every bike from a fresh "
+                 "store. Prints a table of level x bike (time left or FAIL) and one line per failure; exit "
+                 "0 when every level passes. See docs/levels.md");
+    cli.add_option("--level-file", o.levelFile,
+                   "With --check-levels: check the levels of this scene file instead of a set's GamePlay "
+                   "(a scene with a GamePlayController or GamePlay, e.g. tests/levels/*.json); as built "
+                   "only, not ridden")
+        ->check(CLI::ExistingFile);
     cli.add_flag("--list-components", o.listComponents,
                  "Print every registered type and exit: name, source file, kind, base, records it holds "
                  "(tab-separated)");
@@ -192,6 +205,17 @@ int run(int argc, char** argv) {
     if (o.listComponents) {
         listComponents(stdout);
         return 0;
+    }
+    if (!o.checkLevels && !o.levelFile.empty()) {
+        std::fputs("redline: --level-file goes with --check-levels\n", stderr);
+        return 2;
+    }
+    if (o.checkLevels) {
+        // Headless whatever else was asked: the checker makes worlds of its own, one per look at a
+        // level and one per ride. The game's log stays off the console so the table reads clean;
+        // the checker says itself what went wrong.
+        log::setConsole(false);
+        return levelcheck::run(o);
     }
 
     World world;
