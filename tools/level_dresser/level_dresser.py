@@ -67,7 +67,7 @@ def load_themes():
     check_keys(rel(path), doc, {"themes", "surfaces"}, {"themes", "surfaces"})
     for name, t in doc["themes"].items():
         check_keys(f"{rel(path)}: theme \"{name}\"", t, {"ground", "sky", "sun", "trees", "buildings", "kerb"},
-                   {"ground", "sky", "sun", "trees"})
+                   {"ground", "sky", "sun", "trees", "kerb"})
     return doc["themes"], doc["surfaces"]
 
 
@@ -181,6 +181,28 @@ def scene_sky(levels):
                 raise LevelError(f"{L.where}: its theme's \"{key}\" differs from {first.where}'s; the levels share "
                                  "one scene and so one sky and sun")
     return first.theme["sky"], first.theme["sun"]
+
+
+def kerbs(road, width, color, y=0.03):
+    """A low painted strip along each edge of each piece (nothing to ride into: no collider). At a
+    corner both strips stop short by how far the inner one would reach across the next piece."""
+    out, pieces, pts = [], road.route.pieces(), road.points3
+    turns = [0.0] + [abs((heading(b, c) - heading(a, b) + 180) % 360 - 180) for (a, b), (_, c) in zip(pieces, pieces[1:])] + [0.0]
+    for s, (a, b) in enumerate(pieces):
+        h = heading(a, b)
+        length = math.dist(a, b)
+        trim0 = (width / 2 + 0.5) * math.tan(math.radians(turns[s]) / 2)
+        trim1 = (width / 2 + 0.5) * math.tan(math.radians(turns[s + 1]) / 2)
+        if length - trim0 - trim1 <= 0.5:
+            continue
+        mid = ahead(a, h, trim0 + (length - trim0 - trim1) / 2)
+        ya, yb = pts[s][1], pts[s + 1][1]
+        pitch = -math.degrees(math.atan2(yb - ya, length)) or 0.0
+        for hand, name in ((-1, "L"), (1, "R")):
+            q = side(mid, h, hand * (width / 2 + 0.25))
+            out.append(Obj(f"Kerb{s}{name}", [mesh("box", color)], position=(q[0], (ya + yb) / 2 + y, q[1]),
+                           rotation=(pitch, h, 0), scale=(0.5, 0.06, length - trim0 - trim1)))
+    return out
 
 
 # ----------------------------------------------------------------------------- ground and fences
@@ -395,7 +417,7 @@ def money_level(L, world_objects):
     """A money level's objects; `world_objects` collects what the scene keeps outside the level
     (the fire of the oil barrels, the mission level's index)."""
     i, road, width = L.index, L.road, L.width
-    kids = money_roads(L) + money_dressing(L)
+    kids = money_roads(L) + kerbs(road, width, L.theme["kerb"]) + money_dressing(L)
     # Check points, time resets and the finish, with one arrow per target and a last one past it.
     arrows = []
     for m in L.marks:
@@ -674,6 +696,8 @@ def points_tpl(name, template, pos, tag=None):
 def points_road_objects(R):
     """The road: one flat piece per straight, from the first route point to the last."""
     out, pts = [], R.road.points3
+    # The kerbs stand above the road piece, which lies 1 cm up.
+    out_kerbs = kerbs(R.road, R.width, R.theme["kerb"], y=0.02)
     for s, ((a, b), color) in enumerate(zip(R.road.route.pieces(), R.piece_colors)):
         ya, yb = pts[s][1], pts[s + 1][1]
         flat = math.dist(a, b)
@@ -681,7 +705,7 @@ def points_road_objects(R):
         out.append(points_body(name, ((a[0] + b[0]) / 2, (ya + yb) / 2 + 0.01, (a[1] + b[1]) / 2),
                                (R.width, 0.02, math.hypot(flat, yb - ya)), color, collider=False,
                                rot=(-math.degrees(math.atan2(yb - ya, flat)) or 0.0, heading(a, b), 0)))
-    return out
+    return out + out_kerbs
 
 
 def points_coins(R):

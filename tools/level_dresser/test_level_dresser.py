@@ -170,5 +170,69 @@ class Dressing(unittest.TestCase):
         self.assertEqual(spawns[4].position, [220, 0.6, 0])  # level 5, a fuel delivery
 
 
+def ground_of(levels):
+    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds()) for L in levels],
+                                       color_of=lambda L: L.theme["ground"], name_of=lambda L: "Terrain%d" % L.index)
+    return [(t.position[0] - t.scale[0] / 2, t.position[2] - t.scale[2] / 2,
+             t.position[0] + t.scale[0] / 2, t.position[2] + t.scale[2] / 2) for t in tiles], fence
+
+
+class Ground(unittest.TestCase):
+    """Wherever a bike can get to within 1.5 km of a road there is ground under it."""
+
+    def assert_ground_around(self, roads, rects):
+        for road in roads:
+            for p in road.route.points:
+                for k in range(36):
+                    q = (p[0] + 1500 * math.cos(k * math.pi / 18), p[1] + 1500 * math.sin(k * math.pi / 18))
+                    under = [r for r in rects if r[0] <= q[0] <= r[2] and r[1] <= q[1] <= r[3]]
+                    self.assertTrue(under, f"no ground at {q}, 1.5 km from {p}")
+
+    def test_money_levels_have_ground_to_the_horizon_and_a_fence(self):
+        for edit in (None, lambda d: d.update(origin=[2500, 0, 4000])):  # a level moved next to its neighbour
+            with self.subTest(moved=edit is not None), LevelDir() as levels:
+                if edit:
+                    levels.edit("money/level_01.json", edit)
+                built = [L for L in ld.load_money_levels() if L.built]
+                rects, fence = ground_of(built)
+            self.assert_ground_around([L.road for L in built], rects)
+            # The tiles meet edge to edge and never overlap (two grounds in one place would flicker).
+            rects.sort()
+            for a, b in zip(rects, rects[1:]):
+                self.assertAlmostEqual(a[2], b[0])
+            self.assertEqual(len(fence), 4)
+            x0, z0 = min(r[0] for r in rects), min(r[1] for r in rects)
+            x1, z1 = max(r[2] for r in rects), max(r[3] for r in rects)
+            walls = {f.name: f for f in fence}
+            self.assertEqual(walls["FenceWest"].position[0], x0)
+            self.assertEqual(walls["FenceEast"].position[0], x1)
+            self.assertEqual(walls["FenceSouth"].position[2], z0)
+            self.assertEqual(walls["FenceNorth"].position[2], z1)
+            self.assertGreaterEqual(walls["FenceNorth"].scale[0], x1 - x0)
+            self.assertGreaterEqual(walls["FenceEast"].scale[2], z1 - z0)
+
+    def test_the_committed_scenes_carry_that_ground(self):
+        for scene, names in (("money/GamePlay.json", ["Terrain%d" % i for i in range(4)]), ("points/GamePlay.json", ["Terrain"])):
+            with open(os.path.join(ld.ROOT, "content", "scenes", scene)) as f:
+                doc = json.load(f)
+            found = {}
+
+            def walk(o):
+                if o.get("name") in names:
+                    found[o["name"]] = o
+                for c in o.get("children", []):
+                    walk(c)
+            for o in doc["objects"]:
+                walk(o)
+            self.assertEqual(sorted(found), sorted(names), scene)
+            rects = [(o["position"][0] - o["scale"][0] / 2, o["position"][2] - o["scale"][2] / 2,
+                      o["position"][0] + o["scale"][0] / 2, o["position"][2] + o["scale"][2] / 2) for o in found.values()]
+            if scene.startswith("money"):
+                roads = [L.road for L in ld.load_money_levels() if L.built]
+            else:
+                roads = [R.road for R in ld.load_points_levels()[1].values()]
+            self.assert_ground_around(roads, rects)
+
+
 if __name__ == "__main__":
     unittest.main()

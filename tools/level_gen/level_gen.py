@@ -187,15 +187,16 @@ def gameplay_scene():
     world_objects = {}
     slots = ld.load_money_levels()
     built = [L for L in slots if L.built]
-    levels, starts, ground = [], [], []
+    levels, starts = [], []
     for L in built:
         lv, start, h = ld.money_level(L, world_objects)
         levels.append(lv)
         starts.append(Obj(f"Start{L.index}", position=start, rotation=(0, h, 0)))
-        # The ground is there from the first frame: the bike waits on it before the level is shown.
-        x0, z0, x1, z1 = L.road.route.bounds()
-        ground.append(Obj(f"Terrain{L.index}", [mesh("box", L.theme["ground"]), box_collider((1, 1, 1))],
-                          position=((x0 + x1) / 2, -0.5, (z0 + z1) / 2), scale=(x1 - x0 + 500, 1, z1 - z0 + 500)))
+    # The ground is there from the first frame: the bike waits on it before the level is shown. It
+    # reaches far past every road, fenced at its edge, so no bike can ride off the world.
+    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds()) for L in built],
+                                       color_of=lambda L: L.theme["ground"], name_of=lambda L: f"Terrain{L.index}")
+    ground = tiles + fence
     sky, sun = ld.scene_sky(built)
     mission_level = world_objects["missions"]
     mpath = f"Levels/Level{mission_level}"

@@ -351,8 +351,14 @@ def level_scene(free):
         Obj("Sun", [comp("Light", type="directional", intensity=sun["intensity"])], rotation=list(sun["rotation"])),
         sound(),
         rig,
-        body("Terrain", (0, -0.5, 300), (900, 1, 1000), (0.33, 0.5, 0.26)),
     ]
+    # One ground under the three roads, reaching far past them and fenced at its edge: a bike that
+    # leaves the road meets the "Terrain" (and fails the level), never the edge of the world.
+    bounds = [roads[k].road.route.bounds() for k in ("race", "fuel", "rescue")]
+    terrain, fence = ld.ground_and_fence(
+        [("all", (min(b[0] for b in bounds), min(b[1] for b in bounds), max(b[2] for b in bounds), max(b[3] for b in bounds)))],
+        color_of=lambda _: roads["race"].theme["ground"], name_of=lambda _: "Terrain")
+    objects += terrain + [Obj("Fence", [], fence)]
     race, riders = ld.points_race_group(roads["race"])
     fuel, rescue = roads["fuel"], roads["rescue"]
     if free:
