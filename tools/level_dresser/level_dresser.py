@@ -413,11 +413,23 @@ def money_pickups(L):
     return coins
 
 
+def content_name(L, part=""):
+    """The resource name of a money level's content file (content/templates/levels/<name>.json)."""
+    return f"money_level_{L.index:02d}{part}"
+
+
 def money_level(L, world_objects):
-    """A money level's objects; `world_objects` collects what the scene keeps outside the level
-    (the fire of the oil barrels, the mission level's index)."""
+    """A money level: (its object for the scene, start position, start heading, {content name:
+    content scene}); `world_objects` collects what the scene keeps outside the level (the fire of
+    the oil barrels, the mission level's index).
+
+    The level's heavy content, the roads, kerbs, trees and buildings, and the coins and time
+    pick-ups, goes into content files of their own that LevelContent builds when the level is
+    shown; what the controllers and the rules refer to stays in the scene."""
     i, road, width = L.index, L.road, L.width
-    kids = money_roads(L) + kerbs(road, width, L.theme["kerb"]) + money_dressing(L)
+    contents = {content_name(L): sk.Scene(money_roads(L) + kerbs(road, width, L.theme["kerb"]) + money_dressing(L)),
+                content_name(L, "_pickups"): sk.Scene(money_pickups(L))}
+    kids = []
     # Check points, time resets and the finish, with one arrow per target and a last one past it.
     arrows = []
     for m in L.marks:
@@ -437,12 +449,13 @@ def money_level(L, world_objects):
     kids += money_hazards(L, world_objects)
     if L.missions:
         kids += money_missions(L, world_objects)
-    # Each level's pick-ups spin only while the level is shown.
-    kids.append(Obj("CoinsAndClocks", children=money_pickups(L)))
-    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width)],
+    # Each level's pick-ups spin only while the level is shown; the group is the mission's to hide.
+    kids.append(Obj("CoinsAndClocks", [comp("LevelContent", content=content_name(L, "_pickups"))]))
+    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width),
+                              comp("LevelContent", content=content_name(L))],
                 children=kids, active=False)
     p0 = road.points3[0]
-    return level, (p0[0], p0[1] + 0.6, p0[2]), road.route.heading_at_point(0)
+    return level, (p0[0], p0[1] + 0.6, p0[2]), road.route.heading_at_point(0), contents
 
 
 def money_hazards(L, world_objects):

@@ -60,8 +60,14 @@ def component(obj, type_name):
 
 
 def money_level(index):
+    """The level's object, with the roots of its content files (built in the game when the level is
+    shown) under it as they will stand then."""
     levels = ld.load_money_levels()
-    return ld.money_level(levels[index], {})[0]
+    level, _, _, contents = ld.money_level(levels[index], {})
+    level.children += contents[ld.content_name(levels[index])].objects
+    pickups = objects_named(level, "CoinsAndClocks")[0]
+    pickups.children += contents[ld.content_name(levels[index], "_pickups")].objects
+    return level
 
 
 class Refusals(unittest.TestCase):
@@ -168,6 +174,23 @@ class Dressing(unittest.TestCase):
             pts = component(s, "LevelRoute").fields["points"]
             self.assertEqual(pts, [ld.vec(*p) for p in roads[ld.POINTS_KINDS[n]].road.points3])
         self.assertEqual(spawns[4].position, [220, 0.6, 0])  # level 5, a fuel delivery
+
+    def test_a_money_levels_heavy_content_goes_to_its_content_files(self):
+        levels = ld.load_money_levels()
+        level, _, _, contents = ld.money_level(levels[3], {})
+        self.assertEqual(sorted(contents), ["money_level_03", "money_level_03_pickups"])
+        self.assertEqual(component(level, "LevelContent").fields["content"], "money_level_03")
+        pickups = objects_named(level, "CoinsAndClocks")[0]
+        self.assertEqual(component(pickups, "LevelContent").fields["content"], "money_level_03_pickups")
+        self.assertEqual(pickups.children, [])
+        dressing = {o.name.rstrip("0123456789LR") for o in contents["money_level_03"].objects}
+        self.assertEqual(dressing, {"Road", "Kerb", "Building", "Tree"})
+        self.assertEqual({o.name for o in contents["money_level_03_pickups"].objects}, {"Coin", "IncreaseTime"})
+        # What the controllers and rules refer to stays in the scene.
+        kept = {o.name for o in level.children}
+        for name in ("CheckPoint", "FinishCheckpoint", "Arrows", "Buffalo", "BoxesMission", "BoxesList", "CoinsAndClocks"):
+            self.assertIn(name, kept)
+        self.assertFalse(kept & {"Road0", "Tree0", "Building0"})
 
 
 def ground_of(levels):

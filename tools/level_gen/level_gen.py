@@ -183,13 +183,15 @@ def hud():
     return Obj("Canvas", [comp("Canvas")], children=kids)
 
 
-def gameplay_scene():
+def gameplay_scene(level_contents):
+    """The money GamePlay scene; the levels' content files are added to `level_contents`."""
     world_objects = {}
     slots = ld.load_money_levels()
     built = [L for L in slots if L.built]
     levels, starts = [], []
     for L in built:
-        lv, start, h = ld.money_level(L, world_objects)
+        lv, start, h, contents = ld.money_level(L, world_objects)
+        level_contents.update({f"content/templates/levels/{name}.json": c for name, c in contents.items()})
         levels.append(lv)
         starts.append(Obj(f"Start{L.index}", position=start, rotation=(0, h, 0)))
     # The ground is there from the first frame: the bike waits on it before the level is shown. It
@@ -321,12 +323,32 @@ def splash_scene():
 # ----------------------------------------------------------------------------- output
 def outputs():
     files = {f"content/templates/{name}.json": t for name, t in templates().items()}
-    files["content/scenes/money/GamePlay.json"] = gameplay_scene()
+    files["content/scenes/money/GamePlay.json"] = gameplay_scene(files)
     files["content/scenes/money/OrvoStartLoading.json"] = start_loading_scene()
     files["content/scenes/money/OrvoInGameLoading.json"] = in_game_loading_scene()
     files["content/scenes/money/Splash.json"] = splash_scene()
     return files
 
 
+def orphan_level_contents(files):
+    """Content files of money levels that no level file writes any more (a level made an empty slot)."""
+    folder = os.path.join(ld.ROOT, "content", "templates", "levels")
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    return [f"content/templates/levels/{n}" for n in names
+            if n.startswith("money_") and f"content/templates/levels/{n}" not in files]
+
+
 if __name__ == "__main__":
-    sys.exit(sk.main(outputs(), style=STYLE))
+    try:
+        files = outputs()
+    except ld.LevelError as e:
+        sys.exit(f"level_gen: {e}")
+    status = sk.main(files, style=STYLE)
+    for rel in orphan_level_contents(files):
+        if "--check" in sys.argv[1:]:
+            print(f"{rel}: no level writes it any more")
+            status = 1
+        else:
+            os.remove(os.path.join(ld.ROOT, rel))
+            print(f"removed {rel}")
+    sys.exit(status)

@@ -438,4 +438,8 @@ def outputs():
 
 
 if __name__ == "__main__":
-    sys.exit(sk.main(outputs(), style=mg.STYLE))
+    try:
+        files = outputs()
+    except ld.LevelError as e:
+        sys.exit(f"points_gen: {e}")
+    sys.exit(sk.main(files, style=mg.STYLE))
