@@ -357,6 +357,14 @@ def opponent(name, path, speed, pos):
                  children=[Obj("Rider", [mesh("capsule", (0.9, 0.9, 0.1))], position=(0, 1.1, 0), scale=(0.5, 0.6, 0.5))])
 
 
+GATE_WIDTH = 12.0  # the road the check point and finish templates span
+
+
+def gate_scale(width):
+    """A check point or finish on a road of another width is stretched across it."""
+    return None if width == GATE_WIDTH else (width / GATE_WIDTH, 1, 1)
+
+
 def money_roads(L):
     """The road pieces of a money level, each overlapping the next by half the road's width."""
     out = []
@@ -434,7 +442,8 @@ def money_level(L, world_objects):
     arrows = []
     for m in L.marks:
         p, h, y = road.at(m["at"])
-        kids.append(Instance(MONEY_MARKS[m["kind"]], m["kind"], position=(p[0], y, p[1]), rotation=(0, h, 0)))
+        kids.append(Instance(MONEY_MARKS[m["kind"]], m["kind"], position=(p[0], y, p[1]), rotation=(0, h, 0),
+                             scale=gate_scale(width)))
         arrows.append((p, h, y))
     # The arrows were written with their state after the transform.
     arrow_keys = ("template", "name", "position", "rotation", "scale", "active")
@@ -766,6 +775,8 @@ def points_race_group(R):
     paths, riders = zip(*[points_opponent(R, n) for n in range(len(R.opponents))])
     kids = points_road_objects(R)
     kids += [points_tpl(m["kind"], "finish" if m["kind"] == "4" else "check_point", R.place(m["at"])) for m in R.marks]
+    for k in kids[-len(R.marks):]:
+        k.scale = gate_scale(R.width)
     kids += [points_coins(R)]
     if "oil" in R.hazards:
         s = R.hazards["oil"]

@@ -146,6 +146,17 @@ class Dressing(unittest.TestCase):
         self.assertEqual([a.active for a in arrows], [True] + [False] * 5)
         self.assertEqual(len(component(level, "RoadMapArrows").fields["arrowsList"]), 6)
 
+    def test_gates_span_the_roads_width(self):
+        with LevelDir() as levels:
+            levels.edit("money/level_00.json", lambda d: d.update(width=18))
+            levels.edit("points/level_1.json", lambda d: d.update(width=15))
+            level = money_level(0)
+            race, _ = ld.points_race_group(ld.load_points_levels()[1]["race"])
+        self.assertEqual(objects_named(level, "FinishCheckpoint")[0].scale, (1.5, 1, 1))
+        self.assertEqual(objects_named(level, "Road0")[0].scale[0], 18)
+        self.assertEqual(objects_named(race, "4")[0].scale, (1.25, 1, 1))
+        self.assertIsNone(objects_named(money_level(0), "CheckPoint")[0].scale)
+
     def test_a_mark_on_a_corner_faces_the_arriving_piece(self):
         # Level 3's second check point stands on the corner at 369.706 m (the exact corner lies at
         # 369.7056 m): rounded up it would turn to face the next piece.
