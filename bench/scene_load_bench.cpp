@@ -3,8 +3,14 @@
 //   BM_GeneratedScene  5,000 objects with 15,000 components (probe, mesh renderer, box collider)
 //   BM_ParseOnly       the same file, read and checked without building
 //   BM_ShippedScene    the largest scene the game ships ("GamePlay" of the money set)
+//   BM_MoneyGamePlay20 the money "GamePlay" with all 20 level slots built: the shipped levels dressed
+//                      again into the empty slots (copy k of level k % built, 3 km further on each)
+//   BM_LevelStart      what showing a level costs once the scene is up: its content files are read
+//                      and built then (the first showing in a run; later ones reuse the read files)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +18,13 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/game_object.hpp"
+#include "platform/core/transform.hpp"
 #include "platform/core/world.hpp"
+#include "platform/scene/assets.hpp"
 #include "platform/scene/scene_loader.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "world/level_content.hpp"
 
 namespace {
 
@@ -121,6 +131,107 @@ void BM_ShippedScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShippedScene)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The money "GamePlay" scene with every one of the 20 level slots built. Until the issue has 20
+// levels of its own, the built levels stand in for the rest: slot k gets a copy of level k % n,
+// moved k - k % n slots (3 km each) along x, and the level list names all 20.
+class TwentyLevelScene {
+public:
+    TwentyLevelScene() {
+        using nlohmann::json;
+        std::ifstream in(rl::assets::contentDir() + "/scenes/money/GamePlay.json");
+        json doc = json::parse(in);
+        for (json& o : doc["objects"]) {
+            if (o["name"] == "Levels") {
+                json& levels = o["children"];
+                const std::size_t built = levels.size();
+                for (std::size_t k = built; k < 20; ++k) {
+                    json copy = levels[k % built];
+                    copy["name"] = "Level" + std::to_string(k);
+                    copy["position"] = {3000.0 * static_cast<double>(k - k % built), 0, 0};
+                    levels.push_back(copy);
+                }
+                built_ = built;
+            }
+            if (o["name"] == "GameManager")
+                for (json& c : o["components"])
+                    if (c["type"] == "GamePlayController") {
+                        json list = json::array();
+                        for (int k = 0; k < 20; ++k)
+                            list.push_back({{"object", "Levels/Level" + std::to_string(k)}});
+                        c["fields"]["levelsList"] = list;
+                    }
+        }
+        path_ = fs::temp_directory_path() / ("redline_gameplay20_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(path_) << doc.dump();
+    }
+    ~TwentyLevelScene() {
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    [[nodiscard]] std::string path() const { return path_.string(); }
+    [[nodiscard]] std::size_t builtLevels() const { return built_; }
+
+private:
+    fs::path path_;
+    std::size_t built_ = 0;
+};
+
+void BM_MoneyGamePlay20(benchmark::State& state) {
+    TwentyLevelScene file;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<rl::World>();
+        world->makeCurrent();
+        state.ResumeTiming();
+        std::string error;
+        auto plan = rl::scene::parseFile(file.path(), error);
+        if (!plan) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        rl::scene::instantiate(*world, *plan);
+        world->runFrame(1.0 / 60);
+        state.PauseTiming();
+        state.counters["objects"] = static_cast<double>(world->objectCount());
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["levels"] = 20;
+}
+BENCHMARK(BM_MoneyGamePlay20)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LevelStart(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<rl::World>();
+        world->makeCurrent();
+        rl::SceneManager& sm = rl::SceneManager::of(*world);
+        sm.setChain("money");
+        if (!sm.LoadScene("GamePlay")) {
+            state.SkipWithError("the money set has no loadable GamePlay scene");
+            break;
+        }
+        world->runFrame(1.0 / 60);
+        rl::GameObject* levels = world->Find("Levels");
+        rl::Transform* found = levels ? levels->transform().Find("Level3") : nullptr;
+        rl::GameObject* level = found ? &found->gameObject() : nullptr;
+        if (!level) {
+            state.SkipWithError("no Levels/Level3");
+            break;
+        }
+        const double before = static_cast<double>(world->objectCount());
+        rl::LevelContent::forgetFiles();
+        state.ResumeTiming();
+        level->SetActive(true);
+        world->runFrame(1.0 / 60);
+        state.PauseTiming();
+        state.counters["built"] = static_cast<double>(world->objectCount()) - before;
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LevelStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -4,3 +4,8 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME level_gen_up_to_date
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/level_gen/level_gen.py --check)
 endif()
+# The level dresser holds the level files to the game's rules and dresses what they say.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME level_dresser_unit
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/level_dresser/test_level_dresser.py)
+endif()

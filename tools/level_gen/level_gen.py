@@ -1,64 +1,32 @@
 #!/usr/bin/env python3
-"""Writes the money chain's level scene and loading screens from the level descriptions below.
+"""Writes the money chain's level scene and loading screens; the levels come from content/levels/money/.
 
     python3 tools/level_gen/level_gen.py          # write content/
     python3 tools/level_gen/level_gen.py --check  # exit 1 when a committed file differs
 
-Every level is a route of road points; check points, arrows, coins, buildings and trees are laid
-along it, so a level is changed by editing its description, never the generated files.
+Every level is a file of its own (docs/level-format.md): a route of road points with its marks,
+pick-ups and hazards, dressed by tools/level_dresser. A level is changed by editing its file, never
+the generated scene.
 """
-import math
 import os
 import sys
 
 sys.dont_write_bytecode = True  # leave no cache beside the kit
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenekit"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
+sys.path.insert(0, os.path.join(HERE, "..", "level_dresser"))
 import scenekit as sk  # noqa: E402
-from scenekit import Instance, Obj, Route, ahead, asset, bind, comp, heading, ref, side, vec  # noqa: E402
+from scenekit import Instance, Obj, asset, bind, comp, ref, vec  # noqa: E402
+import level_dresser as ld  # noqa: E402
+from level_dresser import box_collider, mesh  # noqa: E402  (the props share the levels' look)
 
 # Placements are computed, so the files hold them to the millimetre.
 STYLE = sk.Style(transform_places=3)
-LEVEL_SLOTS = 20          # the level list has room for every level; unbuilt ones are empty
 BIKES = 4                 # the roster: the first four bike templates
 # The rider shop's skins (textures written by tools/menu_gen), swapped onto the rider template's
 # suit and helmet materials when the level starts.
 RIDER_SKINS = 5
-ROAD_WIDTH = 12.0
-LEVEL_SPACING = 3000.0    # each level is its own place, far from the others
-
-# ----------------------------------------------------------------------------- level descriptions
-# route: road points (x, z) from the start; marks: index of the route point -> what stands there.
-LEVELS = [
-    dict(time=90, reward=500, route=[(0, 0), (0, 160), (0, 320), (60, 440), (60, 580)],
-         marks={1: "CheckPoint", 2: "CheckPoint", 3: "CheckPoint", 4: "FinishCheckpoint"},
-         clocks=[250], extras=[]),
-    dict(time=120, reward=750, route=[(0, 0), (0, 200), (100, 300), (100, 450), (100, 560)],
-         marks={1: "CheckPoint", 2: "ResetTIme", 3: "CheckPoint", 4: "FinishCheckpoint"},
-         clocks=[120, 470],
-         extras=["police", "civilians", "water", "oil"]),
-    dict(time=150, reward=1000, route=[(0, 0), (0, 250), (-80, 400), (-80, 650)],
-         marks={1: "CheckPoint", 2: "CheckPoint", 3: "FinishCheckpoint"},
-         clocks=[330], extras=["race", "bomb"]),
-    dict(time=180, reward=1250, route=[(0, 0), (0, 200), (120, 320), (120, 520), (0, 640)],
-         marks={1: "CheckPoint", 2: "CheckPoint", 3: "CheckPoint", 4: "FinishCheckpoint"},
-         clocks=[380], extras=["missions", "buffalo"]),
-]
-LATER_TIMES = [180] * (LEVEL_SLOTS - len(LEVELS))
-LATER_REWARDS = [1500 + 250 * i for i in range(LEVEL_SLOTS - len(LEVELS))]
-
-
-# ----------------------------------------------------------------------------- the look of the props
-def mesh(shape, color):
-    return comp("MeshRenderer", builtin=shape, color=vec(*color))
-
-
-def box_collider(size, trigger=False, center=None):
-    f = {"size": vec(*size)}
-    if trigger:
-        f["isTrigger"] = True
-    if center:
-        f["center"] = vec(*center)
-    return sk.Component("BoxCollider", f)
+ROAD_WIDTH = 12.0         # the check point and finish gates span this road
 
 
 # ----------------------------------------------------------------------------- templates
@@ -103,28 +71,6 @@ def templates():
         children=[Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
                   Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)])])
     return t
-
-
-def mover(name, body, collider, path, speed, loop, pos, children=None):
-    """Something that rides or walks a path: opponents, civilians, animals."""
-    return Obj(name, body + [comp("Rigidbody", isKinematic=True, useGravity=False), collider,
-                             comp("PathFollower", path=ref(path), speed=speed, loop=loop)],
-               position=pos, children=children)
-
-
-def civilian(path, pos):
-    return mover("Civilian", [mesh("capsule", (0.2, 0.3, 0.8)), comp("Animator")],
-                 comp("CapsuleCollider", isTrigger=True, radius=0.4, height=1.8), path, 1.5, True, pos)
-
-
-def buffalo(path, pos):
-    return mover("Buffalo", [mesh("box", (0.25, 0.18, 0.12)), comp("Animator")],
-                 box_collider((1.4, 1.5, 2.8), trigger=True), path, 2.5, True, pos)
-
-
-def opponent(name, path, speed, pos):
-    return mover(name, [mesh("box", (0.15, 0.15, 0.15))], box_collider((0.8, 1.2, 2.0), trigger=True), path, speed, False, pos,
-                 children=[Obj("Rider", [mesh("capsule", (0.9, 0.9, 0.1))], position=(0, 1.1, 0), scale=(0.5, 0.6, 0.5))])
 
 
 # ----------------------------------------------------------------------------- UI
@@ -237,172 +183,23 @@ def hud():
     return Obj("Canvas", [comp("Canvas")], children=kids)
 
 
-# ----------------------------------------------------------------------------- levels
-def level_objects(i, L, world_objects):
-    ox = i * LEVEL_SPACING
-    route = Route([(ox + x, z) for x, z in L["route"]])
-    points = route.points
-    kids = []
-    x0, z0, x1, z1 = route.bounds()
-    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    w, d = x1 - x0 + 500, z1 - z0 + 500
-    # The ground is there from the first frame: the bike waits on it before the level is shown.
-    world_objects.setdefault("ground", []).append(Obj(f"Terrain{i}", [mesh("box", (0.35, 0.55, 0.25)), box_collider((1, 1, 1))],
-                                                      position=(cx, -0.5, cz), scale=(w, 1, d)))
-    for s, (a, b) in enumerate(route.pieces()):
-        kids.append(Obj(f"Road{s}", [mesh("box", (0.22, 0.22, 0.24))],
-                        position=((a[0] + b[0]) / 2, 0.02, (a[1] + b[1]) / 2), rotation=(0, heading(a, b), 0),
-                        scale=(ROAD_WIDTH, 0.04, math.dist(a, b) + ROAD_WIDTH)))
-    # Buildings and trees along the road, never on it.
-    n = 0
-    for (p, h, _, _) in route.every(36):
-        for hand in (-1, 1):
-            off = 30 + (n % 3) * 6
-            q = side(p, h, off * hand)
-            if route.distance_to(q) < 22:
-                continue
-            hgt = 8 + (n * 7) % 18
-            kids.append(Instance("building", f"Building{n}", position=(q[0], hgt / 2, q[1]), rotation=(0, h, 0),
-                                 scale=(14, hgt, 14)))
-            n += 1
-    t = 0
-    for (p, h, _, _) in route.every(22):
-        for hand in (-1, 1):
-            q = side(p, h, 17 * hand)
-            if route.distance_to(q) < 16:
-                continue
-            kids.append(Instance("tree", f"Tree{t}", position=(q[0], 2, q[1])))
-            t += 1
-    # Check points, time resets and the finish, with one arrow per target and a last one past it.
-    arrows = []
-    for idx in sorted(L["marks"]):
-        kind = L["marks"][idx]
-        p, h = points[idx], route.heading_at_point(idx)
-        template = {"CheckPoint": "check_point", "ResetTIme": "check_point", "FinishCheckpoint": "finish"}[kind]
-        kids.append(Instance(template, kind, position=(p[0], 0, p[1]), rotation=(0, h, 0)))
-        arrows.append((p, h))
-    # The arrows were written with their state after the transform.
-    arrow_keys = ("template", "name", "position", "rotation", "scale", "active")
-    arrow_objs = []
-    for a, (p, h) in enumerate(arrows):
-        arrow_objs.append(Instance("road_arrow", f"Arrow{a}", position=(p[0], 7, p[1]), rotation=(180, h, 0), active=(a == 0),
-                                   key_order=arrow_keys))
-    end = points[-1]
-    arrow_objs.append(Instance("road_arrow", f"Arrow{len(arrows)}", position=(end[0], 7, end[1] + 40), rotation=(180, 0, 0),
-                               active=False, key_order=arrow_keys))
-    kids.append(Obj("Arrows", children=arrow_objs))
-    # The one-of-a-kind pieces of each level.
-    extras = L["extras"]
-    if "police" in extras:
-        for nm, dd in (("PoliceHornOn", 90), ("PoliceHornOff", 170)):
-            p, h = route.at(dd)
-            kids.append(Obj(nm, [box_collider((ROAD_WIDTH + 4, 6, 4), trigger=True, center=(0, 3, 0))],
-                            position=(p[0], 0, p[1]), rotation=(0, h, 0)))
-        p, h = route.at(130)
-        kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(p[0] + 9, 0.6, p[1]), rotation=(0, h, 0),
-                        scale=(0.8, 1.2, 2)))
-    if "civilians" in extras:
-        # On the pavement of the straights, well clear of the corners a rider might run wide on.
-        for c, dd in enumerate((60, 130, 440)):
-            p, h = route.at(dd)
-            a0 = side(p, h, 14 * (1 if c % 2 == 0 else -1))
-            a1 = ahead(a0, h, 30)
-            path = Obj(f"CivilianPath{c}", children=[Obj("P0", position=(a0[0], 0.9, a0[1])),
-                                                     Obj("P1", position=(a1[0], 0.9, a1[1]))])
-            kids.append(path)
-            kids.append(civilian(path, (a0[0], 0.9, a0[1])))
-    if "water" in extras:
-        p, h = route.at(360)
-        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
-                        position=(p[0], 0.05, p[1]), rotation=(0, h, 0), scale=(ROAD_WIDTH + 8, 0.6, 24)))
-        lake = side(p, h, 45)
-        kids.append(Obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
-                        position=(lake[0], 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60)))
-    if "oil" in extras:
-        p, h = route.at(270)
-        verge = side(p, h, -(ROAD_WIDTH / 2 + 6))
-        for b in range(3):
-            kids.append(Instance("oil_barrels", "OilBarrels", position=(verge[0], 0.9, verge[1] + b * 2.5)))
-        # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
-        world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
-        for k in range(2):
-            fire = comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1], gravity=[0, 2, 0], startLifetime=1.2)
-            world_objects.setdefault("fire_objects", []).append(
-                Obj(f"Fire{k}", [fire], position=(verge[0], 1, verge[1] + k * 4), active=False))
-    if "race" in extras:
-        for k, (nm, spd, lane) in enumerate((("Opponent1", 12, 4), ("Opponent2", 10, -4), ("LastBike", 7, 4))):
-            pts = [side(p, route.heading_at_point(j), lane) for j, p in enumerate(points)]
-            start = (pts[0][0], pts[0][1] + 6 + 4 * k)
-            ahead_of_end = (pts[-1][0], pts[-1][1] + 30)
-            path = Obj(f"{nm}Path", children=[Obj(f"P{j}", position=(q[0], 0.6, q[1]))
-                                              for j, q in enumerate(pts[1:] + [ahead_of_end])])
-            kids.append(path)
-            kids.append(opponent(nm, path, spd, (start[0], 0.6, start[1])))
-        h = route.heading_at_point(len(points) - 1)
-        q = ahead(points[-1], h, 8)
-        kids.append(Obj("RaceFinish", [box_collider((ROAD_WIDTH + 16, 6, 3), trigger=True, center=(0, 3, 0)),
-                                       comp("OpponentBikesCollision")], position=(q[0], 0, q[1]), rotation=(0, h, 0)))
-    if "bomb" in extras:
-        p, h = route.at(200)
-        q = side(p, h, 16)
-        bomb = Obj("Bomb", [mesh("sphere", (0.1, 0.1, 0.1)), comp("SphereCollider", radius=0.5)],
-                   position=(q[0], 0.6, q[1]), scale=(1.2, 1.2, 1.2))
-        bomb.add_component(comp("BombEffect", bomb=ref(bomb), power=400, radius=8, upForce=1))
-        kids.append(bomb)
-        for k in range(4):
-            kids.append(Obj(f"Crate{k}", [mesh("box", (0.55, 0.4, 0.2)), comp("Rigidbody", mass=20), box_collider((1, 1, 1))],
-                            position=(q[0] + (k % 2) * 2 - 1, 0.5, q[1] + (k // 2) * 2 - 1)))
-    if "buffalo" in extras:
-        p, h = route.at(300)
-        base = (p[0] + 70, p[1])
-        path = Obj("BuffaloPath", children=[Obj("P0", position=(base[0], 0.75, base[1] - 30)),
-                                            Obj("P1", position=(base[0], 0.75, base[1] + 30))])
-        kids.append(path)
-        kids.append(buffalo(path, (base[0], 0.75, base[1] - 30)))
-    if "missions" in extras:
-        for nm, dd in (("BoxesMission", 60), ("CheckPointsMission", 110), ("MeetRidersMission", 150)):
-            p, h = route.at(dd)
-            kids.append(Obj(nm, [mesh("box", (0.9, 0.8, 0.1)), box_collider((1, 1, 1), trigger=True)],
-                            position=(p[0], 1.5, p[1]), rotation=(0, h, 0), scale=(ROAD_WIDTH, 3, 2)))
-        world_objects["missions"] = i
-        boxes, cps, riders = [], [], []
-        for k in range(20):
-            p, h = route.at(180 + k * 20)
-            boxes.append(Instance("box", "Box", position=(p[0], 1, p[1])))
-        for k in range(15):
-            p, h = route.at(190 + k * 28)
-            cps.append(Instance("mission_check_point", "CheckPointList", position=(p[0], 0.1, p[1]), rotation=(0, h, 0)))
-        for k in range(4):
-            p, h = route.at(220 + k * 90)
-            q = side(p, h, 3)
-            riders.append(Instance("meet_rider", "Rider", position=(q[0], 0.9, q[1])))
-        kids.append(Obj("BoxesList", children=boxes, active=False))
-        kids.append(Obj("CheckPointList", children=cps, active=False))
-        kids.append(Obj("MeetPlayersList", children=riders, active=False))
-    # Coins and time pick-ups of this level, in the scene-wide pick-up group.
-    coins = []
-    dd = 40
-    while dd < route.length() - 20:
-        p, _ = route.at(dd)
-        coins.append(Instance("coin", "Coin", position=(p[0], 1.2, p[1])))
-        dd += 35
-    for c in L["clocks"]:
-        p, _ = route.at(c)
-        coins.append(Instance("time_clock", "IncreaseTime", position=(p[0], 1.4, p[1])))
-    # Each level's pick-ups spin only while the level is shown.
-    kids.append(Obj("CoinsAndClocks", children=coins))
-    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs])], children=kids, active=False)
-    start = (points[0][0], 0.6, points[0][1])
-    return level, start, route.heading_at_point(0)
-
-
-def gameplay_scene():
+def gameplay_scene(level_contents):
+    """The money GamePlay scene; the levels' content files are added to `level_contents`."""
     world_objects = {}
+    slots = ld.load_money_levels()
+    built = [L for L in slots if L.built]
     levels, starts = [], []
-    for i, L in enumerate(LEVELS):
-        lv, start, h = level_objects(i, L, world_objects)
+    for L in built:
+        lv, start, h, contents = ld.money_level(L, world_objects)
+        level_contents.update({f"content/templates/levels/{name}.json": c for name, c in contents.items()})
         levels.append(lv)
-        starts.append(Obj(f"Start{i}", position=start, rotation=(0, h, 0)))
+        starts.append(Obj(f"Start{L.index}", position=start, rotation=(0, h, 0)))
+    # The ground is there from the first frame: the bike waits on it before the level is shown. It
+    # reaches far past every road, fenced at its edge, so no bike can ride off the world.
+    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds()) for L in built],
+                                       color_of=lambda L: L.theme["ground"], name_of=lambda L: f"Terrain{L.index}")
+    ground = tiles + fence
+    sky, sun = ld.scene_sky(built)
     mission_level = world_objects["missions"]
     mpath = f"Levels/Level{mission_level}"
     bikes = []
@@ -414,10 +211,10 @@ def gameplay_scene():
                           Obj("WaterSpray", [comp("ParticleSystem", emissionRate=80, startColor=[0.7, 0.8, 1, 0.8])],
                               position=(0, 0.2, -1), active=False)])]))
     gm = comp("GamePlayController",
-              levelsList=[ref(f"Levels/Level{i}") for i in range(len(LEVELS))] + [None] * (LEVEL_SLOTS - len(LEVELS)),
-              levelsTimerList=[float(L["time"]) for L in LEVELS] + [float(t) for t in LATER_TIMES],
-              levelCompletePoints=[L["reward"] for L in LEVELS] + LATER_REWARDS,
-              instantiateBikePosition=[ref(f"StartPoses/Start{i}") for i in range(len(LEVELS))],
+              levelsList=[ref(f"Levels/Level{L.index}") if L.built else None for L in slots],
+              levelsTimerList=[float(L.time) for L in slots],
+              levelCompletePoints=[L.reward for L in slots],
+              instantiateBikePosition=[ref(f"StartPoses/Start{L.index}") for L in built],
               noseButtons=[ref(f"Canvas/Nitro{b}") for b in range(BIKES)],
               tiltControls=[ref(f"Canvas/Tilt{b}") for b in range(BIKES)],
               riderBodyMaterials=[asset(f"rider_suit_{i}") for i in range(RIDER_SKINS)],
@@ -458,8 +255,8 @@ def gameplay_scene():
               waterParticles=[ref(f"Bikes/Bike{b}/BikeCollider/WaterSpray") for b in range(BIKES)])
     roster = comp("BikeSwitch", Bikes=[ref(f"Bikes/Bike{b}") for b in range(BIKES)], MyCamera=ref(CAM))
     objects = [
-        Obj("Environment", [comp("Environment", fogStart=120, fogEnd=600)]),
-        Obj("Sun", [comp("Light", type="directional", intensity=1.1)], rotation=(50, -30, 0)),
+        Obj("Environment", [comp("Environment", **sky)]),
+        Obj("Sun", [comp("Light", type="directional", intensity=sun["intensity"])], rotation=tuple(sun["rotation"])),
         Instance("sound_controller", "SoundController", position=(0, 0, 0)),
         Obj(CAM, [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
                   comp("BikeCamera", distance=6, height=1.6, Angle=12,
@@ -470,7 +267,7 @@ def gameplay_scene():
             tag="MainCamera", position=(0, 3, -6)),
         Obj("Levels", children=levels),
         Obj("StartPoses", children=starts),
-        Obj("Ground", children=world_objects["ground"]),
+        Obj("Ground", children=ground),
         Obj("FireParticles", children=world_objects["fire_objects"]),
         Obj("Bikes", children=bikes),
         hud(),
@@ -526,12 +323,32 @@ def splash_scene():
 # ----------------------------------------------------------------------------- output
 def outputs():
     files = {f"content/templates/{name}.json": t for name, t in templates().items()}
-    files["content/scenes/money/GamePlay.json"] = gameplay_scene()
+    files["content/scenes/money/GamePlay.json"] = gameplay_scene(files)
     files["content/scenes/money/OrvoStartLoading.json"] = start_loading_scene()
     files["content/scenes/money/OrvoInGameLoading.json"] = in_game_loading_scene()
     files["content/scenes/money/Splash.json"] = splash_scene()
     return files
 
 
+def orphan_level_contents(files):
+    """Content files of money levels that no level file writes any more (a level made an empty slot)."""
+    folder = os.path.join(ld.ROOT, "content", "templates", "levels")
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    return [f"content/templates/levels/{n}" for n in names
+            if n.startswith("money_") and f"content/templates/levels/{n}" not in files]
+
+
 if __name__ == "__main__":
-    sys.exit(sk.main(outputs(), style=STYLE))
+    try:
+        files = outputs()
+    except ld.LevelError as e:
+        sys.exit(f"level_gen: {e}")
+    status = sk.main(files, style=STYLE)
+    for rel in orphan_level_contents(files):
+        if "--check" in sys.argv[1:]:
+            print(f"{rel}: no level writes it any more")
+            status = 1
+        else:
+            os.remove(os.path.join(ld.ROOT, rel))
+            print(f"removed {rel}")
+    sys.exit(status)

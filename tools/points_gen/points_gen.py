@@ -14,7 +14,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # leave no cache beside the kit and the menu generator
 sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
 sys.path.insert(0, os.path.join(HERE, "..", "menu_gen"))
+sys.path.insert(0, os.path.join(HERE, "..", "level_dresser"))
 import scenekit as sk  # noqa: E402
+import level_dresser as ld  # noqa: E402  (the level files, dressed)
 from scenekit import Component, Instance, Obj, Scene, asset, bind, comp, ref, vec  # noqa: E402
 import menu_gen as mg  # noqa: E402  (the shared look of the menus)
 from menu_gen import (ACCENT, BUTTON, GOLD, GREEN, GREY, PANEL, WHITE, button, camera, canvas,  # noqa: E402
@@ -184,98 +186,7 @@ def bike_selection():
 
 # ---------------------------------------------------------------- the level
 
-def body(name, pos, scale, color, mesh="box", collider=True, active=True, rot=(0, 0, 0), children=None):
-    comps = [comp("MeshRenderer", builtin=mesh, color=vec(*color))]
-    if collider:
-        comps.append(comp("BoxCollider"))
-    return Obj(name, comps, children, active=active, position=vec(*pos), rotation=vec(*rot), scale=vec(*scale))
-
-
-def volume(name, pos, size):
-    return Obj(name, [comp("BoxCollider", isTrigger=True, size=vec(*size), center=vec(0, size[1] / 2, 0))],
-               position=vec(*pos))
-
-
-def tpl(name, template, pos, tag=None):
-    # These entries were written with the tag after the position.
-    return Instance(template, name, position=vec(*pos), tag=tag, key_order=("template", "name", "position", "tag"))
-
-
-def road(name, x, z0, z1):
-    return body(name, (x, 0.01, (z0 + z1) / 2), (12, 0.02, z1 - z0), (0.22, 0.22, 0.24), collider=False)
-
-
-def coins(group, x, zs):
-    return [tpl("Coin%d" % k, "coin", (x + (2.5 if k % 2 else -2.5), 1.2, z), tag="Coin") for k, z in enumerate(zs)]
-
-
-def trees(x, z0, z1, step=40):
-    out = []
-    for k, z in enumerate(range(int(z0), int(z1), step)):
-        out.append(tpl("TreeL%d" % k, "tree", (x - 14 - (k % 3) * 4, 1, z)))
-        out.append(tpl("TreeR%d" % k, "tree", (x + 14 + (k % 2) * 5, 1, z + step / 2)))
-    return out
-
-
-RACE_X, FUEL_X, RESCUE_X = 0.0, 220.0, -220.0
-START_Z = 0.0
-
-
-def opponent(n, x):
-    path = Obj("Path%d" % n, [], [Obj("P%d" % k, [], position=vec(x, 0.6, z)) for k, z in enumerate((20, 200, 400, 620))])
-    rider = Obj("Opp%d" % n, [
-        comp("MeshRenderer", builtin="box", color=vec(0.15, 0.15, 0.15)),
-        comp("Rigidbody", isKinematic=True, useGravity=False),
-        comp("BoxCollider", isTrigger=True, size=vec(0.8, 1.2, 2.0)),
-        # The followers wait for the countdown to end (written with the state after the fields).
-        Component("PathFollower", dict(path=ref(path), speed=11.0, loop=False), enabled=False,
-                     key_order=("type", "fields", "enabled"))],
-        [Obj("Rider", [comp("MeshRenderer", builtin="capsule", color=vec(0.9, 0.2 + 0.5 * n, 0.1))],
-             position=vec(0, 1.1, 0), scale=vec(0.5, 0.6, 0.5))],
-        active=False, position=vec(x, 0.6, 6), scale=vec(0.6, 0.8, 1.6))
-    return path, rider
-
-
-def race_group():
-    paths, riders = zip(*[opponent(n, RACE_X + (-3 if n == 0 else 3)) for n in range(2)])
-    kids = [road("Road", RACE_X, -10, 640)]
-    kids += [tpl("1", "check_point", (RACE_X, 0, 150)), tpl("2", "check_point", (RACE_X, 0, 300)),
-             tpl("3", "check_point", (RACE_X, 0, 450)), tpl("4", "finish", (RACE_X, 0, 600))]
-    kids += [Obj("Coins", [], coins("Race", RACE_X, range(60, 580, 40)))]
-    kids += [tpl("OilBarrels", "oil_barrels", (RACE_X + 4.5, 0.9, 230), tag="OilBarrel")]
-    kids += [Obj("OpponentPaths", [], list(paths))]
-    kids += [Obj("Trees", [], trees(RACE_X, 0, 620))]
-    return Obj("Race", [], kids, active=False), list(riders)
-
-
-def fuel_group():
-    x = FUEL_X
-    kids = [road("Road", x, -10, 660),
-            volume("Parkingpoint", (x, 0, 200), (12, 4, 4)),
-            volume("PetrolDroppingPoint", (x, 0, 600), (12, 4, 4)),
-            body("Depot", (x + 14, 3, 612), (10, 6, 14), (0.6, 0.55, 0.5)),
-            Obj("Coins", [], coins("Fuel", x, range(60, 580, 45))),
-            Obj("Trees", [], trees(x, 0, 640))]
-    return Obj("FuelDelivery", [], kids, active=False)
-
-
-def rescue_group():
-    x = RESCUE_X
-    kids = [road("Road", x, -10, 660),
-            volume("InjuredPickPoint", (x, 0, 250), (12, 4, 4)),
-            volume("InjuredDropPoint", (x, 0, 580), (12, 4, 4)),
-            body("Hospital", (x - 16, 5, 590), (14, 10, 20), (0.9, 0.9, 0.92),
-                 children=[body("Cross", (0.51, 0.2, 0), (0.02, 0.3, 0.08), (0.9, 0.1, 0.1), collider=False)]),
-            body("CrashedBike", (x + 4.5, 0.4, 256), (0.5, 0.6, 1.8), (0.3, 0.3, 0.32), rot=(0, 30, 80), collider=False),
-            Obj("Coins", [], coins("Rescue", x, range(60, 560, 50))),
-            Obj("Trees", [], trees(x, 0, 640))]
-    return Obj("PatientRescue", [], kids, active=False)
-
-
-def level_starts():
-    kinds = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1]
-    xs = {1: RACE_X, 2: FUEL_X, 3: RESCUE_X}
-    return [Obj("Level%d" % n, [], position=vec(xs[kinds[n]], 0.6, START_Z)) for n in range(1, 11)]
+body, tpl = ld.points_body, ld.points_tpl  # the level's props and the scene's share one look
 
 
 def held(method, on, off):
@@ -401,7 +312,7 @@ def pillion():
                position=vec(0, 1.35, -0.45), scale=vec(0.45, 0.5, 0.45))
 
 
-def patient():
+def patient(rescue):
     """The patient at the crash site, shown when the bike arrives. A scene camera watches the pick-up
     until the bike rides on into the patient; then the riding camera is back and the patient sits on
     the bike. One pick-up per bike, since each bike carries its own seat; all share the place."""
@@ -410,13 +321,13 @@ def patient():
         comp("BoxCollider", isTrigger=True, center=vec(-4, 0, 4), size=vec(14, 4, 3)),
         comp("OnPatientActive", PatientInSittingPos=ref("Bikes/Bike%d/Pillion" % b), MyCamera=ref("PatientCam"),
              MainCam=ref("BikeRig/Main Camera"))]) for b in range(BIKES)]
-    return Obj("Patient", [comp("Animator")], pick_ups, active=False, position=vec(RESCUE_X + 4, 0.9, 252))
+    return Obj("Patient", [comp("Animator")], pick_ups, active=False, position=rescue.stop("patient", 0.9))
 
 
-def bikes(free):
+def bikes(free, first_spawn):
     out = []
     for b in range(BIKES):
-        o = Instance("bike_%d" % b, "Bike%d" % b, active=False, tag="BikePlayer", position=vec(RACE_X, 0.6, START_Z))
+        o = Instance("bike_%d" % b, "Bike%d" % b, active=False, tag="BikePlayer", position=first_spawn)
         o.override("", "BikeControl", activeControl=True)
         if not free:
             o.add_component(comp("GamePlay", **game_play_fields(b)))
@@ -432,44 +343,52 @@ def bikes(free):
 def level_scene(free):
     # A raw entry: the committed files list the rig with an empty children array.
     rig = {"template": "dashboard", "name": "BikeRig", "overrides": nitro_override(), "children": []}
+    levels, roads = ld.load_points_levels()
+    sky, sun = ld.scene_sky([roads[k] for k in ("race", "fuel", "rescue")])
+    first_spawn = ld.points_spawn_points(levels, roads)[0].position
     objects = [
-        Obj("Environment", [comp("Environment", fogStart=120, fogEnd=700)]),
-        Obj("Sun", [comp("Light", type="directional", intensity=1.1)], rotation=[50, -30, 0]),
+        Obj("Environment", [comp("Environment", **sky)]),
+        Obj("Sun", [comp("Light", type="directional", intensity=sun["intensity"])], rotation=list(sun["rotation"])),
         sound(),
         rig,
-        body("Terrain", (0, -0.5, 300), (900, 1, 1000), (0.33, 0.5, 0.26)),
     ]
-    race, riders = race_group()
-    race.add(Obj("Explosion", [comp("ParticleSystem", emissionRate=120, startColor=[1, 0.5, 0.1, 1])],
-                                active=False, position=vec(RACE_X + 4.5, 1, 230)))
+    # One ground under the three roads, reaching far past them and fenced at its edge: a bike that
+    # leaves the road meets the "Terrain" (and fails the level), never the edge of the world.
+    bounds = [roads[k].road.route.bounds() for k in ("race", "fuel", "rescue")]
+    terrain, fence = ld.ground_and_fence(
+        [("all", (min(b[0] for b in bounds), min(b[1] for b in bounds), max(b[2] for b in bounds), max(b[3] for b in bounds)))],
+        color_of=lambda _: roads["race"].theme["ground"], name_of=lambda _: "Terrain")
+    objects += terrain + [Obj("Fence", [], fence)]
+    race, riders = ld.points_race_group(roads["race"])
+    fuel, rescue = roads["fuel"], roads["rescue"]
     if free:
         # The free ride opens every road with its coins; nothing counts down and nothing ends.
-        for g in (race, fuel_group(), rescue_group()):
+        for g in (race, ld.points_fuel_group(fuel), ld.points_rescue_group(rescue)):
             g.active = True
             objects.append(g)
     else:
-        objects += [race, fuel_group(), rescue_group()]
+        objects += [race, ld.points_fuel_group(fuel), ld.points_rescue_group(rescue)]
         objects += [
             Obj("Opponents", [], riders),
-            Obj("SpawnPoints", [], level_starts()),
-            Obj("Poses", [], [Obj("AtPump", [], position=vec(FUEL_X + 3, 0.6, 204)),
-                              Obj("AtPatient", [], position=vec(RESCUE_X + 2, 0.6, 250))]),
+            Obj("SpawnPoints", [], ld.points_spawn_points(levels, roads)),
+            Obj("Poses", [], [Obj("AtPump", [], position=fuel.stop("pump", 0.6)),
+                              Obj("AtPatient", [], position=rescue.stop("bike_at_patient", 0.6))]),
             Obj("GasStation", [], [
                 body("Canopy", (0, 5, 0), (12, 0.4, 8), (0.9, 0.2, 0.15), collider=False),
                 body("Pump", (0, 1, 1.5), (0.8, 2, 0.6), (0.95, 0.8, 0.2)),
                 Obj("Nozzle", [comp("MeshRenderer", builtin="cylinder", color=vec(0.1, 0.1, 0.1)),
                                comp("Animator").disabled()],
                     active=False, position=vec(-0.6, 1.2, 1.2), scale=vec(0.1, 0.4, 0.1))],
-                active=False, position=vec(FUEL_X + 3, 0, 204)),
+                active=False, position=fuel.stop("pump")),
             Obj("StationCam", [comp("Camera", fieldOfView=55), comp("AudioListener")], active=False,
-                position=vec(FUEL_X + 12, 4, 194), rotation=vec(15, -55, 0)),
-            body("OilTank", (FUEL_X + 2.5, 0.5, 8), (0.8, 1, 0.8), (0.8, 0.1, 0.1), mesh="cylinder", collider=False,
+                position=fuel.stop("station_camera", 4), rotation=vec(15, -55, 0)),
+            body("OilTank", fuel.stop("oil_tank", 0.5), (0.8, 1, 0.8), (0.8, 0.1, 0.1), shape="cylinder", collider=False,
                  active=False),
-            patient(),
+            patient(rescue),
             Obj("PatientCam", [comp("Camera", fieldOfView=50), comp("AudioListener")], active=False,
-                position=vec(RESCUE_X + 12, 3, 246), rotation=vec(12, -60, 0)),
+                position=rescue.stop("patient_camera", 3), rotation=vec(12, -60, 0)),
         ]
-    objects.append(bikes(free))
+    objects.append(bikes(free, first_spawn))
     manager = [comp("InitiallizingObjectsOnGamePlay",
                     Bikes=[ref("Bikes/Bike%d" % b) for b in range(BIKES)],
                     MainCam=ref("BikeRig/Main Camera", "Camera"),
@@ -521,4 +440,8 @@ def outputs():
 
 
 if __name__ == "__main__":
-    sys.exit(sk.main(outputs(), style=mg.STYLE))
+    try:
+        files = outputs()
+    except ld.LevelError as e:
+        sys.exit(f"points_gen: {e}")
+    sys.exit(sk.main(files, style=mg.STYLE))

@@ -1,0 +1,819 @@
+"""The level dresser: reads the level files (content/levels/, format in docs/level-format.md) and
+dresses them into scene objects with the scene kit: roads, kerbs, ground, fences, trees, buildings,
+pick-ups, hazards and the marks the rules react to.
+
+The dresser only reads the level files; the generators (tools/level_gen for the money chain,
+tools/points_gen for the points chain) call it and write the scenes. A level file that asks for
+something the game cannot do (an unknown key, a mark past the end of the road, a theme that does not
+exist) stops the generator with a message naming the file and the key.
+"""
+import json
+import math
+import os
+import sys
+
+sys.dont_write_bytecode = True  # leave no cache beside the kit
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
+import scenekit as sk  # noqa: E402
+from scenekit import Instance, Obj, ahead, comp, heading, ref, side, vec  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+LEVELS_DIR = os.path.join(ROOT, "content", "levels")
+MONEY_SLOTS = 20   # the money level list has room for every level; unbuilt ones are empty slots
+POINTS_LEVELS = 10
+
+# Ground reaches this far past the outermost road of a chain in every direction, and a fence stands
+# at its edge: a bike that leaves the road always has ground under it and never rides off the world.
+GROUND_MARGIN = 2000.0
+SNAP = 0.01
+FENCE_HEIGHT = 3.0
+
+
+class LevelError(Exception):
+    pass
+
+
+def rel(path):
+    return os.path.relpath(path, ROOT)
+
+
+def read_json(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except OSError as e:
+        raise LevelError(f"{rel(path)}: cannot read the file ({e.strerror})")
+    except ValueError as e:
+        raise LevelError(f"{rel(path)}: malformed JSON: {e}")
+
+
+def check_keys(where, d, allowed, required=()):
+    """A typo in a level file is an error, never a silent default."""
+    if not isinstance(d, dict):
+        raise LevelError(f"{where}: expected an object")
+    for k in d:
+        if k not in allowed:
+            raise LevelError(f"{where}: unknown key \"{k}\" (known: {', '.join(sorted(allowed))})")
+    for k in required:
+        if k not in d:
+            raise LevelError(f"{where}: \"{k}\" is missing")
+
+
+# ----------------------------------------------------------------------------- themes
+def load_themes():
+    path = os.path.join(LEVELS_DIR, "themes.json")
+    doc = read_json(path)
+    check_keys(rel(path), doc, {"themes", "surfaces"}, {"themes", "surfaces"})
+    for name, t in doc["themes"].items():
+        check_keys(f"{rel(path)}: theme \"{name}\"", t, {"ground", "sky", "sun", "trees", "buildings", "kerb"},
+                   {"ground", "sky", "sun", "trees", "kerb"})
+    return doc["themes"], doc["surfaces"]
+
+
+def merged(base, over):
+    out = dict(base)
+    for k, v in over.items():
+        out[k] = merged(out[k], v) if isinstance(v, dict) and isinstance(out.get(k), dict) else v
+    return out
+
+
+# ----------------------------------------------------------------------------- the road
+class Road:
+    """A level's centre line in world space, with height: the kit's Route on the ground plane plus
+    the height of each point (heights are interpolated along each piece)."""
+
+    def __init__(self, origin, points):
+        ox, oy, oz = origin
+        self.points3 = [(ox + x, oy + y, oz + z) for x, y, z in points]
+        self.route = sk.Route([(x, z) for x, _, z in self.points3])
+        self.length = self.route.length()
+
+    def height_at(self, d):
+        for (a, b), (ya, yb) in zip(self.route.pieces(), zip([p[1] for p in self.points3], [p[1] for p in self.points3[1:]])):
+            length = math.dist(a, b)
+            if d <= length:
+                return ya + (yb - ya) * (d / length if length else 0)
+            d -= length
+        return self.points3[-1][1]
+
+    def at(self, d):
+        """((x, z), heading, height) `d` metres along the road. A distance within SNAP of a route
+        point stands on that point, facing along the piece that arrives there: the distances in the
+        files are rounded to the millimetre, and a mark on a corner must not turn with the next piece."""
+        run = 0.0
+        for k, (a, b) in enumerate(self.route.pieces()):
+            run += math.dist(a, b)
+            if abs(d - run) < SNAP:
+                return b, heading(a, b), self.points3[k + 1][1]
+        p, h = self.route.at(d)
+        return p, h, self.height_at(d)
+
+
+def load_route(where, level):
+    route = level["route"]
+    if not isinstance(route, list) or len(route) < 2:
+        raise LevelError(f"{where}: \"route\" needs at least two points [x, y, z]")
+    for p in route:
+        if not (isinstance(p, list) and len(p) == 3 and all(isinstance(v, (int, float)) for v in p)):
+            raise LevelError(f"{where}: route point {p!r} is not [x, y, z]")
+    for a, b in zip(route, route[1:]):
+        if math.dist((a[0], a[2]), (b[0], b[2])) == 0:
+            raise LevelError(f"{where}: two route points in a row stand at the same place ({a!r})")
+    origin = level.get("origin", [0, 0, 0])
+    return Road(origin, route)
+
+
+def check_along(where, road, d, what):
+    if not isinstance(d, (int, float)) or d < 0 or d > road.length + 1e-3:
+        raise LevelError(f"{where}: {what} at {d!r} m is not on the road (0 to {road.length:.3f} m)")
+
+
+# ----------------------------------------------------------------------------- the look of the props
+def mesh(shape, color):
+    return comp("MeshRenderer", builtin=shape, color=vec(*color))
+
+
+def box_collider(size, trigger=False, center=None):
+    f = {"size": vec(*size)}
+    if trigger:
+        f["isTrigger"] = True
+    if center:
+        f["center"] = vec(*center)
+    return sk.Component("BoxCollider", f)
+
+
+def level_route(road, width):
+    """The road as data for the tools that ride or check the level."""
+    return comp("LevelRoute", points=[vec(*p) for p in road.points3], width=float(width))
+
+
+def surface_color(where, surfaces, name):
+    if name not in surfaces:
+        raise LevelError(f"{where}: unknown surface \"{name}\" (themes.json has {', '.join(sorted(surfaces))})")
+    return surfaces[name]["color"]
+
+
+def piece_surfaces(where, level, road, surfaces):
+    """The surface of each straight piece: `surface` is a name, or a list of {"from": d, "surface": name}
+    (a piece takes the surface standing at its start)."""
+    spec = level.get("surface", "asphalt")
+    if isinstance(spec, str):
+        spec = [{"from": 0, "surface": spec}]
+    for s in spec:
+        check_keys(f"{where}: surface", s, {"from", "surface"}, {"from", "surface"})
+        surface_color(where, surfaces, s["surface"])
+    out, start = [], 0.0
+    for a, b in road.route.pieces():
+        name = [s["surface"] for s in spec if s["from"] <= start + 1e-6][-1:] or [spec[0]["surface"]]
+        out.append(surface_color(where, surfaces, name[0]))
+        start += math.dist(a, b)
+    return out
+
+
+def scene_sky(levels):
+    """The sky and sun of a scene that holds these levels. A scene draws one sky, so every level in
+    it has to ask for the same one."""
+    first = levels[0]
+    for L in levels[1:]:
+        for key in ("sky", "sun"):
+            if L.theme[key] != first.theme[key]:
+                raise LevelError(f"{L.where}: its theme's \"{key}\" differs from {first.where}'s; the levels share "
+                                 "one scene and so one sky and sun")
+    return first.theme["sky"], first.theme["sun"]
+
+
+def kerbs(road, width, color, y=0.03):
+    """A low painted strip along each edge of each piece (nothing to ride into: no collider). At a
+    corner both strips stop short by how far the inner one would reach across the next piece."""
+    out, pieces, pts = [], road.route.pieces(), road.points3
+    turns = [0.0] + [abs((heading(b, c) - heading(a, b) + 180) % 360 - 180) for (a, b), (_, c) in zip(pieces, pieces[1:])] + [0.0]
+    for s, (a, b) in enumerate(pieces):
+        h = heading(a, b)
+        length = math.dist(a, b)
+        trim0 = (width / 2 + 0.5) * math.tan(math.radians(turns[s]) / 2)
+        trim1 = (width / 2 + 0.5) * math.tan(math.radians(turns[s + 1]) / 2)
+        if length - trim0 - trim1 <= 0.5:
+            continue
+        mid = ahead(a, h, trim0 + (length - trim0 - trim1) / 2)
+        ya, yb = pts[s][1], pts[s + 1][1]
+        pitch = -math.degrees(math.atan2(yb - ya, length)) or 0.0
+        for hand, name in ((-1, "L"), (1, "R")):
+            q = side(mid, h, hand * (width / 2 + 0.25))
+            out.append(Obj(f"Kerb{s}{name}", [mesh("box", color)], position=(q[0], (ya + yb) / 2 + y, q[1]),
+                           rotation=(pitch, h, 0), scale=(0.5, 0.06, length - trim0 - trim1)))
+    return out
+
+
+# ----------------------------------------------------------------------------- ground and fences
+def ground_and_fence(tiles, color_of, name_of, y=-0.5):
+    """Ground tiles side by side along x, one per level, sharing one rectangle that reaches
+    GROUND_MARGIN past every road, and a fence round the whole rectangle.
+
+    `tiles` are (key, road bounds (x0, z0, x1, z1)) in the order of their x. Neighbouring tiles meet
+    halfway between their roads, so the tiles never overlap and leave no gap."""
+    x0 = min(b[0] for _, b in tiles) - GROUND_MARGIN
+    x1 = max(b[2] for _, b in tiles) + GROUND_MARGIN
+    z0 = min(b[1] for _, b in tiles) - GROUND_MARGIN
+    z1 = max(b[3] for _, b in tiles) + GROUND_MARGIN
+    ordered = sorted(tiles, key=lambda t: t[1][0])
+    edges = [x0] + [(a[1][2] + b[1][0]) / 2 for a, b in zip(ordered, ordered[1:])] + [x1]
+    ground = []
+    for k, (key, _) in enumerate(ordered):
+        a, b = edges[k], edges[k + 1]
+        ground.append(Obj(name_of(key), [mesh("box", color_of(key)), box_collider((1, 1, 1))],
+                          position=((a + b) / 2, y, (z0 + z1) / 2), scale=(b - a, 1, z1 - z0)))
+    fence = []
+    cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
+    for name, pos, scale in (("North", (cx, FENCE_HEIGHT / 2, z1), (w, FENCE_HEIGHT, 1)),
+                             ("South", (cx, FENCE_HEIGHT / 2, z0), (w, FENCE_HEIGHT, 1)),
+                             ("East", (x1, FENCE_HEIGHT / 2, cz), (1, FENCE_HEIGHT, d)),
+                             ("West", (x0, FENCE_HEIGHT / 2, cz), (1, FENCE_HEIGHT, d))):
+        fence.append(Obj(f"Fence{name}", [mesh("box", (0.5, 0.45, 0.4)), box_collider((1, 1, 1))],
+                         position=pos, scale=scale))
+    return ground, fence
+
+
+# ----------------------------------------------------------------------------- money levels
+MONEY_KEYS = {"origin", "route", "width", "surface", "theme", "theme_overrides", "time", "reward", "objective",
+              "marks", "time_pickups", "coins", "hazards", "opponents", "race_finish", "missions"}
+MONEY_UNBUILT_KEYS = {"time", "reward", "objective"}
+MONEY_MARKS = {"CheckPoint": "check_point", "ResetTIme": "check_point", "FinishCheckpoint": "finish"}
+# The objective panel's text is chosen by the level's index (GamePlayController's table); a file
+# says which text its players read, and the dresser holds it to that.
+MONEY_OBJECTIVES = ["Collect All the Check Points & Go on Finish Line within Given Time",
+                    "Find & Pass Through the Check Points Before The Time Run's Out",
+                    "Complete Level at Least on 2nd Position"] + \
+    ["Find & Pass Through All Check Points Including Finish Check Point Within Given Time"] * 13
+HAZARD_KEYS = {"police": {"horn_on", "horn_off", "bike_at", "bike_side"},
+               "civilians": {"at", "side", "walk"},
+               "water": {"at", "lake_side"},
+               "oil": {"at", "side"},
+               "bomb": {"at", "side"},
+               "buffalo": {"at", "offset", "walk"}}
+
+
+class MoneyLevel:
+    def __init__(self, index, path, doc, themes, surfaces):
+        self.index, self.path, self.doc = index, path, doc
+        self.where = rel(path)
+        self.built = "route" in doc
+        check_keys(self.where, doc, MONEY_KEYS if self.built else MONEY_UNBUILT_KEYS, ("time", "reward"))
+        self.time, self.reward = doc["time"], doc["reward"]
+        want = MONEY_OBJECTIVES[index] if index < len(MONEY_OBJECTIVES) else None
+        if doc.get("objective") != want:
+            raise LevelError(f"{self.where}: \"objective\": level {index} shows "
+                             + (f"\"{want}\"" if want else "no objective panel (leave the key out)")
+                             + " (GamePlayController chooses the text by the level's index)")
+        if not self.built:
+            return
+        check_keys(self.where, doc, MONEY_KEYS, ("route", "theme", "marks", "coins"))
+        self.road = load_route(self.where, doc)
+        self.width = float(doc.get("width", 12))
+        if doc["theme"] not in themes:
+            raise LevelError(f"{self.where}: unknown theme \"{doc['theme']}\" (themes.json has {', '.join(sorted(themes))})")
+        self.theme = merged(themes[doc["theme"]], doc.get("theme_overrides", {}))
+        self.piece_colors = piece_surfaces(self.where, doc, self.road, surfaces)
+        marks = doc["marks"]
+        for m in marks:
+            check_keys(f"{self.where}: marks", m, {"kind", "at"}, ("kind", "at"))
+            if m["kind"] not in MONEY_MARKS:
+                raise LevelError(f"{self.where}: mark kind \"{m['kind']}\" (known: {', '.join(MONEY_MARKS)})")
+            check_along(f"{self.where}: marks", self.road, m["at"], m["kind"])
+        if [m["at"] for m in marks] != sorted(m["at"] for m in marks):
+            raise LevelError(f"{self.where}: marks must be listed in the order they are ridden")
+        if not marks or marks[-1]["kind"] != "FinishCheckpoint" or \
+                sum(m["kind"] == "FinishCheckpoint" for m in marks) != 1:
+            raise LevelError(f"{self.where}: the last mark, and only it, is the \"FinishCheckpoint\"")
+        self.marks = marks
+        for c in doc.get("time_pickups", []):
+            check_along(f"{self.where}: time_pickups", self.road, c, "a time pick-up")
+        check_keys(f"{self.where}: coins", doc["coins"], {"first", "every", "before"}, ("first", "every", "before"))
+        if doc["coins"]["every"] <= 0:
+            raise LevelError(f"{self.where}: coins: \"every\" must be above 0")
+        hazards = doc.get("hazards", {})
+        check_keys(f"{self.where}: hazards", hazards, set(HAZARD_KEYS))
+        for kind, spec in hazards.items():
+            for s in spec if isinstance(spec, list) else [spec]:
+                check_keys(f"{self.where}: hazards: {kind}", s, HAZARD_KEYS[kind], HAZARD_KEYS[kind] - {"walk"})
+                for k in ("at", "horn_on", "horn_off", "bike_at"):
+                    if k in s:
+                        check_along(f"{self.where}: hazards: {kind}", self.road, s[k], k)
+        self.hazards = hazards
+        self.opponents = doc.get("opponents", [])
+        for o in self.opponents:
+            check_keys(f"{self.where}: opponents", o, {"name", "speed", "lane", "start"}, ("name", "speed", "lane", "start"))
+        if bool(self.opponents) != ("race_finish" in doc):
+            raise LevelError(f"{self.where}: a race has \"opponents\" and a \"race_finish\"; give both or neither")
+        if self.opponents and "LastBike" not in [o["name"] for o in self.opponents]:
+            raise LevelError(f"{self.where}: a race needs an opponent named \"LastBike\" (the one whose finish fails the level)")
+        self.missions = doc.get("missions")
+        if self.missions:
+            check_keys(f"{self.where}: missions", self.missions, {"offers", "boxes", "check_points", "riders"},
+                       ("offers", "boxes", "check_points", "riders"))
+            check_keys(f"{self.where}: missions: offers", self.missions["offers"],
+                       {"BoxesMission", "CheckPointsMission", "MeetRidersMission"},
+                       ("BoxesMission", "CheckPointsMission", "MeetRidersMission"))
+
+
+def load_money_levels():
+    themes, surfaces = load_themes()
+    levels = []
+    for i in range(MONEY_SLOTS):
+        path = os.path.join(LEVELS_DIR, "money", f"level_{i:02d}.json")
+        levels.append(MoneyLevel(i, path, read_json(path), themes, surfaces))
+    extra = sorted(set(os.listdir(os.path.join(LEVELS_DIR, "money"))) - {f"level_{i:02d}.json" for i in range(MONEY_SLOTS)})
+    if extra:
+        raise LevelError(f"content/levels/money: files the level list has no slot for: {', '.join(extra)}")
+    built = [L for L in levels if L.built]
+    for key, what in (("missions", "missions"), ("oil", "oil barrels")):
+        holders = [L.index for L in built if (L.missions if key == "missions" else "oil" in L.hazards)]
+        if len(holders) > 1:
+            raise LevelError(f"content/levels/money: {what} in levels {holders}: the gameplay controller holds one set")
+    if [L.index for L in built] != list(range(len(built))):
+        raise LevelError("content/levels/money: built levels come first (the bike start poses are listed in order)")
+    return levels
+
+
+def mover(name, body, collider, path, speed, loop, pos, children=None):
+    """Something that rides or walks a path: opponents, civilians, animals."""
+    return Obj(name, body + [comp("Rigidbody", isKinematic=True, useGravity=False), collider,
+                             comp("PathFollower", path=ref(path), speed=speed, loop=loop)],
+               position=pos, children=children)
+
+
+def civilian(path, pos):
+    return mover("Civilian", [mesh("capsule", (0.2, 0.3, 0.8)), comp("Animator")],
+                 comp("CapsuleCollider", isTrigger=True, radius=0.4, height=1.8), path, 1.5, True, pos)
+
+
+def buffalo(path, pos):
+    return mover("Buffalo", [mesh("box", (0.25, 0.18, 0.12)), comp("Animator")],
+                 box_collider((1.4, 1.5, 2.8), trigger=True), path, 2.5, True, pos)
+
+
+def opponent(name, path, speed, pos):
+    return mover(name, [mesh("box", (0.15, 0.15, 0.15))], box_collider((0.8, 1.2, 2.0), trigger=True), path, speed, False, pos,
+                 children=[Obj("Rider", [mesh("capsule", (0.9, 0.9, 0.1))], position=(0, 1.1, 0), scale=(0.5, 0.6, 0.5))])
+
+
+GATE_WIDTH = 12.0  # the road the check point and finish templates span
+
+
+def gate_scale(width):
+    """A check point or finish on a road of another width is stretched across it."""
+    return None if width == GATE_WIDTH else (width / GATE_WIDTH, 1, 1)
+
+
+def money_roads(L):
+    """The road pieces of a money level, each overlapping the next by half the road's width."""
+    out = []
+    pts = L.road.points3
+    for s, ((a, b), color) in enumerate(zip(L.road.route.pieces(), L.piece_colors)):
+        ya, yb = pts[s][1], pts[s + 1][1]
+        flat = math.dist(a, b)
+        pitch = -math.degrees(math.atan2(yb - ya, flat)) or 0.0  # never -0.0 in the files
+        out.append(Obj(f"Road{s}", [mesh("box", color)],
+                       position=((a[0] + b[0]) / 2, (ya + yb) / 2 + 0.02, (a[1] + b[1]) / 2), rotation=(pitch, heading(a, b), 0),
+                       scale=(L.width, 0.04, math.hypot(flat, yb - ya) + L.width)))
+    return out
+
+
+def money_dressing(L):
+    """Buildings and trees along the road, never on it."""
+    road, theme, kids = L.road, L.theme, []
+    n = 0
+    b = theme.get("buildings")
+    if b:
+        for (p, h, _, _) in road.route.every(b["every"]):
+            for hand in (-1, 1):
+                off = b["side"] + (n % 3) * 6
+                q = side(p, h, off * hand)
+                if road.route.distance_to(q) < b["clear"]:
+                    continue
+                hgt = 8 + (n * 7) % 18
+                kids.append(Instance("building", f"Building{n}", position=(q[0], hgt / 2, q[1]), rotation=(0, h, 0),
+                                     scale=(14, hgt, 14)))
+                n += 1
+    t = 0
+    tr = theme["trees"]
+    for (p, h, _, _) in road.route.every(tr["every"]):
+        for hand in (-1, 1):
+            q = side(p, h, tr["side"] * hand)
+            if road.route.distance_to(q) < tr["clear"]:
+                continue
+            kids.append(Instance("tree", f"Tree{t}", position=(q[0], 2, q[1])))
+            t += 1
+    return kids
+
+
+def money_pickups(L):
+    """Coins along the centre line and the time pick-ups."""
+    coins, c = [], L.doc["coins"]
+    dd = c["first"]
+    while dd < c["before"]:
+        p, _, y = L.road.at(dd)
+        coins.append(Instance("coin", "Coin", position=(p[0], y + 1.2, p[1])))
+        dd += c["every"]
+    for d in L.doc.get("time_pickups", []):
+        p, _, y = L.road.at(d)
+        coins.append(Instance("time_clock", "IncreaseTime", position=(p[0], y + 1.4, p[1])))
+    return coins
+
+
+def content_name(L, part=""):
+    """The resource name of a money level's content file (content/templates/levels/<name>.json)."""
+    return f"money_level_{L.index:02d}{part}"
+
+
+def money_level(L, world_objects):
+    """A money level: (its object for the scene, start position, start heading, {content name:
+    content scene}); `world_objects` collects what the scene keeps outside the level (the fire of
+    the oil barrels, the mission level's index).
+
+    The level's heavy content, the roads, kerbs, trees and buildings, and the coins and time
+    pick-ups, goes into content files of their own that LevelContent builds when the level is
+    shown; what the controllers and the rules refer to stays in the scene."""
+    i, road, width = L.index, L.road, L.width
+    contents = {content_name(L): sk.Scene(money_roads(L) + kerbs(road, width, L.theme["kerb"]) + money_dressing(L)),
+                content_name(L, "_pickups"): sk.Scene(money_pickups(L))}
+    kids = []
+    # Check points, time resets and the finish, with one arrow per target and a last one past it.
+    arrows = []
+    for m in L.marks:
+        p, h, y = road.at(m["at"])
+        kids.append(Instance(MONEY_MARKS[m["kind"]], m["kind"], position=(p[0], y, p[1]), rotation=(0, h, 0),
+                             scale=gate_scale(width)))
+        arrows.append((p, h, y))
+    # The arrows were written with their state after the transform.
+    arrow_keys = ("template", "name", "position", "rotation", "scale", "active")
+    arrow_objs = []
+    for a, (p, h, y) in enumerate(arrows):
+        arrow_objs.append(Instance("road_arrow", f"Arrow{a}", position=(p[0], y + 7, p[1]), rotation=(180, h, 0), active=(a == 0),
+                                   key_order=arrow_keys))
+    end, _, end_y = arrows[-1]
+    arrow_objs.append(Instance("road_arrow", f"Arrow{len(arrows)}", position=(end[0], end_y + 7, end[1] + 40), rotation=(180, 0, 0),
+                               active=False, key_order=arrow_keys))
+    kids.append(Obj("Arrows", children=arrow_objs))
+    kids += money_hazards(L, world_objects)
+    if L.missions:
+        kids += money_missions(L, world_objects)
+    # Each level's pick-ups spin only while the level is shown; the group is the mission's to hide.
+    kids.append(Obj("CoinsAndClocks", [comp("LevelContent", content=content_name(L, "_pickups"))]))
+    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width),
+                              comp("LevelContent", content=content_name(L))],
+                children=kids, active=False)
+    p0 = road.points3[0]
+    return level, (p0[0], p0[1] + 0.6, p0[2]), road.route.heading_at_point(0), contents
+
+
+def money_hazards(L, world_objects):
+    road, width, hz, kids = L.road, L.width, L.hazards, []
+    if "police" in hz:
+        s = hz["police"]
+        for nm, dd in (("PoliceHornOn", s["horn_on"]), ("PoliceHornOff", s["horn_off"])):
+            p, h, y = road.at(dd)
+            kids.append(Obj(nm, [box_collider((width + 4, 6, 4), trigger=True, center=(0, 3, 0))],
+                            position=(p[0], y, p[1]), rotation=(0, h, 0)))
+        p, h, y = road.at(s["bike_at"])
+        q = side(p, h, s["bike_side"])
+        kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(q[0], y + 0.6, q[1]), rotation=(0, h, 0),
+                        scale=(0.8, 1.2, 2)))
+    # On the pavement of the straights, well clear of the corners a rider might run wide on.
+    for c, s in enumerate(hz.get("civilians", [])):
+        p, h, y = road.at(s["at"])
+        a0 = side(p, h, s["side"])
+        a1 = ahead(a0, h, s.get("walk", 30))
+        path = Obj(f"CivilianPath{c}", children=[Obj("P0", position=(a0[0], y + 0.9, a0[1])),
+                                                 Obj("P1", position=(a1[0], y + 0.9, a1[1]))])
+        kids.append(path)
+        kids.append(civilian(path, (a0[0], y + 0.9, a0[1])))
+    if "water" in hz:
+        s = hz["water"]
+        p, h, y = road.at(s["at"])
+        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
+                        position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24)))
+        lake = side(p, h, s["lake_side"])
+        kids.append(Obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
+                        position=(lake[0], y + 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60)))
+    if "oil" in hz:
+        s = hz["oil"]
+        p, h, y = road.at(s["at"])
+        verge = side(p, h, s["side"])
+        for b in range(3):
+            kids.append(Instance("oil_barrels", "OilBarrels", position=(verge[0], y + 0.9, verge[1] + b * 2.5)))
+        # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
+        world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
+        for k in range(2):
+            fire = comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1], gravity=[0, 2, 0], startLifetime=1.2)
+            world_objects.setdefault("fire_objects", []).append(
+                Obj(f"Fire{k}", [fire], position=(verge[0], y + 1, verge[1] + k * 4), active=False))
+    if L.opponents:
+        points = road.route.points
+        for k, o in enumerate(L.opponents):
+            lane = o["lane"]
+            pts = [side(p, road.route.heading_at_point(j), lane) for j, p in enumerate(points)]
+            start = ahead(pts[0], road.route.heading_at_point(0), o["start"])
+            ahead_of_end = ahead(pts[-1], road.route.heading_at_point(len(points) - 1), 30)
+            ys = [p[1] for p in road.points3]
+            path = Obj(f"{o['name']}Path", children=[Obj(f"P{j}", position=(q[0], y + 0.6, q[1]))
+                                                     for j, (q, y) in enumerate(zip(pts[1:] + [ahead_of_end], ys[1:] + ys[-1:]))])
+            kids.append(path)
+            kids.append(opponent(o["name"], path, o["speed"], (start[0], ys[0] + 0.6, start[1])))
+        h = road.route.heading_at_point(len(points) - 1)
+        q = ahead(points[-1], h, L.doc["race_finish"]["past_end"])
+        kids.append(Obj("RaceFinish", [box_collider((width + 16, 6, 3), trigger=True, center=(0, 3, 0)),
+                                       comp("OpponentBikesCollision")], position=(q[0], road.points3[-1][1], q[1]), rotation=(0, h, 0)))
+    if "bomb" in hz:
+        s = hz["bomb"]
+        p, h, y = road.at(s["at"])
+        q = side(p, h, s["side"])
+        bomb = Obj("Bomb", [mesh("sphere", (0.1, 0.1, 0.1)), comp("SphereCollider", radius=0.5)],
+                   position=(q[0], y + 0.6, q[1]), scale=(1.2, 1.2, 1.2))
+        bomb.add_component(comp("BombEffect", bomb=ref(bomb), power=400, radius=8, upForce=1))
+        kids.append(bomb)
+        for k in range(4):
+            kids.append(Obj(f"Crate{k}", [mesh("box", (0.55, 0.4, 0.2)), comp("Rigidbody", mass=20), box_collider((1, 1, 1))],
+                            position=(q[0] + (k % 2) * 2 - 1, y + 0.5, q[1] + (k // 2) * 2 - 1)))
+    if "buffalo" in hz:
+        s = hz["buffalo"]
+        p, h, y = road.at(s["at"])
+        base = (p[0] + s["offset"][0], p[1] + s["offset"][1])
+        walk = s.get("walk", 30)
+        path = Obj("BuffaloPath", children=[Obj("P0", position=(base[0], y + 0.75, base[1] - walk)),
+                                            Obj("P1", position=(base[0], y + 0.75, base[1] + walk))])
+        kids.append(path)
+        kids.append(buffalo(path, (base[0], y + 0.75, base[1] - walk)))
+    return kids
+
+
+# The mission counts are the rules' (20 boxes, 15 check points, 4 riders): a file sets only where
+# the objects stand.
+MISSION_COUNTS = {"boxes": 20, "check_points": 15, "riders": 4}
+
+
+def money_missions(L, world_objects):
+    road, width, m, kids = L.road, L.width, L.missions, []
+    for nm, dd in m["offers"].items():
+        p, h, y = road.at(dd)
+        kids.append(Obj(nm, [mesh("box", (0.9, 0.8, 0.1)), box_collider((1, 1, 1), trigger=True)],
+                        position=(p[0], y + 1.5, p[1]), rotation=(0, h, 0), scale=(width, 3, 2)))
+    world_objects["missions"] = L.index
+    for key, keys in (("boxes", {"first", "every"}), ("check_points", {"first", "every"}), ("riders", {"first", "every", "side"})):
+        check_keys(f"{L.where}: missions: {key}", m[key], keys, keys)
+        last = m[key]["first"] + m[key]["every"] * (MISSION_COUNTS[key] - 1)
+        check_along(f"{L.where}: missions: {key}", road, last, f"the last of {MISSION_COUNTS[key]} {key}")
+    boxes, cps, riders = [], [], []
+    for k in range(MISSION_COUNTS["boxes"]):
+        p, h, y = road.at(m["boxes"]["first"] + k * m["boxes"]["every"])
+        boxes.append(Instance("box", "Box", position=(p[0], y + 1, p[1])))
+    for k in range(MISSION_COUNTS["check_points"]):
+        p, h, y = road.at(m["check_points"]["first"] + k * m["check_points"]["every"])
+        cps.append(Instance("mission_check_point", "CheckPointList", position=(p[0], y + 0.1, p[1]), rotation=(0, h, 0)))
+    for k in range(MISSION_COUNTS["riders"]):
+        p, h, y = road.at(m["riders"]["first"] + k * m["riders"]["every"])
+        q = side(p, h, m["riders"]["side"])
+        riders.append(Instance("meet_rider", "Rider", position=(q[0], y + 0.9, q[1])))
+    kids.append(Obj("BoxesList", children=boxes, active=False))
+    kids.append(Obj("CheckPointList", children=cps, active=False))
+    kids.append(Obj("MeetPlayersList", children=riders, active=False))
+    return kids
+
+
+# ----------------------------------------------------------------------------- points levels
+# The points level manager shows one road per mission kind (GamePlay.Levels: race, fuel delivery,
+# rescue), and its own table decides each level's kind and which opponent groups ride; time and
+# reward follow the kind (TimeCounter's minutes, 200 points a level). A level file says all of
+# it so that a designer reads the level in one place; the dresser holds the files to those rules.
+POINTS_KINDS = [None, "race", "race", "race", "rescue", "fuel", "rescue", "race", "fuel", "rescue", "race"]
+POINTS_OPPONENTS_ON = {1: [], 2: [0], 3: [0, 1], 7: [0, 1], 10: [1]}
+POINTS_TIMES = {"race": 180, "fuel": 240, "rescue": 180}
+POINTS_REWARD = 200
+POINTS_MARKS = {"race": ["1", "2", "3", "4"], "fuel": ["Parkingpoint", "PetrolDroppingPoint"],
+                "rescue": ["InjuredPickPoint", "InjuredDropPoint"]}
+POINTS_STOPS = {"race": set(), "fuel": {"pump", "station_camera", "oil_tank", "depot"},
+                "rescue": {"patient", "bike_at_patient", "patient_camera", "crashed_bike", "hospital"}}
+POINTS_ROAD_KEYS = {"origin", "route", "width", "surface", "theme", "theme_overrides", "marks", "coins", "hazards",
+                    "opponents", "stops"}
+POINTS_OWN_KEYS = {"kind", "time", "reward", "opponents_on", "spawn", "road_of"}
+
+
+class PointsLevel:
+    def __init__(self, number, path, doc):
+        self.number, self.path, self.doc, self.where = number, path, doc, rel(path)
+        check_keys(self.where, doc, POINTS_ROAD_KEYS | POINTS_OWN_KEYS, ("kind", "time", "reward", "spawn"))
+        self.kind = doc["kind"]
+        if self.kind != POINTS_KINDS[number]:
+            raise LevelError(f"{self.where}: \"kind\": level {number} is a {POINTS_KINDS[number]} "
+                             "(the level manager's table gives each level number its kind)")
+        if doc["time"] != POINTS_TIMES[self.kind]:
+            raise LevelError(f"{self.where}: \"time\": a {self.kind} has {POINTS_TIMES[self.kind]} s on the clock "
+                             "(the goal dialog sets the timer by the kind)")
+        if doc["reward"] != POINTS_REWARD:
+            raise LevelError(f"{self.where}: \"reward\": every points level pays {POINTS_REWARD}")
+        if self.kind == "race" and doc.get("opponents_on") != POINTS_OPPONENTS_ON[number]:
+            raise LevelError(f"{self.where}: \"opponents_on\": level {number} rides with opponent groups "
+                             f"{POINTS_OPPONENTS_ON[number]} (the level manager's table)")
+        if self.kind != "race" and "opponents_on" in doc:
+            raise LevelError(f"{self.where}: \"opponents_on\": only races have opponents")
+
+
+class PointsRoad:
+    """The road of one mission kind, described by the first level of that kind."""
+
+    def __init__(self, level, themes, surfaces):
+        doc, where = level.doc, level.where
+        self.kind, self.level, self.where, self.doc = level.kind, level, where, doc
+        check_keys(where, doc, POINTS_ROAD_KEYS | POINTS_OWN_KEYS, ("route", "theme", "marks", "coins"))
+        self.road = load_route(where, doc)
+        self.width = float(doc.get("width", 12))
+        if doc["theme"] not in themes:
+            raise LevelError(f"{where}: unknown theme \"{doc['theme']}\" (themes.json has {', '.join(sorted(themes))})")
+        self.theme = merged(themes[doc["theme"]], doc.get("theme_overrides", {}))
+        self.piece_colors = piece_surfaces(where, doc, self.road, surfaces)
+        kinds = [m["kind"] for m in doc["marks"]]
+        if kinds != POINTS_MARKS[self.kind]:
+            raise LevelError(f"{where}: \"marks\": a {self.kind} has the marks {POINTS_MARKS[self.kind]}, in that order")
+        for m in doc["marks"]:
+            check_keys(f"{where}: marks", m, {"kind", "at"}, ("kind", "at"))
+            check_along(f"{where}: marks", self.road, m["at"], m["kind"])
+        self.marks = doc["marks"]
+        check_keys(f"{where}: coins", doc["coins"], {"first", "before", "every", "zigzag"}, ("first", "before", "every"))
+        stops = doc.get("stops", {})
+        check_keys(f"{where}: stops", stops, POINTS_STOPS[self.kind], POINTS_STOPS[self.kind])
+        for k, s in stops.items():
+            check_keys(f"{where}: stops: {k}", s, {"at", "side"}, ("at", "side"))
+            check_along(f"{where}: stops: {k}", self.road, s["at"], k)
+        self.stops = stops
+        hazards = doc.get("hazards", {})
+        check_keys(f"{where}: hazards", hazards, {"oil"} if self.kind == "race" else set())
+        if "oil" in hazards:
+            check_keys(f"{where}: hazards: oil", hazards["oil"], {"at", "side"}, ("at", "side"))
+        self.hazards = hazards
+        self.opponents = doc.get("opponents", [])
+        if self.kind == "race" and len(self.opponents) != 2:
+            raise LevelError(f"{where}: \"opponents\": a race has the two opponent groups the level manager switches on")
+        if self.kind != "race" and self.opponents:
+            raise LevelError(f"{where}: \"opponents\": only races have opponents")
+        for o in self.opponents:
+            check_keys(f"{where}: opponents", o, {"lane", "start", "path", "speed"}, ("lane", "start", "path", "speed"))
+            for d in o["path"] + [o["start"]]:
+                check_along(f"{where}: opponents", self.road, d, "an opponent's path point")
+
+    def place(self, d, across=0.0, y=0.0):
+        """The world position `d` metres along the road and `across` to its right, `y` above it."""
+        p, h, height = self.road.at(d)
+        q = side(p, h, across)
+        return vec(q[0], height + y, q[1])
+
+    def stop(self, key, y=0.0):
+        s = self.stops[key]
+        return self.place(s["at"], s["side"], y)
+
+
+def load_points_levels():
+    """({level number: PointsLevel}, {kind: PointsRoad})."""
+    themes, surfaces = load_themes()
+    levels, roads = {}, {}
+    for n in range(1, POINTS_LEVELS + 1):
+        path = os.path.join(LEVELS_DIR, "points", f"level_{n}.json")
+        L = PointsLevel(n, path, read_json(path))
+        levels[n] = L
+        if L.kind not in roads:
+            if "road_of" in L.doc:
+                raise LevelError(f"{L.where}: \"road_of\": level {n} is the first {L.kind}, so it describes the road itself")
+            roads[L.kind] = PointsRoad(L, themes, surfaces)
+        else:
+            first = roads[L.kind].level
+            if L.doc.get("road_of") != first.number:
+                raise LevelError(f"{L.where}: \"road_of\": every {L.kind} rides the road of level {first.number} "
+                                 f"(the level manager shows one road per kind); say \"road_of\": {first.number}")
+            own = set(L.doc) & POINTS_ROAD_KEYS
+            if own:
+                raise LevelError(f"{L.where}: {', '.join(sorted(own))}: the road is described in {first.where}")
+        check_along(L.where, roads[L.kind].road, L.doc["spawn"], "the spawn point")
+    extra = sorted(set(os.listdir(os.path.join(LEVELS_DIR, "points"))) - {f"level_{n}.json" for n in range(1, POINTS_LEVELS + 1)})
+    if extra:
+        raise LevelError(f"content/levels/points: files for levels the tour does not have: {', '.join(extra)}")
+    return levels, roads
+
+
+def points_body(name, pos, scale, color, shape="box", collider=True, active=True, rot=(0, 0, 0), children=None):
+    comps = [comp("MeshRenderer", builtin=shape, color=vec(*color))]
+    if collider:
+        comps.append(comp("BoxCollider"))
+    return Obj(name, comps, children, active=active, position=vec(*pos), rotation=vec(*rot), scale=vec(*scale))
+
+
+def points_volume(name, pos, size):
+    return Obj(name, [comp("BoxCollider", isTrigger=True, size=vec(*size), center=vec(0, size[1] / 2, 0))],
+               position=vec(*pos))
+
+
+def points_tpl(name, template, pos, tag=None):
+    # These entries were written with the tag after the position.
+    return Instance(template, name, position=vec(*pos), tag=tag, key_order=("template", "name", "position", "tag"))
+
+
+def points_road_objects(R):
+    """The road: one flat piece per straight, from the first route point to the last."""
+    out, pts = [], R.road.points3
+    # The kerbs stand above the road piece, which lies 1 cm up.
+    out_kerbs = kerbs(R.road, R.width, R.theme["kerb"], y=0.02)
+    for s, ((a, b), color) in enumerate(zip(R.road.route.pieces(), R.piece_colors)):
+        ya, yb = pts[s][1], pts[s + 1][1]
+        flat = math.dist(a, b)
+        name = "Road" if len(pts) == 2 else f"Road{s}"
+        out.append(points_body(name, ((a[0] + b[0]) / 2, (ya + yb) / 2 + 0.01, (a[1] + b[1]) / 2),
+                               (R.width, 0.02, math.hypot(flat, yb - ya)), color, collider=False,
+                               rot=(-math.degrees(math.atan2(yb - ya, flat)) or 0.0, heading(a, b), 0)))
+    return out + out_kerbs
+
+
+def points_coins(R):
+    c, out = R.doc["coins"], []
+    zig = c.get("zigzag", 0)
+    d, k = c["first"], 0
+    while d < c["before"]:
+        out.append(points_tpl("Coin%d" % k, "coin", R.place(d, zig if k % 2 else -zig, 1.2), tag="Coin"))
+        d += c["every"]
+        k += 1
+    return Obj("Coins", [], out)
+
+
+def points_trees(R):
+    """Trees both sides, staggered: the left ones step out in threes, the right ones in twos."""
+    t, out = R.theme["trees"], []
+    step = t["every"]
+    d, k = t.get("from", 0), 0
+    while d < R.road.length - t.get("short_of_end", 0):
+        out.append(points_tpl("TreeL%d" % k, "tree", R.place(d, -t["side"] - (k % 3) * 4, 1)))
+        out.append(points_tpl("TreeR%d" % k, "tree", R.place(d + step / 2, t["side"] + (k % 2) * 5, 1)))
+        d += step
+        k += 1
+    return Obj("Trees", [], out)
+
+
+def points_opponent(R, n):
+    o = R.opponents[n]
+    path = Obj("Path%d" % n, [], [Obj("P%d" % k, [], position=R.place(d, o["lane"], 0.6)) for k, d in enumerate(o["path"])])
+    rider = Obj("Opp%d" % n, [
+        comp("MeshRenderer", builtin="box", color=vec(0.15, 0.15, 0.15)),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("BoxCollider", isTrigger=True, size=vec(0.8, 1.2, 2.0)),
+        # The followers wait for the countdown to end (written with the state after the fields).
+        sk.Component("PathFollower", dict(path=ref(path), speed=float(o["speed"]), loop=False), enabled=False,
+                     key_order=("type", "fields", "enabled"))],
+        [Obj("Rider", [comp("MeshRenderer", builtin="capsule", color=vec(0.9, 0.2 + 0.5 * n, 0.1))],
+             position=vec(0, 1.1, 0), scale=vec(0.5, 0.6, 0.5))],
+        active=False, position=R.place(o["start"], o["lane"], 0.6), scale=vec(0.6, 0.8, 1.6))
+    return path, rider
+
+
+def points_race_group(R):
+    """The race road, and the opponents who ride it (they live outside the group)."""
+    paths, riders = zip(*[points_opponent(R, n) for n in range(len(R.opponents))])
+    kids = points_road_objects(R)
+    kids += [points_tpl(m["kind"], "finish" if m["kind"] == "4" else "check_point", R.place(m["at"])) for m in R.marks]
+    for k in kids[-len(R.marks):]:
+        k.scale = gate_scale(R.width)
+    kids += [points_coins(R)]
+    if "oil" in R.hazards:
+        s = R.hazards["oil"]
+        kids += [points_tpl("OilBarrels", "oil_barrels", R.place(s["at"], s["side"], 0.9), tag="OilBarrel")]
+    kids += [Obj("OpponentPaths", [], list(paths))]
+    kids += [points_trees(R)]
+    group = Obj("Race", [], kids, active=False)
+    if "oil" in R.hazards:
+        s = R.hazards["oil"]
+        group.add(Obj("Explosion", [comp("ParticleSystem", emissionRate=120, startColor=[1, 0.5, 0.1, 1])],
+                      active=False, position=R.place(s["at"], s["side"], 1)))
+    return group, list(riders)
+
+
+def points_fuel_group(R):
+    kids = points_road_objects(R)
+    kids += [points_volume(m["kind"], R.place(m["at"]), (R.width, 4, 4)) for m in R.marks]
+    kids += [points_body("Depot", R.stop("depot", 3), (10, 6, 14), (0.6, 0.55, 0.5)),
+             points_coins(R), points_trees(R)]
+    return Obj("FuelDelivery", [], kids, active=False)
+
+
+def points_rescue_group(R):
+    kids = points_road_objects(R)
+    kids += [points_volume(m["kind"], R.place(m["at"]), (R.width, 4, 4)) for m in R.marks]
+    kids += [points_body("Hospital", R.stop("hospital", 5), (14, 10, 20), (0.9, 0.9, 0.92),
+                         children=[points_body("Cross", (0.51, 0.2, 0), (0.02, 0.3, 0.08), (0.9, 0.1, 0.1), collider=False)]),
+             points_body("CrashedBike", R.stop("crashed_bike", 0.4), (0.5, 0.6, 1.8), (0.3, 0.3, 0.32), rot=(0, 30, 80),
+                         collider=False),
+             points_coins(R), points_trees(R)]
+    return Obj("PatientRescue", [], kids, active=False)
+
+
+def points_spawn_points(levels, roads):
+    """One pose per level number, carrying the road that level rides."""
+    out = []
+    for n, L in sorted(levels.items()):
+        R = roads[L.kind]
+        out.append(Obj("Level%d" % n, [level_route(R.road, R.width)], position=R.place(L.doc["spawn"], 0, 0.6)))
+    return out
