@@ -226,13 +226,16 @@ Layout describePoints(World& world, int level) {
         return out;
     }
     out.root = root;
-    out.where = pathOf(*root);
-    out.route = root->GetComponent<LevelRoute>();
+    // Levels of one mission kind share its group; each level's road rides on its spawn point, or on
+    // the group when every level of the kind rides the same road.
+    GameObject* start = at(gp->spawnPoints, level - 1);
+    GameObject* routeHolder = start && start->GetComponent<LevelRoute>() ? start : root;
+    out.where = pathOf(*routeHolder);
+    out.route = routeHolder->GetComponent<LevelRoute>();
     // The level dialogs set the clock for the level when it starts.
     if (const TimeCounter* clock = world.FindObjectOfType<TimeCounter>())
         out.timeLimit = clock->Minutes * 60 + clock->Seconds;
     const Labels labels(*root);
-    GameObject* start = at(gp->spawnPoints, level - 1);
     out.start = {"start", start ? start->name : "spawnPoints[" + std::to_string(level - 1) + "]", start};
     const Mission& m = missionOf(kind);
     for (const auto& [role, name] : m.checkPoints) {

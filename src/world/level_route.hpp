@@ -11,7 +11,7 @@ namespace rl {
 
 class LevelRoute : public Component {
 public:
-    std::vector<Vec3> points; // centre line, in world space, from the start to the finish
+    std::vector<Vec3> points; // centre line in world space, start to finish, sampled a few metres apart
     float width = 12;         // road width in metres
 
     // Where a position stands relative to the centre line, measured on the ground plane.

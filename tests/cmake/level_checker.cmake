@@ -66,10 +66,7 @@ add_test(NAME level_checker/money_level_rides
 set_tests_properties(level_checker/money_level_rides PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
   "money +0 +smooth +[^\n]* [0-9]+[.][0-9] s +[0-9]+[.][0-9] s +[0-9]+[.][0-9] s +[0-9]+[.][0-9] s *\n.* 4 rides[^\n]*wall time")
 
-# Every level of both chains, as built and ridden on every bike: what CI runs. It is meant to pass
-# once every level carries its road as data (LevelRoute, written by the level dresser). Until then
-# each level fails with "no LevelRoute on ..." and the test reports itself skipped rather than
-# failed; once the routes are in, drop the skip so that any level without its road fails the run.
+# Every level of both chains, as built and ridden on every bike: what CI runs. Any level that fails
+# a check, or whose ride on bike 0 does not finish in time, fails the run.
 add_test(NAME level_checker/all_levels COMMAND redline --check-levels)
-set_tests_properties(level_checker/all_levels PROPERTIES TIMEOUT 300 LABELS levels
-  SKIP_REGULAR_EXPRESSION "no LevelRoute on ")
+set_tests_properties(level_checker/all_levels PROPERTIES TIMEOUT 300 LABELS levels)

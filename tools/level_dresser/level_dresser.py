@@ -143,9 +143,21 @@ def box_collider(size, trigger=False, center=None):
     return sk.Component("BoxCollider", f)
 
 
+ROUTE_SAMPLE = 20.0  # metres between the centre-line samples a level's LevelRoute carries
+
+
+def route_samples(points):
+    """The centre line sampled at most ROUTE_SAMPLE apart on the ground, corners kept."""
+    out = [points[0]]
+    for a, b in zip(points, points[1:]):
+        n = max(1, math.ceil(math.dist((a[0], a[2]), (b[0], b[2])) / ROUTE_SAMPLE))
+        out += [tuple(a[k] + (b[k] - a[k]) * j / n for k in range(3)) for j in range(1, n + 1)]
+    return out
+
+
 def level_route(road, width):
     """The road as data for the tools that ride or check the level."""
-    return comp("LevelRoute", points=[vec(*p) for p in road.points3], width=float(width))
+    return comp("LevelRoute", points=[vec(*p) for p in route_samples(road.points3)], width=float(width))
 
 
 def surface_color(where, surfaces, name):
@@ -438,7 +450,7 @@ def money_level(L, world_objects):
     contents = {content_name(L): sk.Scene(money_roads(L) + kerbs(road, width, L.theme["kerb"]) + money_dressing(L)),
                 content_name(L, "_pickups"): sk.Scene(money_pickups(L))}
     kids = []
-    # Check points, time resets and the finish, with one arrow per target and a last one past it.
+    # Check points, time resets and the finish, with one arrow per target.
     arrows = []
     for m in L.marks:
         p, h, y = road.at(m["at"])
@@ -451,9 +463,6 @@ def money_level(L, world_objects):
     for a, (p, h, y) in enumerate(arrows):
         arrow_objs.append(Instance("road_arrow", f"Arrow{a}", position=(p[0], y + 7, p[1]), rotation=(180, h, 0), active=(a == 0),
                                    key_order=arrow_keys))
-    end, _, end_y = arrows[-1]
-    arrow_objs.append(Instance("road_arrow", f"Arrow{len(arrows)}", position=(end[0], end_y + 7, end[1] + 40), rotation=(180, 0, 0),
-                               active=False, key_order=arrow_keys))
     kids.append(Obj("Arrows", children=arrow_objs))
     kids += money_hazards(L, world_objects)
     if L.missions:

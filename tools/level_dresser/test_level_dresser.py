@@ -137,14 +137,22 @@ class Dressing(unittest.TestCase):
         self.assertEqual((before[0], before[2]), (0, 160))
         self.assertEqual((after[0], after[2]), (0, 100))
 
-    def test_one_arrow_per_mark_and_one_past_the_finish(self):
+    def test_one_arrow_per_mark(self):
+        # Level 0 has three check points and the finish; one more check point makes five marks.
         with LevelDir() as levels:
             levels.edit("money/level_00.json", lambda d: d["marks"].insert(0, {"kind": "CheckPoint", "at": 50}))
             level = money_level(0)
         arrows = objects_named(level, "Arrows")[0].children
-        self.assertEqual(len(arrows), 6)
-        self.assertEqual([a.active for a in arrows], [True] + [False] * 5)
-        self.assertEqual(len(component(level, "RoadMapArrows").fields["arrowsList"]), 6)
+        self.assertEqual(len(arrows), 5)
+        self.assertEqual([a.active for a in arrows], [True] + [False] * 4)
+        self.assertEqual(len(component(level, "RoadMapArrows").fields["arrowsList"]), 5)
+
+    def test_the_route_is_sampled_densely_with_its_corners(self):
+        samples = ld.route_samples([(0, 0, 0), (0, 5, 100), (30, 5, 140)])
+        self.assertIn((0, 5, 100), samples)
+        self.assertEqual(samples[-1], (30, 5, 140))
+        gaps = [math.dist((a[0], a[2]), (b[0], b[2])) for a, b in zip(samples, samples[1:])]
+        self.assertLessEqual(max(gaps), ld.ROUTE_SAMPLE + 1e-9)
 
     def test_gates_span_the_roads_width(self):
         with LevelDir() as levels:
@@ -170,7 +178,8 @@ class Dressing(unittest.TestCase):
             levels.edit("money/level_01.json", lambda d: d["route"][2].__setitem__(1, 4))
             level = money_level(1)
         route = component(level, "LevelRoute").fields
-        self.assertEqual(route["points"][2], [3100, 4, 300])
+        # The file's corners are among the route's samples, the raised one at its height.
+        self.assertIn([3100, 4, 300], route["points"])
         self.assertEqual(route["width"], 12)
         # The road piece climbing to the raised point is pitched up towards it, and lifted.
         road1 = objects_named(level, "Road1")[0]
@@ -183,7 +192,7 @@ class Dressing(unittest.TestCase):
         self.assertEqual([s.name for s in spawns], ["Level%d" % n for n in range(1, 11)])
         for s, n in zip(spawns, range(1, 11)):
             pts = component(s, "LevelRoute").fields["points"]
-            self.assertEqual(pts, [ld.vec(*p) for p in roads[ld.POINTS_KINDS[n]].road.points3])
+            self.assertEqual(pts, [ld.vec(*p) for p in ld.route_samples(roads[ld.POINTS_KINDS[n]].road.points3)])
         self.assertEqual(spawns[4].position, [220, 0.6, 0])  # level 5, a fuel delivery
 
     def test_a_money_levels_heavy_content_goes_to_its_content_files(self):
