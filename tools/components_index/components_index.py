@@ -78,6 +78,11 @@ def walk_entry(entry, types, templates):
     for comp in entry.get("components") or []:
         if isinstance(comp, dict) and isinstance(comp.get("type"), str):
             types.add(comp["type"])
+            # A level's content file is built under its LevelContent when the level is shown: what
+            # it holds is used by the scene as surely as a template instance's.
+            content = (comp.get("fields") or {}).get("content")
+            if comp["type"] == "LevelContent" and isinstance(content, str):
+                templates.add("levels/" + content)
     for child in entry.get("children") or []:
         walk_entry(child, types, templates)
 
@@ -106,10 +111,15 @@ def scan_content(content):
             if isinstance(doc, dict):
                 for entry in doc.get("objects") or []:
                     walk_entry(entry, direct[user], instances[user])
-    for stem, path in json_files(os.path.join(content, "templates")):
-        user = "templates/" + stem
-        direct[user], instances[user] = set(), set()
-        walk_entry(load_json(path), direct[user], instances[user])
+    for folder, prefix in ((os.path.join(content, "templates"), ""),
+                           (os.path.join(content, "templates", "levels"), "levels/")):
+        for stem, path in json_files(folder):
+            user = "templates/" + prefix + stem
+            direct[user], instances[user] = set(), set()
+            doc = load_json(path)
+            # A template is one object; a level's content file is a list of them.
+            for entry in doc.get("objects") or [] if isinstance(doc, dict) and "objects" in doc else [doc]:
+                walk_entry(entry, direct[user], instances[user])
     for stem, path in json_files(os.path.join(content, "settings")):
         doc = load_json(path)
         user = "settings/" + stem
