@@ -5,10 +5,12 @@
 #include "ads/ad_initializer.hpp"
 #include "frontend/money/orvo_application.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/widgets.hpp"
+#include "shared/scene_flow.hpp"
 
 namespace rl::screen {
 
@@ -45,6 +47,12 @@ std::string wholePercent(float fraction) {
 
 Routine localProgressLoader(std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider,
                             Ref<Text> text) {
+    // As the in-game loader does: a name that is no scene of the game goes to the main menu rather
+    // than leaving the full-screen panel up for good.
+    if (!flow::hasScene(sceneName)) {
+        log::error("loading: no scene \"" + sceneName + "\"; going to the main menu");
+        sceneName = "MainMenu";
+    }
     setActive(panel, true);
     std::shared_ptr<AsyncOperation> op = SceneLoading::LoadSceneAsync(sceneName);
     while (op && !op->isDone() && !op->failed()) {
@@ -53,6 +61,8 @@ Routine localProgressLoader(std::string sceneName, Ref<GameObject> panel, Ref<Sl
         if (text) text->text = wholePercent(v);
         co_await NextFrame{};
     }
+    // A scene refused as it loads leaves the player on this screen: give it back to them.
+    if (!op || op->failed()) setActive(panel, false);
 }
 
 } // namespace rl::screen

@@ -373,7 +373,7 @@ def mode_selection():
         comp("SceneButton"),
         menu_keys("Canvas/ChallengeButton", []),
     ])
-    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(), screen, ui])
 
 
 def level_selection():
@@ -403,7 +403,7 @@ def level_selection():
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/Levels/Level1", []),
     ])
-    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(), screen, ui])
 
 
 def daily_reward():
