@@ -1,8 +1,11 @@
 #include "audio/points/sound_controller_scr.hpp"
 
+#include <charconv>
+
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
@@ -100,6 +103,21 @@ void SoundControllerScr::SetPlayerPrefValue(const std::string& instrument, int i
     PlayerPrefs::SetInt(instrument, isEnable);
 }
 
+void SoundControllerScr::SetPlayerPrefValueBinding(const std::string& instrumentAndValue) {
+    const std::size_t eq = instrumentAndValue.rfind('=');
+    int value = 0;
+    if (eq != std::string::npos && eq > 0) {
+        const char* first = instrumentAndValue.data() + eq + 1;
+        const char* last = instrumentAndValue.data() + instrumentAndValue.size();
+        const auto [end, ec] = std::from_chars(first, last, value);
+        if (ec == std::errc() && end == last && first != last) {
+            SetPlayerPrefValue(instrumentAndValue.substr(0, eq), value);
+            return;
+        }
+    }
+    log::error("SetPlayerPrefValue: \"" + instrumentAndValue + "\" is not KEY=NUMBER; nothing stored");
+}
+
 static const Registrar<SoundControllerScr> reg("SoundControllerScr", [](TypeBuilder<SoundControllerScr>& t) {
     t.field("menuMusic", &SoundControllerScr::menuMusic);
     t.field("btnClickSound", &SoundControllerScr::btnClickSound);
@@ -127,6 +145,7 @@ static const Registrar<SoundControllerScr> reg("SoundControllerScr", [](TypeBuil
     t.method("CheckPointSound", &SoundControllerScr::CheckPointSound);
     t.method("GameOverSound", &SoundControllerScr::GameOverSound);
     t.method("GameComplete", &SoundControllerScr::GameComplete);
+    t.method("SetPlayerPrefValue", &SoundControllerScr::SetPlayerPrefValueBinding);
 });
 
 } // namespace rl

@@ -47,6 +47,9 @@ public:
     void GameOverSound();
     void GameComplete();
     void SetPlayerPrefValue(const std::string& instrument, int isEnable);
+    // The same for a button or an automation call, which carry one text: "instrument=isEnable"
+    // ("IsMusicOn=1"). A text without a whole number after its last "=" is logged and stores nothing.
+    void SetPlayerPrefValueBinding(const std::string& instrumentAndValue);
 
 private:
     void oneShot(const Ref<AudioClip>& clip);
