@@ -1,5 +1,6 @@
 #include "audio/money/sound_controller.hpp"
 
+#include "audio/points/sound_controller_scr.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
@@ -25,6 +26,8 @@ bool SoundController::IsMusicOn() {
 }
 
 void SoundController::Awake() {
+    // The points chain's controller, kept alive across its scenes, leaves once this chain starts.
+    if (SoundControllerScr* other = SoundControllerScr::instance_.get()) other->leave();
     if (!instance_) {
         // Survival works on roots: keep the whole tree the controller sits in.
         world().DontDestroyOnLoad(transform().root()->gameObject());
@@ -32,6 +35,13 @@ void SoundController::Awake() {
     } else if (instance_.get() != this) {
         world().Destroy(&gameObject());
     }
+}
+
+void SoundController::leave() {
+    if (AudioSource* s = audioLoop.get()) s->Stop();
+    if (AudioSource* s = audioPlayOneShoot.get()) s->Stop();
+    if (instance_.get() == this) instance_.reset();
+    world().Destroy(&transform().root()->gameObject());
 }
 
 void SoundController::oneShot(const Ref<AudioClip>& clip) {

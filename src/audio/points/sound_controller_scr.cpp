@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "audio/money/sound_controller.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
@@ -28,6 +29,8 @@ bool SoundControllerScr::IsMusicOn() {
 }
 
 void SoundControllerScr::Awake() {
+    // The money chain's controller, kept alive across its scenes, leaves once this chain starts.
+    if (SoundController* other = SoundController::instance_.get()) other->leave();
     if (!instance_) {
         // Survival works on roots: keep the whole tree the controller sits in.
         world().DontDestroyOnLoad(transform().root()->gameObject());
@@ -35,6 +38,13 @@ void SoundControllerScr::Awake() {
     } else if (instance_.get() != this) {
         world().Destroy(&gameObject());
     }
+}
+
+void SoundControllerScr::leave() {
+    if (AudioSource* s = audioLoop.get()) s->Stop();
+    if (AudioSource* s = audioPlayOneShoot.get()) s->Stop();
+    if (instance_.get() == this) instance_.reset();
+    world().Destroy(&transform().root()->gameObject());
 }
 
 void SoundControllerScr::oneShot(const Ref<AudioClip>& clip) {
