@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "ads/orvo_settings.hpp"
+#include "ads/sorel_wp8.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -14,6 +16,7 @@
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/sdk/ad_overlay.hpp"
+#include "platform/sdk/desktop_ad_host.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/imgui_ui.hpp"
 
@@ -161,6 +164,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
                            Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
     };
     if (!audio::enableDevice(world)) log::info("window: playing without sound");
+    // This runner is the host application of the ad bridge: it serves the bridge's requests with
+    // the simulated networks' overlays, for the first network's publisher.
+    sdk::installDesktopAdHost(world);
+    SorelWP8::pubID = OrvoSettings::getSOREL_PROJECT_ID_ANDROID();
     startGame(world, opts);
     bool screenSaverOff = false;
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the money chain's menu scenes (main menu, shops, mode and level selection, daily reward).
+"""Writes the money chain's menu scenes (main menu, shops, mode and level selection, daily reward,
+the ad test screens).
 
 The screens share one look (panels, buttons, titles, the coin balance), so they are built here from
 a few helpers instead of by hand.
@@ -223,6 +224,9 @@ def main_menu():
         button("ShareButton", "share", (520, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
         button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
                [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
+        # The developers' ad test screen, kept small in a corner.
+        button("AdTestButton", "ad test", (-24, 20), (120, 40), [bind(mm, "MainMenuHandler", "LoadAdsTestSceneWithLoadingScreen")],
+               PANEL, 18, anchor=(1, 0), label_color=GREY),
         text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
@@ -425,6 +429,93 @@ def daily_reward():
     return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
 
 
+def test_grid(rows, top=150, step=78, width=360, height=62):
+    """Rows of up to three buttons, `(name, label, bindings)` each, centred on the screen."""
+    out = []
+    for r, row in enumerate(rows):
+        for i, (name, label, bindings) in enumerate(row):
+            x = 390 * i - 195 * (len(row) - 1)
+            out.append(button(name, label, (x, top - r * step), (width, height), bindings, BUTTON, 22))
+    return out
+
+
+def score_line():
+    """The daily-reward kit's coin count, as the ad test screens show it."""
+    return image("ScoreLine", (30, -30), (380, 64), PANEL, anchor=(0, 1), pivot=(0, 1), children=[
+        text("Label", "EARNED COINS", (-70, 0), (200, 50), 22, GREY, "MiddleLeft"),
+        text("TotalScore", "0", (110, 0), (140, 56), 32, GOLD, "MiddleLeft", bold=True),
+    ])
+
+
+def ads_test_scene():
+    """The ad test screen: every ad manager operation on a button of its own, for a developer."""
+    t = "Tester"
+    call = lambda method: [bind(t, "AdCallingTest", method)]
+    rows = [
+        [("BackToMenuAd", "BACK-TO-MENU AD", call("ShowBackToMainMenuAd")),
+         ("CompleteAd", "LEVEL COMPLETE AD", call("ShowGameCompleteAd")),
+         ("FailAd", "LEVEL FAILED AD", call("ShowGameFailAd"))],
+        [("Interstitial", "SOREL INTERSTITIAL", call("ShowSorelIntestetial")),
+         ("CorvaVideo", "CORVA VIDEO", call("ShowCorvaAds")),
+         ("CoinsVideo", "CORVA COINS VIDEO", call("CorvaCoinsRewardedVideo"))],
+        [("ShowBanner", "SHOW BANNER", call("ShowBanner")),
+         ("HideBanner", "HIDE BANNER", call("HideBanner")),
+         ("AllAds", "ALL ADS", call("ShowAllAds"))],
+        [("Brisa", "BRISA (NONE)", call("ShowBrisa")),
+         ("BrisaVideo", "BRISA VIDEO (NONE)", call("ShowBrisaRewardedVideo")),
+         ("ShowObj", "SHOW MARKER", call("ShowButton"))],
+        [("HideObj", "HIDE MARKER", call("HideButton")),
+         ("Reload", "RELOAD SCREEN", call("PlayButtonOnClick")),
+         ("AdView", "BANNER TESTS  >", [bind(t, "AdsTestSceneHandler", "BackButtonPressed")])],
+    ]
+    ui = canvas(title("AD TEST", "every ad operation on its own button") + [
+        score_line(),
+        Obj("Buttons", [rect(stretch=True)], test_grid(rows)),
+        image("Marker", (0, -250), (220, 52), ACCENT_DARK, children=[
+            text("Label", "MARKER", (0, 0), (220, 50), 24, WHITE, bold=True)]),
+        button("BackButton", "BACK", (40, 40), (220, 80), call("BackButtonOnClick"), BUTTON, 32, anchor=(0, 0)),
+    ])
+    tester = Obj(t, [
+        comp("AdCallingTest", TotalScore=ref("Canvas/ScoreLine/TotalScore", "Text"), OBJ=ref("Canvas/Marker")),
+        comp("AdsTestSceneHandler"),
+        comp("SelectionScreenBackHandler", BackSceneName="MainMenu", ShowBannerInThisScene=False),
+        menu_keys("Canvas/Buttons/BackToMenuAd", []),
+    ])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+                  tester, ui])
+
+
+def ad_view_scene():
+    """The ad view test screen: the banners of both networks and of the host bridge, on and off."""
+    t = "Tester"
+    call = lambda kind, method: [bind(t, kind, method)]
+    rows = [
+        [("CorvaBanner", "CORVA BANNER", call("CorvaBannerAds_Test", "ShowCorvaBannerButtonOnClick")),
+         ("HideCorvaBanner", "HIDE CORVA BANNER", call("CorvaBannerAds_Test", "HideCorvaBannerButtonOnClick"))],
+        [("SorelBanner", "SOREL BANNER", call("AdCallingTest", "ShowBanner")),
+         ("HideSorelBanner", "HIDE SOREL BANNER", call("AdCallingTest", "HideBanner"))],
+        [("HostInterstitial", "HOST INTERSTITIAL", call("SorelWP8", "showSorelInterstitial")),
+         ("HostBanner", "HOST BANNER", call("SorelWP8", "showBanner")),
+         ("HideHostBanner", "HIDE HOST BANNER", call("SorelWP8", "hideBanner"))],
+        [("AdTest", "<  AD TEST", call("AdCallingTest", "PlayButtonOnClick"))],
+    ]
+    ui = canvas(title("BANNER TESTS", "the second network waits for its placement; each press waits on its own") + [
+        score_line(),
+        Obj("Buttons", [rect(stretch=True)], test_grid(rows, top=130, step=90)),
+        button("BackButton", "BACK", (40, 40), (220, 80), call("AdCallingTest", "BackButtonOnClick"), BUTTON, 32,
+               anchor=(0, 0)),
+    ])
+    tester = Obj(t, [
+        comp("AdCallingTest", TotalScore=ref("Canvas/ScoreLine/TotalScore", "Text")),
+        comp("CorvaBannerAds_Test"),
+        comp("SorelWP8"),
+        comp("SelectionScreenBackHandler", BackSceneName="AdsTestScene", ShowBannerInThisScene=False),
+        menu_keys("Canvas/Buttons/CorvaBanner", []),
+    ])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+                  tester, ui])
+
+
 def free_mode():
     """Free ride: the riding test track with no timer and no missions; Escape leaves for mode selection."""
     with open(os.path.join(sk.ROOT, "content", "scenes", "test", "TestTrack.json")) as f:
@@ -448,6 +539,8 @@ SCENES = {
     "ModeSelection.json": mode_selection,
     "LevelSelection.json": level_selection,
     "TimeManagerDailyReward.json": daily_reward,
+    "AdsTestScene.json": ads_test_scene,
+    "AdViewScene.json": ad_view_scene,
 }
 
 
