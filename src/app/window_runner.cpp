@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/orvo_settings.hpp"
+#include "ads/sorel_wp8.hpp"
 #include "app/designer_view.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
@@ -17,6 +19,7 @@
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/sdk/ad_overlay.hpp"
+#include "platform/sdk/desktop_ad_host.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/imgui_ui.hpp"
 #include "platform/ui/screen_labels.hpp"
@@ -184,6 +187,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
                            Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
     };
     if (!audio::enableDevice(world)) log::info("window: playing without sound");
+    // This runner is the host application of the ad bridge: it serves the bridge's requests with
+    // the simulated networks' overlays, for the first network's publisher.
+    sdk::installDesktopAdHost(world);
+    SorelWP8::pubID = OrvoSettings::getSOREL_PROJECT_ID_ANDROID();
     startGame(world, opts);
     bool screenSaverOff = false;
 

@@ -5,6 +5,7 @@
 
 #include "ads/ad_initializer.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/device.hpp"
@@ -48,6 +49,12 @@ std::string wholePercent(float fraction) {
 
 Routine localProgressLoader(World& world, std::string sceneName, Ref<GameObject> panel, Ref<Slider> slider,
                             Ref<Text> text) {
+    // As the in-game loader does: a name that is no scene of the game goes to the main menu rather
+    // than leaving the full-screen panel up for good.
+    if (!SceneManager::of(world).hasScene(sceneName)) {
+        log::error("loading: no scene \"" + sceneName + "\"; going to the main menu");
+        sceneName = "MainMenu";
+    }
     setActive(panel, true);
     std::shared_ptr<AsyncOperation> op = SceneManager::of(world).LoadSceneAsync(sceneName);
     while (op && !op->isDone() && !op->failed()) {
@@ -56,6 +63,8 @@ Routine localProgressLoader(World& world, std::string sceneName, Ref<GameObject>
         if (text) text->text = wholePercent(v);
         co_await NextFrame{};
     }
+    // A scene refused as it loads leaves the player on this screen: give it back to them.
+    if (!op || op->failed()) setActive(panel, false);
 }
 
 } // namespace rl::screen

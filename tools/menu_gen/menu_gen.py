@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the money chain's menu scenes (main menu, shops, mode and level selection, daily reward).
+"""Writes the money chain's menu scenes (main menu, shops, mode and level selection, quick ride,
+daily reward, the ad test screens).
 
 The screens share one look (panels, buttons, titles, the coin balance), so they are built here from
 a few helpers instead of by hand.
@@ -185,6 +186,21 @@ def rider_model(name, suit, helmet, active):
     return Obj(name, [], parts, active=active, rotation=[0, 160, 0])
 
 
+# The money chain's four bikes and riders, by the shops' index.
+BIKE_NAMES = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000"]
+RIDER_NAMES = ["ROOKIE", "DESERT FOX", "NIGHT RIDER", "CHAMPION"]
+BIKE_LOOKS = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
+              ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True)]
+
+
+def shop_bike(name, i, active):
+    return bike_model(name, BIKE_LOOKS[i][0], BIKE_LOOKS[i][1], BIKE_LOOKS[i][2], active)
+
+
+def shop_rider(name, i, active):
+    return rider_model(name, list(RIDER_SUITS[i]) + [1], list(RIDER_HELMETS[i]) + [1], active)
+
+
 def sound_controller():
     return Instance("sound_controller", "SoundController")
 
@@ -223,6 +239,9 @@ def main_menu():
         button("ShareButton", "share", (520, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
         button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
                [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
+        # The developers' ad test screen, kept small in a corner.
+        button("AdTestButton", "ad test", (-24, 20), (120, 40), [bind(mm, "MainMenuHandler", "LoadAdsTestSceneWithLoadingScreen")],
+               PANEL, 18, anchor=(1, 0), label_color=GREY),
         text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
@@ -284,18 +303,9 @@ def carousel_screen(kind):
     shop_type = "BikeSelections" if bike else "RiderSelection"
     method = "bikeSelectionsControler" if bike else "riderSelectionControler"
     ctl = lambda choice: bind("Shop", shop_type, method, choice)
-    names = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000"] if bike else \
-            ["ROOKIE", "DESERT FOX", "NIGHT RIDER", "CHAMPION"]
+    names = BIKE_NAMES if bike else RIDER_NAMES
     prices = [0, 10000, 20000, 50000] if bike else [0, 10000, 15000, 20000]
-    looks = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
-             ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True)]
-    suits = [(list(RIDER_SUITS[i]) + [1], list(RIDER_HELMETS[i]) + [1]) for i in range(4)]
-    models = []
-    for i in range(4):
-        if bike:
-            models.append(bike_model("Model%d" % i, looks[i][0], looks[i][1], looks[i][2], i == 0))
-        else:
-            models.append(rider_model("Model%d" % i, suits[i][0], suits[i][1], i == 0))
+    models = [shop_bike("Model%d" % i, i, i == 0) if bike else shop_rider("Model%d" % i, i, i == 0) for i in range(4)]
     turntable = Obj("Turntable", [comp("Turntable", degreesPerSecond=20)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
     ] + models)
@@ -357,10 +367,12 @@ def mode_selection():
     ctl = lambda choice: bind("Screen", "ModeSelection", "ModeSelectionControler", choice)
     ui = canvas(title("CHOOSE A MODE") + [
         balance(),
-        button("ChallengeButton", "CHALLENGE", (-250, 0), (420, 260), [ctl(1)], ACCENT, 44,
+        button("ChallengeButton", "CHALLENGE", (-250, 40), (420, 260), [ctl(1)], ACCENT, 44,
                children=[text("Info", "timed missions, coins, unlocks", (0, -90), (400, 40), 20, WHITE)]),
-        button("FreeRideButton", "FREE RIDE", (250, 0), (420, 260), [ctl(0)], BUTTON, 44,
+        button("FreeRideButton", "FREE RIDE", (250, 40), (420, 260), [ctl(0)], BUTTON, 44,
                children=[text("Info", "no timer, just ride", (0, -90), (400, 40), 20, GREY)]),
+        button("QuickRideButton", "QUICK RIDE", (0, -165), (920, 100), [ctl(3)], GREEN, 34,
+               children=[text("Info", "your bike, your rider, your newest level", (0, -34), (600, 30), 18, WHITE)]),
         button("BackButton", "BACK", (40, 40), (220, 80), [bind("Screen", "SceneButton", "LoadWithLoadingScreen", "RiderSelection")],
                BUTTON, 32, anchor=(0, 0)),
         loading_panel(),
@@ -373,7 +385,7 @@ def mode_selection():
         comp("SceneButton"),
         menu_keys("Canvas/ChallengeButton", []),
     ])
-    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(), screen, ui])
 
 
 def level_selection():
@@ -403,7 +415,57 @@ def level_selection():
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/Levels/Level1", []),
     ])
-    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(), screen, ui])
+
+
+def jeep_selection():
+    """The quick ride ("JeepSelection"): an owned bike and rider on a turntable and an opened level,
+    each changed with its arrows, and RIDE straight into the level."""
+    ctl = lambda choice: bind("Screen", "JeepSelection", "jeepSelectionControler", choice)
+
+    def row(name, caption, y, prev, nxt, names):
+        return image(name, (330, y), (560, 100), PANEL, children=[
+            text("Caption", caption, (-205, 0), (120, 40), 22, GREY, "MiddleLeft"),
+            button("Previous", "<", (-95, 0), (72, 72), [ctl(prev)], BUTTON, 40),
+            Obj("Names", [rect((90, 0), (280, 60))], [
+                text("Name%d" % i, n, (0, 0), (280, 60), 28, WHITE, bold=True, active=i == 0) for i, n in enumerate(names)]),
+            button("Next", ">", (240, 0), (72, 72), [ctl(nxt)], BUTTON, 40),
+        ])
+
+    ui = canvas(title("QUICK RIDE", "what you have earned, straight onto the road") + [
+        balance(),
+        row("BikeRow", "BIKE", 150, 3, 2, BIKE_NAMES),
+        row("RiderRow", "RIDER", 30, 5, 4, RIDER_NAMES),
+        row("LevelRow", "LEVEL", -90, 7, 6, ["LEVEL 1"]),
+        text("Summary", "", (330, -175), (560, 40), 20, GREY),
+        button("RideButton", "RIDE", (-40, 40), (280, 90), [ctl(0)], ACCENT, 44, anchor=(1, 0)),
+        button("BackButton", "BACK", (40, 40), (220, 80), [ctl(1)], BUTTON, 32, anchor=(0, 0)),
+    ], backdrop=0.0)
+    arrow = lambda row_name, side: ref("Canvas/%s/%s" % (row_name, side), "Button")
+    screen = Obj("Screen", [
+        comp("JeepSelection",
+             bikeModels=[ref("Showroom/Bike%d" % i) for i in range(4)],
+             bikeNames=[ref("Canvas/BikeRow/Names/Name%d" % i) for i in range(4)],
+             riderModels=[ref("Showroom/Rider%d" % i) for i in range(4)],
+             riderNames=[ref("Canvas/RiderRow/Names/Name%d" % i) for i in range(4)],
+             levelText=ref("Canvas/LevelRow/Names/Name0", "Text"),
+             summaryText=ref("Canvas/Summary", "Text"),
+             bikeArrowLeft=arrow("BikeRow", "Previous"), bikeArrowRight=arrow("BikeRow", "Next"),
+             riderArrowLeft=arrow("RiderRow", "Previous"), riderArrowRight=arrow("RiderRow", "Next"),
+             levelArrowLeft=arrow("LevelRow", "Previous"), levelArrowRight=arrow("LevelRow", "Next")),
+        comp("SelectionScreenBackHandler", BackSceneName="ModeSelection", ShowBannerInThisScene=True),
+        comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
+        menu_keys("Canvas/RideButton", []),
+    ])
+    bikes = [Obj("Bike%d" % i, [], [shop_bike("Model", i, True)], active=i == 0, position=[-0.55, 0, 0])
+             for i in range(4)]
+    riders = [Obj("Rider%d" % i, [], [shop_rider("Model", i, True)], active=i == 0, position=[0.85, 0, 0.2])
+              for i in range(4)]
+    showroom = Obj("Showroom", [comp("Turntable", degreesPerSecond=16)], [
+        part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (3.4, 0.05, 3.4)),
+    ] + bikes + riders, position=[-1.35, 0, 0])
+    return Scene([camera([0, 1.5, -6.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+                  screen, showroom, ui])
 
 
 def daily_reward():
@@ -423,6 +485,93 @@ def daily_reward():
         menu_keys("Canvas/ClaimButton", []),
     ])
     return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), screen, ui])
+
+
+def test_grid(rows, top=150, step=78, width=360, height=62):
+    """Rows of up to three buttons, `(name, label, bindings)` each, centred on the screen."""
+    out = []
+    for r, row in enumerate(rows):
+        for i, (name, label, bindings) in enumerate(row):
+            x = 390 * i - 195 * (len(row) - 1)
+            out.append(button(name, label, (x, top - r * step), (width, height), bindings, BUTTON, 22))
+    return out
+
+
+def score_line():
+    """The daily-reward kit's coin count, as the ad test screens show it."""
+    return image("ScoreLine", (30, -30), (380, 64), PANEL, anchor=(0, 1), pivot=(0, 1), children=[
+        text("Label", "EARNED COINS", (-70, 0), (200, 50), 22, GREY, "MiddleLeft"),
+        text("TotalScore", "0", (110, 0), (140, 56), 32, GOLD, "MiddleLeft", bold=True),
+    ])
+
+
+def ads_test_scene():
+    """The ad test screen: every ad manager operation on a button of its own, for a developer."""
+    t = "Tester"
+    call = lambda method: [bind(t, "AdCallingTest", method)]
+    rows = [
+        [("BackToMenuAd", "BACK-TO-MENU AD", call("ShowBackToMainMenuAd")),
+         ("CompleteAd", "LEVEL COMPLETE AD", call("ShowGameCompleteAd")),
+         ("FailAd", "LEVEL FAILED AD", call("ShowGameFailAd"))],
+        [("Interstitial", "SOREL INTERSTITIAL", call("ShowSorelIntestetial")),
+         ("CorvaVideo", "CORVA VIDEO", call("ShowCorvaAds")),
+         ("CoinsVideo", "CORVA COINS VIDEO", call("CorvaCoinsRewardedVideo"))],
+        [("ShowBanner", "SHOW BANNER", call("ShowBanner")),
+         ("HideBanner", "HIDE BANNER", call("HideBanner")),
+         ("AllAds", "ALL ADS", call("ShowAllAds"))],
+        [("Brisa", "BRISA (NONE)", call("ShowBrisa")),
+         ("BrisaVideo", "BRISA VIDEO (NONE)", call("ShowBrisaRewardedVideo")),
+         ("ShowObj", "SHOW MARKER", call("ShowButton"))],
+        [("HideObj", "HIDE MARKER", call("HideButton")),
+         ("Reload", "RELOAD SCREEN", call("PlayButtonOnClick")),
+         ("AdView", "BANNER TESTS  >", [bind(t, "AdsTestSceneHandler", "BackButtonPressed")])],
+    ]
+    ui = canvas(title("AD TEST", "every ad operation on its own button") + [
+        score_line(),
+        Obj("Buttons", [rect(stretch=True)], test_grid(rows)),
+        image("Marker", (0, -250), (220, 52), ACCENT_DARK, children=[
+            text("Label", "MARKER", (0, 0), (220, 50), 24, WHITE, bold=True)]),
+        button("BackButton", "BACK", (40, 40), (220, 80), call("BackButtonOnClick"), BUTTON, 32, anchor=(0, 0)),
+    ])
+    tester = Obj(t, [
+        comp("AdCallingTest", TotalScore=ref("Canvas/ScoreLine/TotalScore", "Text"), OBJ=ref("Canvas/Marker")),
+        comp("AdsTestSceneHandler"),
+        comp("SelectionScreenBackHandler", BackSceneName="MainMenu", ShowBannerInThisScene=False),
+        menu_keys("Canvas/Buttons/BackToMenuAd", []),
+    ])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+                  tester, ui])
+
+
+def ad_view_scene():
+    """The ad view test screen: the banners of both networks and of the host bridge, on and off."""
+    t = "Tester"
+    call = lambda kind, method: [bind(t, kind, method)]
+    rows = [
+        [("CorvaBanner", "CORVA BANNER", call("CorvaBannerAds_Test", "ShowCorvaBannerButtonOnClick")),
+         ("HideCorvaBanner", "HIDE CORVA BANNER", call("CorvaBannerAds_Test", "HideCorvaBannerButtonOnClick"))],
+        [("SorelBanner", "SOREL BANNER", call("AdCallingTest", "ShowBanner")),
+         ("HideSorelBanner", "HIDE SOREL BANNER", call("AdCallingTest", "HideBanner"))],
+        [("HostInterstitial", "HOST INTERSTITIAL", call("SorelWP8", "showSorelInterstitial")),
+         ("HostBanner", "HOST BANNER", call("SorelWP8", "showBanner")),
+         ("HideHostBanner", "HIDE HOST BANNER", call("SorelWP8", "hideBanner"))],
+        [("AdTest", "<  AD TEST", call("AdCallingTest", "PlayButtonOnClick"))],
+    ]
+    ui = canvas(title("BANNER TESTS", "the second network waits for its placement; each press waits on its own") + [
+        score_line(),
+        Obj("Buttons", [rect(stretch=True)], test_grid(rows, top=130, step=90)),
+        button("BackButton", "BACK", (40, 40), (220, 80), call("AdCallingTest", "BackButtonOnClick"), BUTTON, 32,
+               anchor=(0, 0)),
+    ])
+    tester = Obj(t, [
+        comp("AdCallingTest", TotalScore=ref("Canvas/ScoreLine/TotalScore", "Text")),
+        comp("CorvaBannerAds_Test"),
+        comp("SorelWP8"),
+        comp("SelectionScreenBackHandler", BackSceneName="AdsTestScene", ShowBannerInThisScene=False),
+        menu_keys("Canvas/Buttons/CorvaBanner", []),
+    ])
+    return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
+                  tester, ui])
 
 
 def free_mode():
@@ -448,6 +597,9 @@ SCENES = {
     "ModeSelection.json": mode_selection,
     "LevelSelection.json": level_selection,
     "TimeManagerDailyReward.json": daily_reward,
+    "JeepSelection.json": jeep_selection,
+    "AdsTestScene.json": ads_test_scene,
+    "AdViewScene.json": ad_view_scene,
 }
 
 

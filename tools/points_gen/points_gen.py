@@ -127,7 +127,7 @@ def bike_selection():
         text("GoalImage3", GOALS[3], (0, 60), (560, 60), 26, WHITE, active=False),
         text("_2ndGoalImage3", "mind the time: the clock keeps running", (0, 10), (560, 40), 20, GREY, active=False),
     ]
-    ui = canvas(title("CHOOSE YOUR BIKE", "pick a bike below, then PLAY") + [
+    ui = canvas(title("CHOOSE YOUR BIKE", "Choose a bike: click its card, then PLAY") + [
         image("Balance", (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
             image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
             text("Points", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True)]),
@@ -172,7 +172,8 @@ def bike_selection():
             successfullyPurchasePanel=ref("Canvas/SuccessfullyPurchasePanel"),
             notEnoughCash=ref("Canvas/NotEnoughCash"),
             Purchased_buyBtnsArray=[ref(p) for p in price_tags],
-            buyBtns=[ref("Canvas/BikePanel/BuyButtons/Buy%d" % i) for i in range(BIKES)])),
+            buyBtns=[ref("Canvas/BikePanel/BuyButtons/Buy%d" % i) for i in range(BIKES)],
+            choiceText=ref("Canvas/Subtitle", "Text"))),
         back_key("ModeSelection"),
         menu_keys("Canvas/BikePanel/Cards/_0/Card", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
                                                 "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"]),

@@ -1,5 +1,6 @@
 #include "audio/money/sound_controller.hpp"
 
+#include "audio/chain_music.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
@@ -25,13 +26,24 @@ bool SoundController::IsMusicOn() {
 }
 
 void SoundController::Awake() {
+    // The other chain's controller, kept alive across its scenes, leaves once this chain starts.
+    chain_music::dismissOthers("money");
     if (!instance_) {
         // Survival works on roots: keep the whole tree the controller sits in.
         world().DontDestroyOnLoad(transform().root()->gameObject());
         instance_ = this;
+        chain_music::registerKept("money", *this,
+                                  [](Component& c) { static_cast<SoundController&>(c).leave(); });
     } else if (instance_.get() != this) {
         world().Destroy(&gameObject());
     }
+}
+
+void SoundController::leave() {
+    if (AudioSource* s = audioLoop.get()) s->Stop();
+    if (AudioSource* s = audioPlayOneShoot.get()) s->Stop();
+    if (instance_.get() == this) instance_.reset();
+    world().Destroy(&transform().root()->gameObject());
 }
 
 void SoundController::oneShot(const Ref<AudioClip>& clip) {

@@ -32,6 +32,9 @@ public:
     static bool IsMusicOn();
 
     void Awake() override;
+    // Leaves the run: its music stops and the kept instance goes with its tree. The other chain's
+    // controller calls it when that chain starts, so one chain's music never plays under the other's.
+    void leave();
 
     void ButtonClickPlay();
     void MenuMusicPlay();

@@ -1,8 +1,12 @@
 #include "audio/points/sound_controller_scr.hpp"
 
+#include <charconv>
+
+#include "audio/chain_music.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
@@ -25,13 +29,24 @@ bool SoundControllerScr::IsMusicOn() {
 }
 
 void SoundControllerScr::Awake() {
+    // The other chain's controller, kept alive across its scenes, leaves once this chain starts.
+    chain_music::dismissOthers("points");
     if (!instance_) {
         // Survival works on roots: keep the whole tree the controller sits in.
         world().DontDestroyOnLoad(transform().root()->gameObject());
         instance_ = this;
+        chain_music::registerKept("points", *this,
+                                  [](Component& c) { static_cast<SoundControllerScr&>(c).leave(); });
     } else if (instance_.get() != this) {
         world().Destroy(&gameObject());
     }
+}
+
+void SoundControllerScr::leave() {
+    if (AudioSource* s = audioLoop.get()) s->Stop();
+    if (AudioSource* s = audioPlayOneShoot.get()) s->Stop();
+    if (instance_.get() == this) instance_.reset();
+    world().Destroy(&transform().root()->gameObject());
 }
 
 void SoundControllerScr::oneShot(const Ref<AudioClip>& clip) {
@@ -100,6 +115,21 @@ void SoundControllerScr::SetPlayerPrefValue(const std::string& instrument, int i
     PlayerPrefs::SetInt(instrument, isEnable);
 }
 
+void SoundControllerScr::SetPlayerPrefValueBinding(const std::string& instrumentAndValue) {
+    const std::size_t eq = instrumentAndValue.rfind('=');
+    int value = 0;
+    if (eq != std::string::npos && eq > 0) {
+        const char* first = instrumentAndValue.data() + eq + 1;
+        const char* last = instrumentAndValue.data() + instrumentAndValue.size();
+        const auto [end, ec] = std::from_chars(first, last, value);
+        if (ec == std::errc() && end == last && first != last) {
+            SetPlayerPrefValue(instrumentAndValue.substr(0, eq), value);
+            return;
+        }
+    }
+    log::error("SetPlayerPrefValue: \"" + instrumentAndValue + "\" is not KEY=NUMBER; nothing stored");
+}
+
 static const Registrar<SoundControllerScr> reg("SoundControllerScr", [](TypeBuilder<SoundControllerScr>& t) {
     t.field("menuMusic", &SoundControllerScr::menuMusic);
     t.field("btnClickSound", &SoundControllerScr::btnClickSound);
@@ -127,6 +157,7 @@ static const Registrar<SoundControllerScr> reg("SoundControllerScr", [](TypeBuil
     t.method("CheckPointSound", &SoundControllerScr::CheckPointSound);
     t.method("GameOverSound", &SoundControllerScr::GameOverSound);
     t.method("GameComplete", &SoundControllerScr::GameComplete);
+    t.method("SetPlayerPrefValue", &SoundControllerScr::SetPlayerPrefValueBinding);
 });
 
 } // namespace rl

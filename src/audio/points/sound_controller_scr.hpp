@@ -33,6 +33,9 @@ public:
     static bool IsMusicOn();
 
     void Awake() override;
+    // Leaves the run: its music stops and the kept instance goes with its tree. The other chain's
+    // controller calls it when that chain starts, so one chain's music never plays under the other's.
+    void leave();
 
     void MenuMusicPlay();
     void InGamePlay();
@@ -47,6 +50,9 @@ public:
     void GameOverSound();
     void GameComplete();
     void SetPlayerPrefValue(const std::string& instrument, int isEnable);
+    // The same for a button or an automation call, which carry one text: "instrument=isEnable"
+    // ("IsMusicOn=1"). A text without a whole number after its last "=" is logged and stores nothing.
+    void SetPlayerPrefValueBinding(const std::string& instrumentAndValue);
 
 private:
     void oneShot(const Ref<AudioClip>& clip);

@@ -22,7 +22,7 @@ public:
     enum class ModeChoice {
         FreeRide = 0,   // free mode: the free-ride scene
         Challenge = 1,  // challenge mode: on to level selection
-        JeepScreen = 3, // the jeep selection screen; the stored mode stays as it was
+        JeepScreen = 3, // the quick ride ("JeepSelection"); the stored mode stays as it was
     };
 
     // The mode buttons' entry point, with the number a button binds; any other number does nothing.

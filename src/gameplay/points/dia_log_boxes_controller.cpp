@@ -58,13 +58,18 @@ void DiaLogBoxesController::Start() {
 }
 
 void DiaLogBoxesController::Update() {
+    // Found while the bike that carries it is up: a finished level hides it.
+    manager();
     if (TimeCounter* t = timer.get())
         if (t->Minutes == 0 && t->Seconds == 0) OnLevelFailed();
 }
 
+// The first outcome holds: a level already finished (its completion dialog waiting) or failed does
+// not fail again when the clock runs out.
 void DiaLogBoxesController::OnLevelFailed() {
     if (!UpdateCheck) return;
     UpdateCheck = false;
+    if (GamePlay* gp = manager(); gp && !gp->timeUp()) return;
     if (SoundControllerScr* s = soundController.get()) {
         s->StopMusicPlay();
         s->GameOverSound();

@@ -263,8 +263,7 @@ void GamePlay::OnTriggerEnter(Collider& other) {
         if (sound) sound->CheckPointSound();
     if (name == "4") {
         PlayerPrefs::SetInt(keys::Racer, 0);
-        OnComplete();
-        if (sound) {
+        if (complete() && sound) {
             sound->StopMusicPlay();
             sound->GameComplete();
         }
@@ -301,13 +300,28 @@ void GamePlay::OnCollisionEnter(const Collision& c) {
 }
 
 // A failed level plays the game-over cue: the completion fanfare would tell the player the
-// opposite of what happened.
+// opposite of what happened. A finished level no longer falls, and a level whose time is up keeps
+// its own dialog; each new fall of a level still being ridden or fallen shows the dialog again.
 void GamePlay::OnLevelFailed() {
+    if (outcome == Outcome::Complete || outcome == Outcome::TimeUp) return;
+    outcome = Outcome::Fell;
     if (SoundControllerScr* s = soundController.get()) s->GameOverSound();
     show(LevelFailedDialogBox, true);
 }
 
+bool GamePlay::timeUp() {
+    if (outcome != Outcome::Open) return false;
+    outcome = Outcome::TimeUp;
+    return true;
+}
+
 void GamePlay::OnComplete() {
+    complete();
+}
+
+bool GamePlay::complete() {
+    if (outcome != Outcome::Open) return false;
+    outcome = Outcome::Complete;
     const int before = PlayerPrefs::GetInt(keys::Points);
     log::info(std::to_string(before));
     if (Text* t = Points.get()) t->text = std::to_string(kLevelPoints);
@@ -322,6 +336,7 @@ void GamePlay::OnComplete() {
         // The manager sits on this bike: hiding it ends the level's reactions.
         if (GameObject* bike = roster->chosenBike()) bike->SetActive(false);
     }
+    return true;
 }
 
 static const Registrar<GamePlay> reg("GamePlay", [](TypeBuilder<GamePlay>& t) {
@@ -357,6 +372,7 @@ static const Registrar<GamePlay> reg("GamePlay", [](TypeBuilder<GamePlay>& t) {
     t.kept("soundController", &GamePlay::soundController);
     t.kept("count", &GamePlay::count);
     t.kept("levelNumber", &GamePlay::levelNumber);
+    t.field("outcome", &GamePlay::outcome, {"Open", "Complete", "Fell", "TimeUp"}, false);
     t.method("OnPress", &GamePlay::OnPress);
     t.method("OnLevelFailed", &GamePlay::OnLevelFailed);
     t.method("OnComplete", &GamePlay::OnComplete);

@@ -61,6 +61,16 @@ public:
     int count = 0;
     int levelNumber = 1; // the level number 1..10 being played
 
+    // How the level has ended. The first outcome holds: a finished level cannot fail afterwards,
+    // and a failed one cannot be finished for the reward; a fall may fail it again.
+    enum class Outcome {
+        Open,     // still being ridden
+        Complete, // the finish reached: the reward is paid
+        Fell,     // the rider touched the terrain
+        TimeUp,   // the clock reached 0:00
+    };
+    Outcome outcome = Outcome::Open;
+
     void Start() override;
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
@@ -75,6 +85,9 @@ public:
     void OnPress(int choice);
     void OnLevelFailed();
     void OnComplete();
+    // The clock's failure (the level dialogs' time-out): false, and nothing changes, once the level
+    // has an outcome.
+    bool timeUp();
 
     // The level a stored "LevelNo" plays: the chain starts at level 1, so an absent or unknown
     // number plays level 1.
@@ -83,6 +96,8 @@ public:
     [[nodiscard]] static int missionKind(int level);
 
 private:
+    // The completion; false, doing nothing, once the level has an outcome.
+    bool complete();
     Routine startCountdown();
     Routine halfSecondWait(float seconds);
     void coinPickUp(GameObject& coin);

@@ -74,12 +74,38 @@ void BikeSelection::Start() {
         break;
     }
     pressed = 0;
+    tintSelectors(-1);
 }
 
 void BikeSelection::Update() {
     User_Points = PlayerPrefs::GetInt(keys::Points);
     if (Text* t = BikePriceText.get()) t->text = std::to_string(BikePrice);
     if (Text* t = User_Points_Text.get()) t->text = std::to_string(User_Points);
+    showChoice();
+}
+
+// PLAY does nothing until a bike's card is clicked, even with a bike on show: the screen says so,
+// and names the chosen bike once there is one.
+void BikeSelection::showChoice() {
+    Text* t = choiceText.get();
+    if (!t) return;
+    if (pressed != 1) {
+        t->text = "Choose a bike: click its card, then PLAY";
+        return;
+    }
+    const Ref<GameObject>* selectors[5] = {&_0, &_1, &_2, &_3, &_4};
+    std::string name = "Bike " + std::to_string(Selected_Bike + 1);
+    if (Selected_Bike >= 0 && Selected_Bike < 5)
+        if (GameObject* g = selectors[Selected_Bike]->get())
+            if (Text* caption = g->GetComponentInChildren<Text>(); caption && !caption->text.empty())
+                name = caption->text;
+    t->text = name + " chosen: PLAY to ride";
+}
+
+void BikeSelection::tintSelectors(int chosen) {
+    const Ref<GameObject>* selectors[5] = {&_0, &_1, &_2, &_3, &_4};
+    for (int i = 0; i < 5; ++i)
+        tint(*selectors[i], i == chosen ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1});
 }
 
 void BikeSelection::click() {
@@ -96,9 +122,7 @@ void BikeSelection::chooseBike(int bike) {
             showAt(buyBtns, i, false);
     pressed = 1;
     PlayerPrefs::SetInt(keys::Bike, bike);
-    const Ref<GameObject>* selectors[5] = {&_0, &_1, &_2, &_3, &_4};
-    for (int i = 0; i < 5; ++i)
-        tint(*selectors[i], i == bike ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1});
+    tintSelectors(bike);
     Selected_Bike = bike;
     BikePrice = PlayerPrefs::GetInt(std::to_string(bike));
     AllCheck = true;
@@ -183,6 +207,8 @@ void BikeSelection::ClickedBikeNo(int index) {
             pressed = 0;
         }
     }
+    // The choice is taken back: no selector stays lit as if its bike were still chosen.
+    if (pressed == 0) tintSelectors(-1);
 }
 
 void BikeSelection::EnablePopUpPurchased() {
@@ -246,6 +272,7 @@ static const Registrar<BikeSelection> reg("BikeSelection", [](TypeBuilder<BikeSe
     t.field("Purchased_buyBtnsArray", &BikeSelection::Purchased_buyBtnsArray);
     t.field("buyBtns", &BikeSelection::buyBtns);
     t.kept("clikedBikeNo", &BikeSelection::clikedBikeNo);
+    t.field("choiceText", &BikeSelection::choiceText);
     t.method("OnPress", &BikeSelection::OnPress);
     t.method("ClickedBikeNo", &BikeSelection::ClickedBikeNo);
     t.method("EnablePopUpPurchased", &BikeSelection::EnablePopUpPurchased);

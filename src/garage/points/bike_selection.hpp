@@ -35,6 +35,9 @@ public:
     Ref<SoundControllerScr> soundController;
     std::vector<Ref<GameObject>> Purchased_buyBtnsArray, buyBtns;
     int clikedBikeNo = 0;
+    // A line of the screen that says which bike is chosen, or, until one is, that PLAY waits for a
+    // bike's card to be clicked (optional).
+    Ref<Text> choiceText;
 
     // What bikes 1 to 4 cost; bike 0 is free.
     static constexpr int kPrices[5] = {0, 1000, 1200, 1500, 2000};
@@ -73,6 +76,8 @@ private:
     Routine WaitForSecond3(float waitTime);
     Routine WaitForSecond4(float waitTime);
     void chooseBike(int bike);
+    void tintSelectors(int chosen); // -1: none chosen
+    void showChoice();
     void purchase();
     void click();
 };

@@ -136,6 +136,8 @@ void CollisionDetection::riderStep(Collider& rider) {
     }
 }
 
+// Every rule whose test holds runs, in the table's order: the names exclude one another, but a
+// coin's tag goes with any name, so a "CheckPoint" tagged "coin" both moves the arrow on and pays.
 void CollisionDetection::OnTriggerEnter(Collider& other) {
     ensureReady();
     GameObject& go = other.gameObject();
@@ -149,50 +151,66 @@ void CollisionDetection::OnTriggerEnter(Collider& other) {
             co_await WaitForSeconds{1};
             self->bikeFreez();
         }(this));
-    } else if (n == "CheckPoint") {
+    }
+    if (n == "CheckPoint") {
         if (RoadMapArrows* a = roadMapCheckPoints.get()) a->arrowsEnable();
         if (s) s->CheckPointSound();
-    } else if (n == "ResetTIme") {
+    }
+    if (n == "ResetTIme") {
         if (RoadMapArrows* a = roadMapCheckPoints.get()) a->arrowsEnable();
         GamePlayController::timerVar = 30;
-    } else if (n == "IncreaseTime") {
+    }
+    if (n == "IncreaseTime") {
         go.SetActive(false);
         GamePlayController::timerVar += 30;
-    } else if (go.CompareTag("coin")) {
+    }
+    if (go.CompareTag("coin")) {
         go.SetActive(false);
         if (s) s->CoinsPickSound();
         payment(50);
-    } else if (n == "Civilian") {
+    }
+    if (n == "Civilian") {
         setFlag(go, "Death");
         if (gp) gp->levelFailedPanel_On();
         if (s) s->DeathSoundOn();
         failRoutine();
-    } else if (n == "PoliceHornOn") {
+    }
+    if (n == "PoliceHornOn") {
         if (s) s->PoliceBikeHornOn();
-    } else if (n == "PoliceHornOff") {
+    }
+    if (n == "PoliceHornOff") {
         if (s) s->InGamePlay();
-    } else if (n == "WaterSound") {
+    }
+    if (n == "WaterSound") {
         log::info("in water");
         PlayerPrefs::SetInt(keys::WaterParticles, 1);
         if (s) s->WaterSoundOn();
-    } else if (n == "WaterFailed") {
+    }
+    if (n == "WaterFailed") {
         if (gp) gp->levelFailedPanel_On();
-    } else if (n == "BoxesMission") {
+    }
+    if (n == "BoxesMission") {
         if (gp) gp->boxesPanel_On();
         bikeFreez();
-    } else if (n == "Box") {
+    }
+    if (n == "Box") {
         missionStep(go, 20);
-    } else if (n == "CheckPointsMission") {
+    }
+    if (n == "CheckPointsMission") {
         if (gp) show(gp->checkPointsPanel, true);
         bikeFreez();
-    } else if (n == "CheckPointList") {
+    }
+    if (n == "CheckPointList") {
         missionStep(go, 15);
-    } else if (n == "MeetRidersMission") {
+    }
+    if (n == "MeetRidersMission") {
         if (gp) gp->playersMeetPanel_On();
         bikeFreez();
-    } else if (n == "Rider") {
+    }
+    if (n == "Rider") {
         riderStep(other);
-    } else if (n == "Buffalo") {
+    }
+    if (n == "Buffalo") {
         if (s) s->buffalloDeadSound();
         if (gp && currentBike >= 0 && currentBike < static_cast<int>(gp->bloodParticles.size())) {
             Ref<GameObject> blood = gp->bloodParticles[static_cast<std::size_t>(currentBike)];
