@@ -44,6 +44,16 @@ void openStore(World& world, const std::filesystem::path& dir) {
     world.setPrefs(store);
 }
 
+// A game started from the desktop has no console to read: the window's log goes to redline.log in
+// the data folder, and the previous session's is kept beside it as redline.log.1.
+void openLogFile(const std::filesystem::path& dir) {
+    const std::filesystem::path path = dir / "redline.log";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::rename(path, dir / "redline.log.1", ec);
+    if (!log::openFile(path.string())) log::warning("log: cannot write " + path.string());
+}
+
 // A scratch folder for one automation run, removed when the run ends.
 class TempDir {
 public:
@@ -195,7 +205,10 @@ int run(int argc, char** argv) {
     }
     log::setConsole(true, LogLevel::Warning);
     world.headless = false;
-    openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    const std::filesystem::path dataDir =
+        o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
+    openLogFile(dataDir);
+    openStore(world, dataDir);
     return runWindow(o, world, &startGameForWindow);
 }
 
