@@ -12,6 +12,7 @@
 #include "app/automation.hpp"
 #include "app/autopilot_run.hpp"
 #include "app/list_components.hpp"
+#include "app/man_page.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
@@ -171,10 +172,17 @@ int run(int argc, char** argv) {
     cli.add_flag("--list-components", o.listComponents,
                  "Print every registered type and exit: name, source file, kind, base, records it holds "
                  "(tab-separated)");
+    // The manual page is made from this table when the program is built; hidden from --help.
+    bool printMan = false;
+    cli.add_flag("--print-man", printMan, "Print the manual page (roff) and exit")->group("");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    if (printMan) {
+        writeManPage(cli, std::cout);
+        return 0;
     }
     o.vsync = !noVsync;
     if (o.listComponents) {
