@@ -14,6 +14,7 @@
 #include "app/level_checker.hpp"
 #include "app/level_start.hpp"
 #include "app/list_components.hpp"
+#include "app/man_page.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
@@ -44,6 +45,16 @@ void openStore(World& world, const std::filesystem::path& dir) {
     if (!store->open((dir / "prefs.sqlite").string()))
         log::error("prefs: cannot open a store in " + dir.string() + "; progress is kept in memory only");
     world.setPrefs(store);
+}
+
+// A game started from the desktop has no console to read: the window's log goes to redline.log in
+// the data folder, and the previous session's is kept beside it as redline.log.1.
+void openLogFile(const std::filesystem::path& dir) {
+    const std::filesystem::path path = dir / "redline.log";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::rename(path, dir / "redline.log.1", ec);
+    if (!log::openFile(path.string())) log::warning("log: cannot write " + path.string());
 }
 
 // A scratch folder for one automation run, removed when the run ends.
@@ -196,10 +207,17 @@ int run(int argc, char** argv) {
     cli.add_flag("--list-components", o.listComponents,
                  "Print every registered type and exit: name, source file, kind, base, records it holds "
                  "(tab-separated)");
+    // The manual page is made from this table when the program is built; hidden from --help.
+    bool printMan = false;
+    cli.add_flag("--print-man", printMan, "Print the manual page (roff) and exit")->group("");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    if (printMan) {
+        writeManPage(cli, std::cout);
+        return 0;
     }
     o.vsync = !noVsync;
     if (o.listComponents) {
@@ -241,7 +259,10 @@ int run(int argc, char** argv) {
     }
     log::setConsole(true, LogLevel::Warning);
     world.headless = false;
-    openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    const std::filesystem::path dataDir =
+        o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
+    openLogFile(dataDir);
+    openStore(world, dataDir);
     return runWindow(o, world, &startGameForWindow);
 }
 

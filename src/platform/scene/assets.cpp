@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <utility>
 
 namespace rl::assets {
@@ -25,6 +27,35 @@ std::map<std::pair<std::string, std::string>, std::unique_ptr<Asset>>& cache() {
 std::map<std::type_index, std::string>& kindTypes() {
     static std::map<std::type_index, std::string> m;
     return m;
+}
+
+namespace fs = std::filesystem;
+
+bool hasCatalogue(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "scenes" / "catalogue.json", ec);
+}
+
+// True when `path` lies inside `dir` (both absolute, symbolic links resolved).
+bool isInside(const fs::path& path, const fs::path& dir) {
+    const fs::path rel = path.lexically_relative(dir);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// The content folder of this program, found from where its executable lies. An installed program
+// reads <prefix>/share/redline (reached from its bin folder, so a moved install tree still works);
+// a program run from its build tree reads the source tree it was built from, and only then, so an
+// installed copy never depends on a checkout that happens to sit on the same machine.
+std::string findContentDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return "content";
+    const fs::path installed = (exe.parent_path() / REDLINE_CONTENT_FROM_BIN).lexically_normal();
+    if (hasCatalogue(installed)) return installed.string();
+    const fs::path buildDir = fs::weakly_canonical(REDLINE_BUILD_DIR, ec);
+    if (!ec && isInside(exe, buildDir)) return (fs::path(REDLINE_SOURCE_DIR) / "content").string();
+    // Neither: name the installed place, so that the first file not found says where it was looked for.
+    return installed.string();
 }
 } // namespace
 
@@ -114,7 +145,9 @@ bool isSafeName(const std::string& name) {
 
 std::string contentDir() {
     if (const char* env = std::getenv("REDLINE_CONTENT_DIR"); env != nullptr && *env != '\0') return env;
-    return std::string(REDLINE_SOURCE_DIR) + "/content";
+    // Where the executable lies does not change while it runs: looked up once.
+    static const std::string found = findContentDir();
+    return found;
 }
 
 void clearCache() {

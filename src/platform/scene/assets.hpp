@@ -57,7 +57,9 @@ void registerKindType(std::type_index type, const std::string& kind);
 // True when `name` is a plain resource name: letters, digits, space, '_', '-', '.', never "..".
 bool isSafeName(const std::string& name);
 
-// Where content lives: $REDLINE_CONTENT_DIR, or the source tree's content/ folder.
+// Where content lives: $REDLINE_CONTENT_DIR when set; else, for an installed program,
+// <prefix>/share/redline beside its bin/ folder; else, for a program run from its build tree, the
+// source tree's content/ folder.
 std::string contentDir();
 
 // Drops every cached asset (tests).
