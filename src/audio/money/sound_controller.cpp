@@ -1,5 +1,6 @@
 #include "audio/money/sound_controller.hpp"
 
+#include "audio/level_music.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
@@ -61,8 +62,9 @@ void SoundController::MenuMusicPlay() {
 void SoundController::StopMusicPlay() {
     if (AudioSource* s = audioLoop.get()) s->Stop();
 }
+// The riding loop is the level's own piece when the level names one (LevelMusic).
 void SoundController::InGamePlay() {
-    loop(ingameMusic);
+    loop(Ref<AudioClip>(LevelMusic::ridingPiece(world(), ingameMusic.get())));
 }
 void SoundController::PoliceBikeHornOn() {
     loop(policeBikeHorn);

@@ -1,0 +1,10 @@
+# Every committed sound stays in the loudness band of its kind, and docs/sounds.md (with its
+# spectrograms) says what the committed sounds are.
+add_test(NAME content/sounds_loudness
+  COMMAND redline_loudness check ${PROJECT_SOURCE_DIR}/content/sounds)
+set_tests_properties(content/sounds_loudness PROPERTIES TIMEOUT 300)
+add_test(NAME docs/sounds_up_to_date
+  COMMAND ${CMAKE_COMMAND} -DLOUDNESS=$<TARGET_FILE:redline_loudness> -DSOUNDS=${PROJECT_SOURCE_DIR}/content/sounds
+          -DDOCS=${PROJECT_SOURCE_DIR}/docs -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sound_notes_check
+          -P ${PROJECT_SOURCE_DIR}/tools/loudness/check_notes.cmake)
+set_tests_properties(docs/sounds_up_to_date PROPERTIES TIMEOUT 300)
