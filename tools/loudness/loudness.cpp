@@ -31,8 +31,9 @@ bool kindFromName(std::string_view name, Kind& out) {
 }
 
 // Cues are the reference. Looping effects sit a little under them, since they go on for long
-// stretches. The engine layers are made loud because the bike's mix plays them at 0.1 to 0.2 of
-// full volume; music sits a few LU under the effects (and its loop source plays it at 0.6).
+// stretches. The engine layers are made as loud as their peaks allow, because the bike's mix plays
+// them at 0.1 to 0.2 of full volume: on load they then sit level with the music, which is made
+// 4 LU under the cues and played at 0.6 by the controllers' loop source.
 Band bandFor(Kind k) {
     switch (k) {
     case Kind::Cue:
@@ -40,9 +41,9 @@ Band bandFor(Kind k) {
     case Kind::Loop:
         return {-18.0, 1.0, -1.0};
     case Kind::Engine:
-        return {-12.0, 1.0, -1.0};
+        return {-10.0, 1.0, -1.0};
     case Kind::Music:
-        return {-19.0, 1.0, -1.0};
+        return {-20.0, 1.0, -1.0};
     }
     return {-16.0, 1.0, -1.0};
 }

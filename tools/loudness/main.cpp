@@ -297,7 +297,10 @@ int notes(const fs::path& dir, const fs::path& docs) {
            << fixed(b.tolerance, 0) << " LU | " << fixed(b.maxTruePeak, 0) << " dBTP | "
            << played[static_cast<int>(k)] << " |\n";
     }
-    md << "\nMusic thus sits 3 LU under the cues in the files and about 7 LU under them as played.\n\n";
+    md << "\nAs played, the cues sit at -16 LUFS, the music at about -24 (its loop source plays it at 0.6),\n"
+       << "the engine on load at about -24 (0.2) and at idle about -30 (0.1), a full skid at -18 and "
+          "rolling\n"
+       << "dust at -24 (0.5).\n\n";
     md << "## Every sound\n\n"
        << "Centre is the spectrum's centre of mass, 90% the frequency under which nine tenths of the\n"
        << "energy lie, low the share under 250 Hz. Seam compares the step from a loop's last sample to\n"

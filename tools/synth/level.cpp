@@ -37,7 +37,7 @@ void fitLoudness(Sound& s, Kind kind, bool loop) {
     const loudness::Band band = bandFor(kind);
     // A little under the ceiling, so the rounding to 16 bits or the codec cannot push it over.
     const double ceilingDb = band.maxTruePeak - 0.5;
-    for (int pass = 0; pass < 12; ++pass) {
+    for (int pass = 0; pass < 40; ++pass) {
         const double lufs = loudness::integrated(channelsOf(s), s.rate, loop);
         if (!std::isfinite(lufs)) return;
         scale(s, std::pow(10.0, (band.target - lufs) / 20.0));
