@@ -4,9 +4,9 @@
 //   high     on load, throttle open: full combustion, deep pulses, intake roar;
 //   low      off load, throttle shut: the overrun, thin and uneven, with pops and crackle
 //            in the exhaust.
-// The high and low layers are played faster as the revs rise (pitch 1.2 at idle revs to about
-// 2.7 at the limiter), so they are recorded at a base speed well below the top: the firing
-// rate below is that base speed's.
+// The high and low layers are played faster as the revs rise (pitch 1.2 at idle revs, 2.2 where
+// the automatic gearbox shifts up, up to 3 at the limiter), so they are recorded at a base speed
+// well below the top: the firing rate below is that base speed's.
 //
 // A loop is a whole number of crank cycles (720 degrees); each cylinder's firing is an exhaust
 // pulse (a decaying pipe resonance over a low thump and a breath of combustion noise) placed at
