@@ -3,6 +3,7 @@
 #include "audio_wave.hpp"
 #include "platform/audio/audio_device.hpp"
 #include "platform/audio/sound_data.hpp"
+#include "platform/scene/assets.hpp"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -129,4 +130,31 @@ TEST(AudioDeviceWave, StreamedMusicPlaysOnWithoutGaps) {
         EXPECT_GT(power(rec, from, window, 441.0), 0.005) << "left tone in window " << k;
         EXPECT_GT(power(rec, from, window, 661.5), 0.003) << "right tone in window " << k;
     }
+}
+
+// A padded loop (the game's music) decoded whole and streamed: from the second pass on, the
+// stream gives exactly the decoded sound, whose start is faded in from the copy after its end;
+// the first pass starts on the plain start, since nothing comes before it.
+TEST(SoundStream, PaddedLoopStreamsAsItDecodes) {
+    const fs::path piece = fs::path(rl::assets::contentDir()) / "sounds" / "points_menu_music.ogg";
+    const auto streamed = rl::SoundData::load(piece);
+    const auto decoded = rl::SoundData::load(piece, rl::SoundData::Keep::Decoded);
+    ASSERT_TRUE(streamed && decoded);
+    ASSERT_TRUE(streamed->streamed());
+    ASSERT_GT(streamed->fileOffset(), 0u) << "the piece is stored with padding round it";
+    ASSERT_GE(streamed->filePadding(), rl::SoundData::kSeamFrames);
+    ASSERT_EQ(decoded->frames(), streamed->frames());
+    const std::size_t n = decoded->frames();
+    const auto want = decoded->floatSamples();
+
+    rl::SoundStream s(*streamed);
+    std::vector<float> pass(2 * n);
+    ASSERT_EQ(s.read(pass, true), n);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < 2 * rl::SoundData::kSeamFrames; ++i)
+        differ += pass[i] != want[i];
+    EXPECT_GT(differ, 0u) << "the first pass begins on the plain start";
+    ASSERT_EQ(s.read(pass, true), n);
+    for (std::size_t i = 0; i < 2 * n; i += 7)
+        ASSERT_NEAR(pass[i], want[i], 1e-6f) << "sample " << i << " of the second pass";
 }

@@ -305,7 +305,8 @@ int notes(const fs::path& dir, const fs::path& docs) {
        << "The controllers' `menuMusic` and `ingameMusic` are the standard menu and riding loops. A level\n"
        << "chooses its own riding piece, and an ambience under it, with a `LevelMusic` component on its\n"
        << "root object (src/audio/level_music.hpp): `music` and `ambience` name sounds below, for example\n"
-       << "`{\"type\": \"LevelMusic\", \"fields\": {\"music\": {\"asset\": \"gameplay_music_2\"}, \"ambience\": "
+       << "`{\"type\": \"LevelMusic\", \"fields\": {\"music\": {\"asset\": \"gameplay_music_2\"}, "
+          "\"ambience\": "
           "{\"asset\": \"ambience_city\"}}}`.\n"
        << "Only the active level's is heard; without one the standard loop plays.\n\n"
        << "## What is checked\n\n"
@@ -314,8 +315,10 @@ int notes(const fs::path& dir, const fs::path& docs) {
        << "it, music included as the game plays it (its start faded in from the copy after its end). The\n"
        << "surfaces differ in where their energy lies (a street skid's squeal, dirt's lower crunch, sand's\n"
        << "high hiss; rolling hum, rumble and swish). Each engine's pulse is its own firing rhythm, and the\n"
-       << "overrun layers carry more high energy (pops, clatter) than the on-load ones. The music's short-term\n"
-       << "loudness rises and falls with its sections; the spectrograms show the intro, the sections and the\n"
+       << "overrun layers carry more high energy (pops, clatter) than the on-load ones. The music's "
+          "short-term\n"
+       << "loudness rises and falls with its sections; the spectrograms show the intro, the sections and "
+          "the\n"
        << "bridge.\n\n";
     md << "## Every sound\n\n"
        << "Centre is the spectrum's centre of mass, 90% the frequency under which nine tenths of the\n"
@@ -324,7 +327,8 @@ int notes(const fs::path& dir, const fs::path& docs) {
        << "the time a one-shot takes to come within 3 dB of its peak. Pulse is the strongest repetition\n"
        << "rate of an engine layer's envelope at pitch 1: its firing rhythm, or for the uneven engines the\n"
        << "whole crank cycle; the bike plays the on-load and overrun layers at pitch 1.2 (idle revs) to\n"
-       << "2.2 (where the automatic gearbox shifts up) and up to 3 at the limiter, the idle layer at pitch 1.\n\n";
+       << "2.2 (where the automatic gearbox shifts up) and up to 3 at the limiter, the idle layer at pitch "
+          "1.\n\n";
     for (Kind k : {Kind::Music, Kind::Engine, Kind::Loop, Kind::Cue}) {
         md << "### "
            << (k == Kind::Music    ? "Music"

@@ -89,10 +89,11 @@ std::optional<LoopTags> loopTags(const std::filesystem::path& path) {
     auto number = [&](const std::string& key) -> std::optional<std::size_t> {
         const auto at = head.find(key);
         if (at == std::string::npos) return std::nullopt;
-        std::size_t i = at + key.size(), v = 0;
+        std::size_t i = at + key.size(), v = 0, digits = 0;
         if (i >= head.size() || head[i] < '0' || head[i] > '9') return std::nullopt;
-        for (; i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i)
+        for (; i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i, ++digits)
             v = v * 10 + static_cast<std::size_t>(head[i] - '0');
+        if (digits > 12) return std::nullopt; // no sound is that long; a damaged tag
         return v;
     };
     const auto start = number("LOOPSTART="), length = number("LOOPLENGTH=");
@@ -121,7 +122,8 @@ std::optional<SoundData> SoundData::load(const std::filesystem::path& path, Keep
     auto frames = static_cast<std::size_t>(info.frames);
     auto padding = std::size_t{0};
     if (const auto tags = loopTags(path)) {
-        if (tags->start + tags->length > frames) return fail("its loop tags reach past its end");
+        if (tags->start > frames || tags->length > frames - tags->start)
+            return fail("its loop tags reach past its end");
         offset = tags->start;
         padding = frames - tags->start - tags->length;
         frames = tags->length;
