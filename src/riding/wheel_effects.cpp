@@ -1,6 +1,7 @@
 // The parts of BikeControl's physics step that the player sees and hears rather than feels: the
 // wheels' ground contact and suspension travel, the surface dust and skid effects with their
-// sounds, the brake lights, the three-layer engine sound and the nitro button.
+// sounds, the brake lights, the three-layer engine sound (with the limiter's stutter), the wind
+// and the nitro button.
 #include <cmath>
 
 #include "platform/audio/audio_source.hpp"

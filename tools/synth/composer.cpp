@@ -127,8 +127,9 @@ Buffer powerChord(double rootMidi, double seconds, bool muted, Rng& rng) {
 Buffer cleanNote(double midi, double seconds, Rng& rng) {
     Buffer b = string(hzOf(midi), seconds, 3.0, 0.7, rng);
     Buffer b2 = string(hzOf(midi + 0.06), seconds, 2.6, 0.6, rng);
+    // A plucked string gives far less than a driven amplifier does: brought up to sit with it.
     for (std::size_t i = 0; i < b.size(); ++i)
-        b[i] = 0.6 * (b[i] + b2[i]);
+        b[i] = 2.6 * (b[i] + b2[i]);
     filterOnce(b, Biquad::Kind::HighPass, 120.0, 0.7071, kR);
     filterOnce(b, Biquad::Kind::LowPass, 6000.0, 0.7071, kR);
     fadeOut(b, 0.05);

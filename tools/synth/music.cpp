@@ -38,6 +38,7 @@ struct Song {
     bool arp;
     std::uint64_t seed;
     std::vector<Section> form;
+    double drums = 0.9; // the drum bus: lower under a menu's calm
 };
 
 constexpr int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
@@ -127,11 +128,13 @@ std::vector<Note> tuneFor(const Song& song, const Section& s) {
 class Arranger {
 public:
     Arranger(const Song& song, int bars) : song_(song), desk_(song.bpm, bars, song.swing), rng_(song.seed) {
-        desk_.settings(Bus::Drums) = {0.9, 0.12, 0.0};
+        // The lead carries the tune: it sits a little over the guitars, whose dense chords would
+        // otherwise bury it.
+        desk_.settings(Bus::Drums) = {song.drums, 0.12, 0.0};
         desk_.settings(Bus::Bass) = {0.85, 0.0, 0.0};
         desk_.settings(Bus::Rhythm) = {0.55, 0.1, 0.0};
         desk_.settings(Bus::Keys) = {0.45, 0.35, 0.15};
-        desk_.settings(Bus::Lead) = {0.5, 0.25, 0.3};
+        desk_.settings(Bus::Lead) = {0.85, 0.25, 0.3};
         desk_.echoBeats = song.groove == Groove::Shuffle ? 2.0 / 3.0 : 0.75;
         desk_.roomSize = song.groove == Groove::Soft ? 0.9 : 0.7;
         kick_ = kick(song.groove == Groove::Floor || song.groove == Groove::Break ? 1.0 : 0.6);
@@ -459,7 +462,8 @@ Sound pointsMenuMusic() {
                             {8, {0, 5, 2, 6}, 2, 1, true},
                             {4, {5, 6}, 1, -1, false, true},
                             {8, {3, 0, 5, 4}, 3, 2, true},
-                            {4, {0, 5}, 1}}});
+                            {4, {0, 5}, 1}},
+                   .drums = 0.55});
 }
 
 // Points chain, riding: breakbeat and guitars in F sharp minor with a synth lead and arpeggios.
