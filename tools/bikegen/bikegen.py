@@ -302,7 +302,8 @@ def make_bike(b, index):
     setting = {
         "hitGround": [hit_ground("street", False, "skid_street", "dust_street", (0.8, 0.8, 0.8)),
                       hit_ground("dirt", True, "skid_dirt", "dust_dirt", (0.45, 0.33, 0.2)),
-                      hit_ground("sand", True, "skid_sand", "dust_sand", (0.86, 0.76, 0.52))],
+                      hit_ground("sand", True, "skid_sand", "dust_sand", (0.86, 0.76, 0.52)),
+                      hit_ground("grass", True, "skid_grass", "dust_grass", (0.32, 0.45, 0.2))],
         "bikerMan": ref("Body/Rider"),
         "cameraSwitchView": [ref("CameraViews/Chase"), ref("CameraViews/Cockpit"), ref("CameraViews/Side")],
         "MainBody": ref("Body"),

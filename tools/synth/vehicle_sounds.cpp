@@ -117,6 +117,15 @@ Buffer dustStreet() {
 Buffer dustDirt() {
     return surfaceLoop({420.0, 900.0, 0.8, 0.8, 0.35, 10, 90, 2000.0, 0.35, 0.6, 44});
 }
+// Grass: turf torn under a sliding tyre (a low, wet band with soft clods), and the swish of blades
+// rolling under the tyres.
+Buffer skidGrass() {
+    return surfaceLoop({350.0, 700.0, 0.6, 1.8, 0.55, 12, 140, 900.0, 0.35, 0.7, 46});
+}
+Buffer dustGrass() {
+    return surfaceLoop({180.0, 3200.0, 0.6, 1.0, 0.5, 9, 12, 1200.0, 0.08, 0.5, 47});
+}
+
 Buffer dustSand() {
     return surfaceLoop({200.0, 1700.0, 0.5, 1.2, 0.4, 6, 20, 3500.0, 0.1, 0.5, 45});
 }
@@ -192,6 +201,8 @@ std::vector<SoundRecipe> vehicleSounds() {
         {"dust_street", Kind::Loop, true, "rolling on asphalt: tyre hum", [] { return mono(dustStreet()); }},
         {"dust_dirt", Kind::Loop, true, "rolling on dirt: rumble and pebbles", [] { return mono(dustDirt()); }},
         {"dust_sand", Kind::Loop, true, "rolling on sand: swish", [] { return mono(dustSand()); }},
+        {"skid_grass", Kind::Loop, true, "sliding on grass: torn turf", [] { return mono(skidGrass()); }},
+        {"dust_grass", Kind::Loop, true, "rolling on grass: blades swishing", [] { return mono(dustGrass()); }},
         {"wind_loop", Kind::Loop, true, "wind past the rider, raised with speed", [] { return mono(windLoop()); }},
         {"police_horn_loop", Kind::Loop, true, "two-tone siren", [] { return mono(policeHorn()); }},
     };
