@@ -25,7 +25,7 @@ namespace {
 constexpr float ColliderDrop = 0.17f;
 // The engine's top speed; above it the limiter drops it back.
 constexpr float MaxRPM = 5500;
-constexpr float LimiterRPM = 5200;
+constexpr float LimiterRPM = BikeControl::kLimiterRPM;
 
 Transform* tf(const Ref<GameObject>& g) {
     return g ? &g->transform() : nullptr;
@@ -421,6 +421,7 @@ void BikeControl::FixedUpdate() {
         applyTorque(w, torque);
 
     engineSoundMix();
+    windSound();
     buttonInteractable();
 }
 
@@ -460,6 +461,7 @@ static const Registrar<BikeSounds> regSounds("BikeSounds", [](TypeBuilder<BikeSo
     t.field("nitro", &BikeSounds::nitro);
     t.field("switchGear", &BikeSounds::switchGear);
     t.field("btnClickSound", &BikeSounds::btnClickSound);
+    t.field("wind", &BikeSounds::wind);
 });
 
 static const Registrar<BikeParticles> regParticles("BikeParticles", [](TypeBuilder<BikeParticles>& t) {

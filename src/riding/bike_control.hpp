@@ -62,6 +62,7 @@ struct BikeSounds {
     Ref<AudioSource> nitro;
     Ref<AudioSource> switchGear;
     Ref<AudioSource> btnClickSound; // not played by the bike
+    Ref<AudioSource> wind;          // rush of air, raised with speed (our own; optional)
 };
 
 struct BikeParticles {
@@ -189,7 +190,9 @@ public:
     // The engine's torque factor at an engine speed: the band of `efficiencyTable` it falls in,
     // limited to the first and last band.
     [[nodiscard]] int efficiencyBand(float rpm) const;
-    // The next engine speed from the drive-wheel sample, with the rev limiter.
+    // The next engine speed from the drive-wheel sample, with the rev limiter: past 5500 the
+    // engine falls back to exactly kLimiterRPM (which the sound mix listens for).
+    static constexpr float kLimiterRPM = 5200;
     [[nodiscard]] static float nextMotorRPM(float motorRPM, float sample, float gearRatio);
     // Front steering lock at a speed: full up to speed maxSteerAngle, shrinking beyond it.
     [[nodiscard]] static float steerAngleFor(float steer, float maxSteer, float speed, float maxSteerAngle);
@@ -208,6 +211,7 @@ private:
     void updateBrakeLights();
     void groundContact(WheelComponent& w, int index, float dt);
     void engineSoundMix();
+    void windSound();
     [[nodiscard]] float levelTime() const;
     void logTuning();
 

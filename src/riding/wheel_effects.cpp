@@ -1,6 +1,7 @@
 // The parts of BikeControl's physics step that the player sees and hears rather than feels: the
 // wheels' ground contact and suspension travel, the surface dust and skid effects with their
-// sounds, the brake lights, the three-layer engine sound and the nitro button.
+// sounds, the brake lights, the three-layer engine sound (with the limiter's stutter), the wind
+// and the nitro button.
 #include <cmath>
 
 #include "platform/audio/audio_source.hpp"
@@ -20,6 +21,13 @@ constexpr float BrakeLightOn = 8;
 constexpr float IdleLayerVolume = 0.1f;
 constexpr float DriveLayerVolume = 0.2f;
 constexpr float NitroButtonSpeed = 30;
+// The rev limiter cuts the spark: the on-load layer drops to this share of its volume and the
+// overrun's crackle comes up, then the layers' own fades bring them back within a few steps.
+constexpr float LimiterCut = 0.25f;
+constexpr float LimiterCrackle = 0.15f;
+// Wind: silent when standing, full at this speed, and pitched up with speed.
+constexpr float WindFullSpeed = 160;
+constexpr float WindVolume = 0.6f;
 
 // A copy of the surface-particle template for one wheel. The copy keeps the template's emitter
 // even when its type is not copied by the registry.
@@ -159,6 +167,20 @@ void BikeControl::engineSoundMix() {
     if (high) high->setPitch(Pitch);
     if (low) low->setPitch(Pitch);
     PitchDelay = Pitch;
+    // The limiter just threw the engine back (nextMotorRPM sets exactly this value): a stutter.
+    if (motorRPM == kLimiterRPM) {
+        if (high) high->setVolume(high->volume * LimiterCut);
+        if (low && low->volume < LimiterCrackle) low->setVolume(LimiterCrackle);
+    }
+}
+
+// The rush of air grows with the square of the speed, as its force does, and rises in pitch.
+void BikeControl::windSound() {
+    AudioSource* a = bikeSounds.wind.get();
+    if (!a) return;
+    const float share = math::Clamp(speed / WindFullSpeed, 0.0f, 1.0f);
+    a->setVolume(math::Lerp(a->volume, WindVolume * share * share, 0.1f));
+    a->setPitch(0.8f + 0.5f * share);
 }
 
 void BikeControl::buttonInteractable() {

@@ -140,8 +140,8 @@ protected:
         b.bikeSetting.automaticGear = automatic;
         b.bikeSetting.LimitForwardSpeed = 200;
         b.bikeLights.brakeLights = {Ref<Light>(&l)};
-        b.bikeSounds = {src("Idle"),  src("Low"),  src("High"), src("Crash"),
-                        src("Nitro"), src("Gear"), src("Click")};
+        b.bikeSounds = {src("Idle"),  src("Low"),  src("High"),  src("Crash"),
+                        src("Nitro"), src("Gear"), src("Click"), src("Wind")};
         b.bikeParticles.shiftParticle1 = &pl;
         b.bikeParticles.shiftParticle2 = &pr;
         b.noseButton = &button;

@@ -17,7 +17,7 @@ differs in look, size and tuning:
       Rider                 the rider template, seated; BikeAnimation grips the points above
       BrakeLight, NitroFlameL, NitroFlameR, frame parts
     EventPoint              the rider's obstacle probe, ahead of the front wheel
-    Sounds/EngineIdle, EngineLow, EngineHigh, Crash, Nitro, Gear, Click
+    Sounds/EngineIdle, EngineLow, EngineHigh, Crash, Nitro, Gear, Click, Wind
     WheelParticleTemplate   (inactive) the surface dust copied onto each wheel
     CameraViews/Chase, Cockpit, Side
 
@@ -107,6 +107,10 @@ BIKES = [
          stiffness=2.0, shiftUpRPM=3200, shiftDownRPM=1300, idleRPM=700, gears=[-10, 9, 6, 4.5, 3, 2.5],
          limitForward=210, limitBackward=60, centreY=0.05, wheelMass=320),
 ]
+
+# Each bike's engine (content/sounds/engine_<kind>_idle|low|high): a twin for the street bike, a
+# single for the trail bike, a four for the sport bike, a V-twin for the cruiser, a V4 for the patrol.
+ENGINE_BY_STYLE = {"street": "twin", "dirt": "single", "sport": "four", "cruiser": "vtwin", "police": "v4"}
 
 # Where the wheel colliders hang below the wheel centres (the bike's set-up lowers them so).
 COLLIDER_DROP = 0.17
@@ -272,14 +276,16 @@ def make_bike(b, index):
         "rightFoot": ref("Body/RightPeg"), "leftFoot": ref("Body/LeftPeg")})
     body.add(rider)
 
+    engine = "engine_" + ENGINE_BY_STYLE[b.style]
     sounds = Obj("Sounds", children=[
-        sound("EngineIdle", "engine_idle", True, True, 0.1),
-        sound("EngineLow", "engine_low", True, True, 0.1),
-        sound("EngineHigh", "engine_high", True, True, 0.0),
+        sound("EngineIdle", engine + "_idle", True, True, 0.1),
+        sound("EngineLow", engine + "_low", True, True, 0.1),
+        sound("EngineHigh", engine + "_high", True, True, 0.0),
         sound("Crash", "crash", False, False, 1.0),
         sound("Nitro", "nitro_loop", True, False, 0.0),
         sound("Gear", "gear_change", False, False, 0.8),
         sound("Click", "button_click", False, False, 1.0),
+        sound("Wind", "wind_loop", True, True, 0.0),
     ])
 
     dust = Obj("WheelParticleTemplate", [comp("ParticleSystem", emissionRate=40, emissionEnabled=False, startLifetime=0.9,
@@ -296,7 +302,8 @@ def make_bike(b, index):
     setting = {
         "hitGround": [hit_ground("street", False, "skid_street", "dust_street", (0.8, 0.8, 0.8)),
                       hit_ground("dirt", True, "skid_dirt", "dust_dirt", (0.45, 0.33, 0.2)),
-                      hit_ground("sand", True, "skid_sand", "dust_sand", (0.86, 0.76, 0.52))],
+                      hit_ground("sand", True, "skid_sand", "dust_sand", (0.86, 0.76, 0.52)),
+                      hit_ground("grass", True, "skid_grass", "dust_grass", (0.32, 0.45, 0.2))],
         "bikerMan": ref("Body/Rider"),
         "cameraSwitchView": [ref("CameraViews/Chase"), ref("CameraViews/Cockpit"), ref("CameraViews/Side")],
         "MainBody": ref("Body"),
@@ -321,7 +328,7 @@ def make_bike(b, index):
         bikeLights={"brakeLights": [ref("Body/BrakeLight", "Light")]},
         bikeSounds={"IdleEngine": sound_ref("EngineIdle"), "LowEngine": sound_ref("EngineLow"),
                     "HighEngine": sound_ref("EngineHigh"), "lowCrash": sound_ref("Crash"), "nitro": sound_ref("Nitro"),
-                    "switchGear": sound_ref("Gear"), "btnClickSound": sound_ref("Click")},
+                    "switchGear": sound_ref("Gear"), "btnClickSound": sound_ref("Click"), "wind": sound_ref("Wind")},
         bikeParticles={"brakeParticlePrefab": ref("WheelParticleTemplate"),
                        "shiftParticle1": ref("Body/NitroFlameL", "ParticleSystem"),
                        "shiftParticle2": ref("Body/NitroFlameR", "ParticleSystem")},

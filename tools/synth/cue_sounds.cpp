@@ -231,21 +231,23 @@ Buffer buffalo() {
 } // namespace
 
 std::vector<SoundRecipe> cueSounds() {
+    // clang-format off
     return {
-        {"button_click", buttonClick},
-        {"coin", coin},
-        {"check_point", checkPoint},
-        {"timer_warning", timerWarning},
-        {"countdown", countdown},
-        {"gear_change", gearChange},
-        {"crash", crash},
-        {"explosion", explosion},
-        {"fireworks", fireworks},
-        {"death", death},
-        {"game_over", gameOver},
-        {"game_complete", gameComplete},
-        {"buffalo", buffalo},
+        {"button_click", Kind::Cue, false, "a tick and a blip", [] { return mono(buttonClick()); }},
+        {"coin", Kind::Cue, false, "two-note pick-up chime", [] { return mono(coin()); }},
+        {"check_point", Kind::Cue, false, "rising bell arpeggio", [] { return mono(checkPoint()); }},
+        {"timer_warning", Kind::Cue, false, "two short beeps", [] { return mono(timerWarning()); }},
+        {"countdown", Kind::Cue, false, "three low beeps and a high one", [] { return mono(countdown()); }},
+        {"gear_change", Kind::Cue, false, "gearbox clunk and clutch air", [] { return mono(gearChange()); }},
+        {"crash", Kind::Cue, false, "thump, metal clangs and scrape", [] { return mono(crash()); }},
+        {"explosion", Kind::Cue, false, "closing roar, sub thump, crackle", [] { return mono(explosion()); }},
+        {"fireworks", Kind::Cue, false, "whistle, bang and crackle", [] { return mono(fireworks()); }},
+        {"death", Kind::Cue, false, "falling brass", [] { return mono(death()); }},
+        {"game_over", Kind::Cue, false, "falling plucks and a minor chord", [] { return mono(gameOver()); }},
+        {"game_complete", Kind::Cue, false, "brass fanfare", [] { return mono(gameComplete()); }},
+        {"buffalo", Kind::Cue, false, "a low bellow", [] { return mono(buffalo()); }},
     };
+    // clang-format on
 }
 
 } // namespace synth

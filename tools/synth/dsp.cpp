@@ -25,8 +25,8 @@ double Rng::bipolar() {
 }
 
 void Biquad::set(Kind kind, double hz, double q) {
-    hz = std::clamp(hz, 1.0, kRate * 0.49);
-    const double w = kTwoPi * hz / kRate;
+    hz = std::clamp(hz, 1.0, rate_ * 0.49);
+    const double w = kTwoPi * hz / rate_;
     const double cw = std::cos(w);
     const double alpha = std::sin(w) / (2.0 * q);
     const double a0 = 1.0 + alpha;
@@ -56,6 +56,20 @@ void Biquad::set(Kind kind, double hz, double q) {
     a2_ /= a0;
 }
 
+void Biquad::setPeak(double hz, double q, double gainDb) {
+    hz = std::clamp(hz, 1.0, rate_ * 0.49);
+    const double a = std::pow(10.0, gainDb / 40.0);
+    const double w = kTwoPi * hz / rate_;
+    const double cw = std::cos(w);
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double a0 = 1.0 + alpha / a;
+    b0_ = (1.0 + alpha * a) / a0;
+    b1_ = -2.0 * cw / a0;
+    b2_ = (1.0 - alpha * a) / a0;
+    a1_ = -2.0 * cw / a0;
+    a2_ = (1.0 - alpha / a) / a0;
+}
+
 double Biquad::process(double x) {
     const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
     x2_ = x1_;
@@ -65,16 +79,25 @@ double Biquad::process(double x) {
     return y;
 }
 
-void filterLoop(Buffer& buf, Biquad::Kind kind, double hz, double q) {
-    Biquad f(kind, hz, q);
+void filterLoop(Buffer& buf, Biquad::Kind kind, double hz, double q, int rate) {
+    Biquad f(kind, hz, q, rate);
     for (double x : buf)
         (void)f.process(x);
     for (double& x : buf)
         x = f.process(x);
 }
 
-void filterOnce(Buffer& buf, Biquad::Kind kind, double hz, double q) {
-    Biquad f(kind, hz, q);
+void peakLoop(Buffer& buf, double hz, double q, double gainDb, int rate) {
+    Biquad f(Biquad::Kind::LowPass, hz, q, rate);
+    f.setPeak(hz, q, gainDb);
+    for (double x : buf)
+        (void)f.process(x);
+    for (double& x : buf)
+        x = f.process(x);
+}
+
+void filterOnce(Buffer& buf, Biquad::Kind kind, double hz, double q, int rate) {
+    Biquad f(kind, hz, q, rate);
     for (double& x : buf)
         x = f.process(x);
 }
@@ -138,8 +161,11 @@ void put32(std::vector<unsigned char>& out, std::uint32_t v) {
 }
 } // namespace
 
-void writeWav(const std::filesystem::path& path, const Buffer& buf) {
-    const auto dataBytes = static_cast<std::uint32_t>(buf.size() * 2);
+void writeWav(const std::filesystem::path& path, const Sound& sound) {
+    const auto channels = static_cast<std::uint32_t>(sound.channels.size());
+    const auto frames = static_cast<std::uint32_t>(sound.frames());
+    const auto rate = static_cast<std::uint32_t>(sound.rate);
+    const std::uint32_t dataBytes = frames * channels * 2;
     std::vector<unsigned char> out;
     out.reserve(44 + dataBytes);
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
@@ -147,18 +173,19 @@ void writeWav(const std::filesystem::path& path, const Buffer& buf) {
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(out, 16);
     put16(out, 1); // PCM
-    put16(out, 1); // mono
-    put32(out, kRate);
-    put32(out, kRate * 2);
-    put16(out, 2);
+    put16(out, channels);
+    put32(out, rate);
+    put32(out, rate * channels * 2);
+    put16(out, channels * 2);
     put16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put32(out, dataBytes);
-    for (double x : buf) {
-        const double c = std::clamp(x, -1.0, 1.0);
-        const auto s = static_cast<std::int16_t>(std::lround(c * 32767.0));
-        put16(out, static_cast<std::uint16_t>(s));
-    }
+    for (std::size_t i = 0; i < frames; ++i)
+        for (const Buffer& ch : sound.channels) {
+            const double c = std::clamp(ch[i], -1.0, 1.0);
+            const auto v = static_cast<std::int16_t>(std::lround(c * 32767.0));
+            put16(out, static_cast<std::uint16_t>(v));
+        }
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("cannot write " + path.string());
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

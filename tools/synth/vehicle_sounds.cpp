@@ -1,5 +1,5 @@
-// Loops the bike plays continuously: three engine layers, nitro, skids and rolling noise per
-// surface, water and the police siren. Every component of a loop (tones, modulations, filters)
+// Loops the bike plays continuously besides its engine: nitro, skids and rolling noise per
+// surface, the rush of wind and the police siren. Every component of a loop (tones, modulations, filters)
 // repeats a whole number of times per loop, so the seam cannot click.
 #include "instruments.hpp"
 #include "sounds.hpp"
@@ -31,59 +31,6 @@ Buffer loopWobble(Rng& rng, std::size_t n, int points) {
 }
 
 namespace {
-
-// One engine layer, one second long. A V-twin fires twice per 720 degrees of crank, unevenly
-// (270/450), which gives the lumpy beat; each firing is a decaying exhaust resonance plus a
-// little combustion noise. `cyclesPerSecond` must be whole so the loop holds whole cycles.
-struct EngineVoice {
-    int cyclesPerSecond;
-    double formantHz;
-    double decaySeconds;
-    double noise;
-    double brightness; // weight of the second resonance
-    std::uint64_t seed;
-};
-
-Buffer engineLayer(const EngineVoice& v) {
-    const std::size_t n = static_cast<std::size_t>(kRate);
-    Buffer out(n, 0.0);
-    Rng rng(v.seed);
-    const double period = static_cast<double>(n) / v.cyclesPerSecond;
-    const std::size_t popLength = samplesFor(v.decaySeconds * 6.0);
-    for (int c = 0; c < v.cyclesPerSecond; ++c) {
-        for (int cyl = 0; cyl < 2; ++cyl) {
-            const double at = period * (c + (cyl == 0 ? 0.0 : 0.375));
-            const double amp = (cyl == 0 ? 1.0 : 0.82) * (1.0 + 0.12 * rng.bipolar());
-            const double detune = 1.0 + 0.02 * rng.bipolar();
-            const auto start = static_cast<std::int64_t>(std::ceil(at));
-            const double offset = (static_cast<double>(start) - at) / kRate;
-            Buffer pop(popLength);
-            for (std::size_t k = 0; k < popLength; ++k) {
-                const double t = offset + static_cast<double>(k) / kRate;
-                const double env = std::exp(-t / v.decaySeconds);
-                const double f = v.formantHz * detune;
-                pop[k] = env * (std::sin(kTwoPi * f * t) + v.brightness * std::sin(kTwoPi * f * 2.3 * t) +
-                                v.noise * rng.bipolar() * std::exp(-t / (v.decaySeconds * 0.5)));
-            }
-            mixWrapped(out, pop, start, amp);
-        }
-    }
-    filterLoop(out, Biquad::Kind::LowPass, 2600.0);
-    filterLoop(out, Biquad::Kind::HighPass, 30.0);
-    removeDc(out);
-    normalize(out, 0.8);
-    return out;
-}
-
-Buffer engineIdle() {
-    return engineLayer({20, 150.0, 0.012, 0.25, 0.3, 11});
-}
-Buffer engineLow() {
-    return engineLayer({32, 210.0, 0.008, 0.35, 0.4, 12});
-}
-Buffer engineHigh() {
-    return engineLayer({50, 290.0, 0.005, 0.5, 0.55, 13});
-}
 
 Buffer nitroLoop() {
     const std::size_t n = samplesFor(2.0);
@@ -170,40 +117,17 @@ Buffer dustStreet() {
 Buffer dustDirt() {
     return surfaceLoop({420.0, 900.0, 0.8, 0.8, 0.35, 10, 90, 2000.0, 0.35, 0.6, 44});
 }
-Buffer dustSand() {
-    return surfaceLoop({200.0, 1700.0, 0.5, 1.2, 0.4, 6, 20, 3500.0, 0.1, 0.5, 45});
+// Grass: turf torn under a sliding tyre (a low, wet band with soft clods), and the swish of blades
+// rolling under the tyres.
+Buffer skidGrass() {
+    return surfaceLoop({350.0, 700.0, 0.6, 1.8, 0.55, 12, 140, 900.0, 0.35, 0.7, 46});
+}
+Buffer dustGrass() {
+    return surfaceLoop({180.0, 3200.0, 0.6, 1.0, 0.5, 9, 12, 1200.0, 0.08, 0.5, 47});
 }
 
-// Running water: a rush of low noise, a brighter splash layer and bubbles that rise in pitch.
-Buffer waterLoop() {
-    const std::size_t n = samplesFor(3.0);
-    Rng rng(51);
-    Buffer rush = loopNoise(rng, n);
-    filterLoop(rush, Biquad::Kind::LowPass, 800.0);
-    Buffer splash = loopNoise(rng, n);
-    filterLoop(splash, Biquad::Kind::BandPass, 2800.0, 0.6);
-    const Buffer wobble = loopWobble(rng, n, 24);
-    Buffer out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = 1.5 * rush[i] + 0.5 * splash[i] * wobble[i];
-    for (int b = 0; b < 80; ++b) {
-        const double f0 = 350.0 + 700.0 * rng.uniform();
-        const double len = 0.02 + 0.04 * rng.uniform();
-        Buffer bubble(samplesFor(len));
-        double phase = 0.0;
-        for (std::size_t k = 0; k < bubble.size(); ++k) {
-            const double t = static_cast<double>(k) / kRate;
-            const double f = f0 * (1.0 + 0.9 * t / len);
-            bubble[k] = std::sin(kTwoPi * phase) * std::exp(-t / (len * 0.4));
-            phase += f / kRate;
-        }
-        fadeEdges(bubble, 0.001, 0.003);
-        mixWrapped(out, bubble, static_cast<std::int64_t>(rng.uniform() * static_cast<double>(n)),
-                   0.15 + 0.25 * rng.uniform());
-    }
-    filterLoop(out, Biquad::Kind::HighPass, 60.0);
-    normalize(out, 0.7);
-    return out;
+Buffer dustSand() {
+    return surfaceLoop({200.0, 1700.0, 0.5, 1.2, 0.4, 6, 20, 3500.0, 0.1, 0.5, 45});
 }
 
 // Two-tone siren, 0.6 s high, 0.6 s low. Both tones hold whole cycles (570 and 435), and the
@@ -242,15 +166,47 @@ Buffer policeHorn() {
     return out;
 }
 
+// The rush of air past the rider's helmet: a low roar, a band of hiss and gusts that come and
+// go. The bike raises its volume and pitch with speed.
+Buffer windLoop() {
+    const std::size_t n = samplesFor(4.0);
+    Rng rng(61);
+    Buffer roar = loopNoise(rng, n);
+    filterLoop(roar, Biquad::Kind::LowPass, 220.0);
+    filterLoop(roar, Biquad::Kind::LowPass, 220.0);
+    Buffer hiss = loopNoise(rng, n);
+    filterLoop(hiss, Biquad::Kind::BandPass, 1300.0, 0.5);
+    Buffer whistle = loopNoise(rng, n);
+    filterLoop(whistle, Biquad::Kind::BandPass, 2900.0, 6.0);
+    const Buffer gust = loopWobble(rng, n, 6);
+    const Buffer flutter = loopWobble(rng, n, 40);
+    Buffer out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = (4.0 * roar[i] * (0.6 + 0.4 * flutter[i]) + 0.5 * hiss[i] + 0.6 * whistle[i] * gust[i]) *
+                 (0.6 + 0.4 * gust[i]);
+    filterLoop(out, Biquad::Kind::HighPass, 40.0);
+    normalize(out, 0.7);
+    return out;
+}
+
 } // namespace
 
 std::vector<SoundRecipe> vehicleSounds() {
+    // clang-format off
     return {
-        {"engine_idle", engineIdle}, {"engine_low", engineLow},   {"engine_high", engineHigh},
-        {"nitro_loop", nitroLoop},   {"skid_street", skidStreet}, {"skid_dirt", skidDirt},
-        {"skid_sand", skidSand},     {"dust_street", dustStreet}, {"dust_dirt", dustDirt},
-        {"dust_sand", dustSand},     {"water_loop", waterLoop},   {"police_horn_loop", policeHorn},
+        {"nitro_loop", Kind::Loop, true, "nitro: hiss, roar and turbine whine", [] { return mono(nitroLoop()); }},
+        {"skid_street", Kind::Loop, true, "tyre squeal on asphalt", [] { return mono(skidStreet()); }},
+        {"skid_dirt", Kind::Loop, true, "sliding on dirt: crunch and gravel", [] { return mono(skidDirt()); }},
+        {"skid_sand", Kind::Loop, true, "sliding on sand: soft hiss", [] { return mono(skidSand()); }},
+        {"dust_street", Kind::Loop, true, "rolling on asphalt: tyre hum", [] { return mono(dustStreet()); }},
+        {"dust_dirt", Kind::Loop, true, "rolling on dirt: rumble and pebbles", [] { return mono(dustDirt()); }},
+        {"dust_sand", Kind::Loop, true, "rolling on sand: swish", [] { return mono(dustSand()); }},
+        {"skid_grass", Kind::Loop, true, "sliding on grass: torn turf", [] { return mono(skidGrass()); }},
+        {"dust_grass", Kind::Loop, true, "rolling on grass: blades swishing", [] { return mono(dustGrass()); }},
+        {"wind_loop", Kind::Loop, true, "wind past the rider, raised with speed", [] { return mono(windLoop()); }},
+        {"police_horn_loop", Kind::Loop, true, "two-tone siren", [] { return mono(policeHorn()); }},
     };
+    // clang-format on
 }
 
 } // namespace synth

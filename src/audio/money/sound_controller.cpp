@@ -1,6 +1,7 @@
 #include "audio/money/sound_controller.hpp"
 
 #include "audio/chain_music.hpp"
+#include "audio/level_music.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
@@ -73,8 +74,9 @@ void SoundController::MenuMusicPlay() {
 void SoundController::StopMusicPlay() {
     if (AudioSource* s = audioLoop.get()) s->Stop();
 }
+// The riding loop is the level's own piece when the level names one (LevelMusic).
 void SoundController::InGamePlay() {
-    loop(ingameMusic);
+    loop(Ref<AudioClip>(LevelMusic::ridingPiece(world(), ingameMusic.get())));
 }
 void SoundController::PoliceBikeHornOn() {
     loop(policeBikeHorn);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "audio/chain_music.hpp"
+#include "audio/level_music.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/core/game_object.hpp"
@@ -62,11 +63,12 @@ void SoundControllerScr::MenuMusicPlay() {
 }
 
 // The riding music always silences what played before, so music switched off leaves silence.
+// The riding loop is the level's own piece when the level names one (LevelMusic).
 void SoundControllerScr::InGamePlay() {
     StopMusicPlay();
     if (!IsMusicOn()) return;
     if (AudioSource* s = audioLoop.get()) {
-        s->setClip(ingameMusic.get());
+        s->setClip(LevelMusic::ridingPiece(world(), ingameMusic.get()));
         s->Play();
     }
 }

@@ -78,9 +78,26 @@ private:
 constexpr int kNullRate = 22050;
 constexpr double kMaxCatchUpSeconds = 0.25; // after a stall the null clock skips, not races
 
+// A streamed sound plays from a few buffers in turn, each refilled from the decoder as OpenAL
+// finishes it: about three quarters of a second of sound is queued at any time at 44.1 kHz.
+constexpr int kStreamBuffers = 4;
+constexpr std::size_t kStreamChunkFrames = 8192;
+
+struct Stream {
+    std::unique_ptr<SoundStream> decoder;
+    ALuint buffers[kStreamBuffers] = {};
+    ALenum format = 0;
+    int rate = 0;
+    bool loop = false;
+    bool drained = false; // the decoder has nothing more to give
+    std::vector<float> scratch;
+};
+
 struct Voice {
     ALuint source = 0;
-    ALuint buffer = 0;
+    ALuint buffer = 0;      // whole clips; 0 for a stream
+    std::uint64_t clip = 0; // the sound's id
+    std::shared_ptr<Stream> stream;
 };
 
 } // namespace
@@ -118,9 +135,69 @@ struct AudioDevice::Impl {
 
     void recycle(std::unordered_map<VoiceId, Voice>::iterator it) {
         alSourceStop(it->second.source);
-        alSourcei(it->second.source, AL_BUFFER, 0);
+        alSourcei(it->second.source, AL_BUFFER, 0); // also empties a stream's queue
+        if (const auto& st = it->second.stream) alDeleteBuffers(kStreamBuffers, st->buffers);
         freeSources.push_back(it->second.source);
         voices.erase(it);
+    }
+
+    // Decodes the next chunk into `buffer`; false once the sound has nothing left.
+    static bool fill(Stream& st, ALuint buffer) {
+        if (st.drained) return false;
+        const auto channels = static_cast<std::size_t>(st.decoder->channels());
+        st.scratch.resize(kStreamChunkFrames * channels);
+        const std::size_t frames = st.decoder->read(st.scratch, st.loop);
+        if (frames == 0) {
+            st.drained = true;
+            return false;
+        }
+        alBufferData(buffer, st.format, st.scratch.data(),
+                     static_cast<ALsizei>(frames * channels * sizeof(float)), st.rate);
+        return true;
+    }
+
+    // Gives OpenAL the next chunks of a stream as it finishes the old ones; a stream starved by a
+    // long stall is started again where it stopped.
+    void service(Voice& v) {
+        Stream& st = *v.stream;
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(v.source, 1, &b);
+            if (fill(st, b)) alSourceQueueBuffers(v.source, 1, &b);
+        }
+        ALint queued = 0, state = AL_STOPPED;
+        alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED && queued > 0) alSourcePlay(v.source);
+    }
+
+    std::optional<VoiceId> playStream(const SoundData& clip, ALuint s, bool loop) {
+        auto st = std::make_shared<Stream>();
+        st->decoder = std::make_unique<SoundStream>(clip);
+        if (!st->decoder->ok()) {
+            log::warning("audio: cannot stream \"" + clip.name() + "\" from " + clip.file().string());
+            freeSources.push_back(s);
+            return std::nullopt;
+        }
+        st->format = clip.channels() == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
+        st->rate = clip.sampleRate();
+        st->loop = loop;
+        alGetError();
+        alGenBuffers(kStreamBuffers, st->buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            freeSources.push_back(s);
+            return std::nullopt;
+        }
+        alSourcei(s, AL_BUFFER, 0);
+        alSourcei(s, AL_LOOPING, AL_FALSE); // the decoder loops, not the source
+        for (ALuint b : st->buffers)
+            if (fill(*st, b)) alSourceQueueBuffers(s, 1, &b);
+        VoiceId id = nextVoice++;
+        if (id == kNoVoice) id = nextVoice++;
+        voices.emplace(id, Voice{s, 0, clip.id(), std::move(st)});
+        return id;
     }
 
     std::optional<ALuint> takeSource() {
@@ -189,7 +266,9 @@ struct AudioDevice::Impl {
             makeCurrent();
             for (auto& [id, v] : voices) {
                 alSourceStop(v.source);
+                alSourcei(v.source, AL_BUFFER, 0);
                 alDeleteSources(1, &v.source);
+                if (v.stream) alDeleteBuffers(kStreamBuffers, v.stream->buffers);
             }
             if (!freeSources.empty())
                 alDeleteSources(static_cast<ALsizei>(freeSources.size()), freeSources.data());
@@ -350,23 +429,33 @@ std::string AudioDevice::name() const {
 VoiceId AudioDevice::play(const SoundData& clip, float gain, float pitch, bool loop) {
     if (clip.frames() == 0) return kNoVoice;
     impl_->makeCurrent();
-    const auto buffer = impl_->bufferFor(clip);
-    if (!buffer) return kNoVoice;
+    std::optional<ALuint> buffer;
+    if (!clip.streamed()) {
+        buffer = impl_->bufferFor(clip);
+        if (!buffer) return kNoVoice;
+    }
     const auto source = impl_->takeSource();
     if (!source) return kNoVoice;
     const ALuint s = *source;
-    alSourcei(s, AL_BUFFER, static_cast<ALint>(*buffer));
     alSourcef(s, AL_GAIN, audio::clampGain(gain));
     alSourcef(s, AL_PITCH, audio::clampPitch(pitch));
-    alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     // Plain (non-positional) playback: the listener's place does not colour the sound.
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+    VoiceId id = kNoVoice;
+    if (clip.streamed()) {
+        const auto streamed = impl_->playStream(clip, s, loop);
+        if (!streamed) return kNoVoice;
+        id = *streamed;
+    } else {
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(*buffer));
+        alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        id = impl_->nextVoice++;
+        if (id == kNoVoice) id = impl_->nextVoice++;
+        impl_->voices.emplace(id, Voice{s, *buffer, clip.id(), nullptr});
+    }
     alSourcePlay(s);
-    VoiceId id = impl_->nextVoice++;
-    if (id == kNoVoice) id = impl_->nextVoice++;
-    impl_->voices.emplace(id, Voice{s, *buffer});
     return id;
 }
 
@@ -399,6 +488,10 @@ void AudioDevice::setPitch(VoiceId voice, float pitch) {
 
 void AudioDevice::setLoop(VoiceId voice, bool loop) {
     if (const Voice* v = impl_->find(voice)) {
+        if (v->stream) { // the decoder goes round, or stops at the end of the pass it is in
+            v->stream->loop = loop;
+            return;
+        }
         impl_->makeCurrent();
         alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
@@ -420,6 +513,7 @@ bool AudioDevice::isPlaying(VoiceId voice) const {
     impl_->makeCurrent();
     ALint state = AL_STOPPED;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED && v->stream && !v->stream->drained) return true; // starved, not ended
     return state == AL_PLAYING;
 }
 
@@ -440,6 +534,7 @@ void AudioDevice::update() {
         }
     }
     for (auto it = impl_->voices.begin(); it != impl_->voices.end();) {
+        if (it->second.stream) impl_->service(it->second);
         ALint state = AL_STOPPED;
         alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
         auto next = std::next(it);
@@ -453,14 +548,14 @@ std::size_t AudioDevice::voiceCount() const {
 }
 
 void AudioDevice::release(const SoundData& clip) {
-    const auto b = impl_->buffers.find(clip.id());
-    if (b == impl_->buffers.end()) return;
     impl_->makeCurrent();
     for (auto it = impl_->voices.begin(); it != impl_->voices.end();) {
         auto next = std::next(it);
-        if (it->second.buffer == b->second) impl_->recycle(it);
+        if (it->second.clip == clip.id()) impl_->recycle(it);
         it = next;
     }
+    const auto b = impl_->buffers.find(clip.id());
+    if (b == impl_->buffers.end()) return;
     alDeleteBuffers(1, &b->second);
     impl_->buffers.erase(b);
 }

@@ -3,8 +3,21 @@
 // WAV or OGG files (any format libsndfile reads) or from samples made in code. The game holds
 // sounds as AudioClip assets (clip.hpp); this plain value is what they carry and what the
 // device plays.
+//
+// Long sounds (music) are not decoded when loaded: such a sound keeps only its file, its format
+// and its length, and the device decodes it bit by bit while it plays (SoundStream). A headless
+// run, which plays nothing, never decodes them, and a level's pieces cost no memory until heard.
+//
+// A file may hold more than the sound: an Ogg file whose comments carry LOOPSTART and LOOPLENGTH
+// (frames) holds the sound at that place, with padding round it: the sound's end before it and
+// its start again after it. The sound is exactly those frames, decoded or streamed. A lossy codec
+// rebuilds the end and the start each with errors of their own, so going straight from the last
+// frame to the first would step; instead the first kSeamFrames of the sound are faded in from
+// the padding after the end (the codec's start as it follows the end), so every pass after the
+// first begins where the previous one left off.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +40,22 @@ public:
     // nothing and, if `error` is given, says why.
     [[nodiscard]] static std::optional<SoundData> load(const std::filesystem::path& path,
                                                        std::string* error = nullptr);
+    // Sounds of more samples than this (all channels) stream: about 12 s of mono or 6 s of stereo
+    // at 44.1 kHz, more than any effect and less than any piece of music.
+    static constexpr std::size_t kStreamAboveSamples = std::size_t{1} << 20;
+    static constexpr std::size_t kSeamFrames = 2048;
+    enum class Keep : std::uint8_t { Auto, Decoded };
+    // The same, choosing whether a long sound streams (Auto) or is decoded whole.
+    [[nodiscard]] static std::optional<SoundData> load(const std::filesystem::path& path, Keep keep,
+                                                       std::string* error = nullptr);
+
+    // A streamed sound holds no samples: its spans are empty and SoundStream reads its file.
+    [[nodiscard]] bool streamed() const { return !file_.empty(); }
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+    // The first frame of the sound within its file (nonzero for padded loops), and how many
+    // frames of padding follow its end there.
+    [[nodiscard]] std::size_t fileOffset() const { return fileOffset_; }
+    [[nodiscard]] std::size_t filePadding() const { return filePadding_; }
 
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] int sampleRate() const { return sampleRate_; }
@@ -53,6 +82,44 @@ private:
     std::vector<std::int16_t> int16_;
     std::vector<float> float_;
     std::uint64_t id_ = 0;
+    std::filesystem::path file_; // streamed sounds only
+    std::size_t fileOffset_ = 0;
+    std::size_t filePadding_ = 0;
+    std::size_t streamFrames_ = 0;
+};
+
+// Reads a sound's frames in order as float, interleaved, from its file (streamed sounds) or its
+// samples (decoded ones), going round to the start when asked to loop. One stream per player.
+class SoundStream {
+public:
+    explicit SoundStream(const SoundData& sound);
+    ~SoundStream();
+    SoundStream(const SoundStream&) = delete;
+    SoundStream& operator=(const SoundStream&) = delete;
+
+    [[nodiscard]] bool ok() const { return ok_; }
+    [[nodiscard]] int channels() const { return channels_; }
+    // Fills up to out.size() / channels() frames; returns the frames written. Without `loop` it
+    // stops at the end of the sound and returns 0 from then on.
+    std::size_t read(std::span<float> out, bool loop);
+    void rewind();
+
+    struct File;
+
+private:
+    std::size_t readFrom(float* out, std::size_t frames);
+    void wrap();
+    bool skip(std::size_t frames);
+    SoundData sound_; // a streamed sound's copy holds no samples
+    std::unique_ptr<File> file_;
+    std::size_t position_ = 0; // frames into the sound
+    // A padded file's first frames, kept so that later passes can start with them faded in from
+    // the padding (see SoundData); the file itself is read from just after them.
+    std::vector<float> head_;
+    std::size_t headFrames_ = 0;
+    bool headBlended_ = false;
+    int channels_ = 0;
+    bool ok_ = false;
 };
 
 } // namespace rl
