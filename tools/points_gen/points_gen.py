@@ -35,8 +35,8 @@ GOALS = {1: "RACE: beat the riders to the finish", 2: "FUEL: fill up at the pump
 
 def sound_controller_scr_template():
     return Obj("SoundControllerScr", [comp(
-        "SoundControllerScr", menuMusic=asset("menu_music"), btnClickSound=asset("button_click"),
-        ingameMusic=asset("gameplay_music"), gameOverMusic=asset("game_over"), gameComplete=asset("game_complete"),
+        "SoundControllerScr", menuMusic=asset("points_menu_music"), btnClickSound=asset("button_click"),
+        ingameMusic=asset("points_gameplay_music"), gameOverMusic=asset("game_over"), gameComplete=asset("game_complete"),
         cashCountSound=asset("coin"), checkPointSound=asset("check_point"), explosionSound=asset("explosion"),
         counterSound=asset("countdown"), audioLoop=ref("Loop", "AudioSource"),
         audioPlayOneShoot=ref("OneShot", "AudioSource"))], [
