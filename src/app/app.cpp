@@ -14,6 +14,7 @@
 #include "app/list_components.hpp"
 #include "app/options.hpp"
 #include "app/scene_backend.hpp"
+#include "app/store_notice.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -40,14 +41,19 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::temp_directory_path() / "redline";
 }
 
-// Opens the store in `dir`; on failure the game still runs, with progress kept in memory only.
+// Opens the store in `dir`, one game per folder (README, "Progress"). When it cannot be written the
+// game still runs on what could be read, says so on screen and keeps trying.
 void openStore(World& world, const std::filesystem::path& dir) {
     auto store = std::make_shared<PrefStore>();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (!store->open((dir / "prefs.sqlite").string()))
-        log::error("prefs: cannot open a store in " + dir.string() + "; progress is kept in memory only");
+    PrefOpenOptions options;
+    options.ownFolder = true;
+    if (!store->open((dir / "prefs.sqlite").string(), options))
+        log::warning("prefs: progress in " + dir.string() +
+                     " is not being saved: " + describeProblem(store->health()));
     world.setPrefs(store);
+    StoreNotice::install(world);
 }
 
 // A scratch folder for one automation run, removed when the run ends.
