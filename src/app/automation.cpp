@@ -9,6 +9,7 @@
 #include "app/automation_ext.hpp"
 #include "app/automation_target.hpp"
 #include "app/automation_values.hpp"
+#include "platform/core/bounded_file.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -476,16 +477,14 @@ RunResult runScript(World& world, const std::string& file, const std::string& te
 }
 
 RunResult runFile(World& world, const std::string& file, std::ostream& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out << file << ":0: error: cannot read the automation file\n";
-        RunResult r;
-        r.errors = 1;
-        return r;
+    std::string text;
+    if (const files::ReadResult r = files::readRegularFile(file, kMaxFileBytes, text); !r.ok()) {
+        out << file << ":0: error: cannot read the automation file: " << r.reason << "\n";
+        RunResult result;
+        result.errors = 1;
+        return result;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return runScript(world, file, ss.str(), out);
+    return runScript(world, file, text, out);
 }
 
 } // namespace rl::automation
