@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/automation_ext.hpp"
+#include "app/automation_log_window.hpp"
 #include "app/automation_target.hpp"
 #include "app/automation_values.hpp"
 #include "platform/core/bounded_file.hpp"
@@ -76,6 +77,7 @@ public:
     RunResult run(const std::string& text) {
         SceneManager::of(world_); // joins the world's frame systems before any frame runs
         markSeq_ = log::nextSeq();
+        logWindow_.mark();
         runMarkHooks();
         std::istringstream in(text);
         std::string line;
@@ -107,6 +109,10 @@ public:
         out_ << file_ << ":" << line_ << ": expected " << expected << ", got " << got << "\n";
     }
     std::uint64_t markLogSeq() const override { return markSeq_; }
+    std::optional<std::size_t> logLinesSinceMark(const std::string& text) const override {
+        return logWindow_.count(text);
+    }
+    std::string logWindowOverflow() const override { return logWindow_.overflowText(); }
     Component* component(const std::string& target) override {
         Resolved r = resolve(world_, target);
         if (!r.ok()) {
@@ -439,6 +445,7 @@ private:
     void cmdMark() {
         if (!exactly(0, "mark")) return;
         markSeq_ = log::nextSeq();
+        logWindow_.mark();
         runMarkHooks();
     }
 
@@ -461,6 +468,7 @@ private:
     int line_ = 0;
     double dt_ = 1.0 / 60.0;
     std::uint64_t markSeq_ = 0;
+    LogWindow logWindow_;
     std::vector<Token> tokens_;
     std::vector<std::string> args_;
     RunResult result_;
