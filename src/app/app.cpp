@@ -12,6 +12,7 @@
 #include "app/automation.hpp"
 #include "app/autoplay_hook.hpp"
 #include "app/list_components.hpp"
+#include "app/monkey.hpp"
 #include "app/options.hpp"
 #include "app/scene_backend.hpp"
 #include "app/store_notice.hpp"
@@ -137,6 +138,27 @@ int runHeadless(World& world, const AppOptions& o) {
     return 0;
 }
 
+// The soak mode on a scratch store of its own (unless --data-dir is given): random input must never
+// touch a player's progress.
+int runMonkeyMode(World& world, const AppOptions& o) {
+    std::unique_ptr<TempDir> scratch;
+    if (o.dataDir.empty()) {
+        scratch = std::make_unique<TempDir>();
+        openStore(world, scratch->path());
+    } else {
+        openStore(world, o.dataDir);
+    }
+    MonkeyOptions m;
+    m.seed = *o.monkey;
+    m.minutes = o.minutes;
+    m.chain = o.chain;
+    m.firstScene = o.scene;
+    const MonkeyReport r = runMonkey(world, m);
+    world.prefs().flush();
+    printMonkeyReport(r.fault ? stderr : stdout, m, r);
+    return r.fault ? 1 : 0;
+}
+
 bool displayAvailable(const AppOptions& o) {
     if (o.videoDriver == "offscreen" || o.videoDriver == "dummy") return true;
     auto set = [](const char* v) {
@@ -184,6 +206,11 @@ int run(int argc, char** argv) {
     cli.add_flag("--list-components", o.listComponents,
                  "Print every registered type and exit: name, source file, kind, base, records it holds "
                  "(tab-separated)");
+    cli.add_option("--monkey", o.monkey,
+                   "Soak test headless: random valid input on every screen from this seed; exit 0 when no "
+                   "fault (NaN, negative balance, unknown scene, growing memory) was found");
+    cli.add_option("--minutes", o.minutes, "With --monkey: simulated minutes of play (default 1)")
+        ->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -205,6 +232,13 @@ int run(int argc, char** argv) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;
         return runScenario(world, o);
+    }
+    if (o.monkey) {
+        // Errors only: the game's own warnings, thousands of them in an hour of random play, would
+        // bury the report.
+        log::setConsole(true, LogLevel::Error);
+        world.headless = true;
+        return runMonkeyMode(world, o);
     }
     if (o.headless || o.autoplay) {
         log::setConsole(true, LogLevel::Warning);
