@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string_view>
@@ -31,10 +32,17 @@ constexpr std::uint64_t kFramesPerMinute = 3600;
 // A screen that keeps the monkey this long (a level it cannot finish, a panel with no way out that
 // it finds) is left by starting the game again, as a player would.
 constexpr std::uint64_t kStuckFrames = 5 * kFramesPerMinute;
-// Memory and objects are measured this often, and judged once the game has seen its screens.
+// Memory and objects are measured this often. Each screen has its own number of objects and may load
+// what it needs on its first visit: a screen's first minute of samples sets what it may use, and
+// only after that does growth count.
 constexpr std::uint64_t kSampleFrames = 600;
-constexpr double kWarmUpMinutes = 2;
+constexpr int kWarmUpSamples = 6;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer holds freed memory back (256 MB unless told otherwise): not ours to judge.
+constexpr double kMemoryGrowthMb = 64 + 256;
+#else
 constexpr double kMemoryGrowthMb = 64;
+#endif
 
 // Keys the game listens to, as docs/controls.md names them.
 constexpr const char* kKeys[] = {"escape",      "g",     "e",  "page up", "page down", "left shift",
@@ -148,8 +156,6 @@ public:
         }
         if (!restart(false)) return report_;
         const auto total = static_cast<std::uint64_t>(std::llround(options_.minutes * kFramesPerMinute));
-        const auto warmUp =
-            static_cast<std::uint64_t>(std::min(kWarmUpMinutes, options_.minutes / 3) * kFramesPerMinute);
         std::string lastScene;
         std::uint64_t sceneSince = 0;
         for (std::uint64_t frame = 1; frame <= total; ++frame) {
@@ -168,7 +174,7 @@ public:
                 break;
             }
             if (frame % kSampleFrames == 0) {
-                if (auto bad = sample(frame > warmUp)) {
+                if (auto bad = sample(sm_.chain() + "/" + scene)) {
                     report_.fault = "frame " + std::to_string(frame) + ", scene " + scene + ": " + *bad;
                     break;
                 }
@@ -328,24 +334,25 @@ private:
         return numbers_.run(world_);
     }
 
-    // Memory and objects stay flat once the game has been everywhere it goes early on.
-    std::optional<std::string> sample(bool judged) {
+    // Memory and objects stay flat: no screen holds many more objects than in its first minute, and
+    // the process no more memory than once every screen seen so far had its first minute.
+    std::optional<std::string> sample(const std::string& screen) {
         const double rss = residentMb();
         const std::size_t objects = world_.objectCount();
         report_.rssPeakMb = std::max(report_.rssPeakMb, rss);
         report_.objectsPeak = std::max(report_.objectsPeak, objects);
-        if (!judged) {
+        Screen& s = screens_[screen];
+        if (s.samples < kWarmUpSamples) {
+            ++s.samples;
+            s.objects = std::max(s.objects, objects);
             baselineRss_ = std::max(baselineRss_, rss);
-            baselineObjects_ = std::max(baselineObjects_, objects);
             return std::nullopt;
         }
-        if (baselineRss_ == 0) baselineRss_ = rss;
-        if (baselineObjects_ == 0) baselineObjects_ = objects;
+        if (objects > 2 * s.objects + 500)
+            return "objects grew from " + std::to_string(s.objects) + " to " + std::to_string(objects);
         if (rss > baselineRss_ + std::max(kMemoryGrowthMb, baselineRss_ / 2))
             return "memory grew from " + std::to_string(static_cast<int>(baselineRss_)) + " MB to " +
                    std::to_string(static_cast<int>(rss)) + " MB";
-        if (objects > 2 * baselineObjects_ + 500)
-            return "objects grew from " + std::to_string(baselineObjects_) + " to " + std::to_string(objects);
         return std::nullopt;
     }
 
@@ -361,8 +368,12 @@ private:
     Vec2 touchAt_{0, 0};
     Vec2 touchStep_{0, 0};
     std::vector<std::pair<std::string, int>> heldKeys_;
+    struct Screen {
+        int samples = 0;
+        std::size_t objects = 0; // the most seen in its first minute
+    };
+    std::map<std::string, Screen> screens_;
     double baselineRss_ = 0;
-    std::size_t baselineObjects_ = 0;
 };
 
 } // namespace

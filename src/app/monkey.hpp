@@ -8,8 +8,9 @@
 // After every frame it checks the game: no number in any component (every registered field, every
 // transform) is NaN or infinite, the balances (coins, points, earned coins) are not negative, the
 // active scene is one of the chain's scenes, and the process's memory and the number of objects stay
-// flat once the game has warmed up. The first fault ends the run with exit status 1 and a line
-// naming the seed, the frame and the scene; a clean run prints what it did and exits 0.
+// flat (measured every 10 s; each screen's first minute sets what it may hold). The first fault ends the run
+// with exit status 1 and a line naming the seed, the frame and the scene; a clean run prints what it did and
+// exits 0.
 #include <cstdint>
 #include <cstdio>
 #include <optional>

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 
 namespace rl::test {
@@ -52,13 +51,15 @@ public:
     }
 
 private:
-    // Our file, followed in memory by the wrapped file system's own.
-    struct alignas(std::max_align_t) File {
+    // Our file, followed in memory by the wrapped file system's own (SQLite aligns files to 8 bytes,
+    // and so does this struct's size).
+    struct File {
         sqlite3_file base;
         FaultyDisk* disk;
         int shmRegions; // regions of the shared-memory index this file has mapped
         sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     };
+    static_assert(sizeof(File) % 8 == 0 && alignof(File) <= 8);
 
     static File* of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
 

@@ -23,20 +23,20 @@ namespace {
 struct Cue {
     int nanAt = -1;      // the bait's field turns NaN
     int negativeAt = -1; // the coin balance goes below zero
-    int spawnPerFrame = 0;
+    int spawnFrom = -1;  // from this frame on, ten objects a frame that nobody removes
 };
 
 class MonkeyBait : public Component {
 public:
     int nanAt = -1;
     int negativeAt = -1;
-    int spawnPerFrame = 0;
+    int spawnFrom = -1;
     float value = 1;
     void Update() override {
         ++frames_;
         if (frames_ == nanAt) value = std::numeric_limits<float>::quiet_NaN();
         if (frames_ == negativeAt) world().prefs().setInt("totalMoney", -5);
-        for (int i = 0; i < spawnPerFrame; ++i)
+        for (int i = 0; spawnFrom >= 0 && frames_ >= spawnFrom && i < 10; ++i)
             world().CreateGameObject("pile");
     }
 
@@ -64,7 +64,7 @@ Played play(const app::MonkeyOptions& o, Cue bait = {}) {
     auto& b = holder.AddComponent<MonkeyBait>();
     b.nanAt = bait.nanAt;
     b.negativeAt = bait.negativeAt;
-    b.spawnPerFrame = bait.spawnPerFrame;
+    b.spawnFrom = bait.spawnFrom;
     Played r;
     r.report = app::runMonkey(world, o);
     r.coins = world.prefs().getInt("totalMoney");
@@ -93,7 +93,9 @@ TEST(Monkey, NamesTheFrameAndWhatWentWrong) {
          "frame 30, scene Empty (set test): MonkeyBait.value on \"Bait\" is not a finite number"},
         {"negative balance", Cue{.negativeAt = 10}, 0.1,
          "frame 10, scene Empty (set test): the balance totalMoney is -5"},
-        {"objects pile up", Cue{.spawnPerFrame = 10}, 0.6, "frame 1800, scene Empty: objects grew from "},
+        // The screen's first minute (samples every 600 frames) is its own measure.
+        {"objects pile up after the first minute", Cue{.spawnFrom = 3601}, 1.2,
+         "frame 4200, scene Empty: objects grew from 1 to 6001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
