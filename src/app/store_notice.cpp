@@ -61,7 +61,8 @@ void StoreNotice::afterUpdate(World& world) {
         const PrefHealth& h = store.health();
         problem_ = describeProblem(h);
         const bool failing = h.problem != PrefProblem::None;
-        if (freshStore) {
+        if (freshStore || h.setAside != setAside_) {
+            setAside_ = h.setAside;
             passing_ = describeSetAside(h);
             passingUntil_ = now + kSetAsideSeconds;
         } else if (wasFailing_ && !failing) {
@@ -88,18 +89,18 @@ void StoreNotice::show(const std::string& text) {
         root.AddComponent<Canvas>().sortingOrder = kSortingOrder;
         GameObject& line = world_.CreateGameObject(kMessageName, &root.transform());
         auto& rt = line.AddComponent<RectTransform>();
-        // A band along the bottom of the screen, clear of the edges.
+        // A thin band along the bottom edge, below the screens' buttons (room for two lines).
         rt.anchorMin = Vec2(0, 0);
         rt.anchorMax = Vec2(1, 0);
         rt.pivot = Vec2(0.5f, 0);
-        rt.sizeDelta = Vec2(-80, 84);
-        rt.anchoredPosition = Vec2(0, 12);
+        rt.sizeDelta = Vec2(-40, 46);
+        rt.anchoredPosition = Vec2(0, 4);
         auto& back = line.AddComponent<Image>();
         back.color = Color{0.08f, 0.08f, 0.1f, 0.82f};
         back.shape = ImageShape::RoundedRect;
         back.raycastTarget = false; // the screens below keep every click
         auto& t = line.AddComponent<Text>();
-        t.fontSize = 22;
+        t.fontSize = 17;
         t.color = Color{1.0f, 0.86f, 0.35f, 1};
         t.alignment = TextAnchor::MiddleCenter;
         root_ = &root;

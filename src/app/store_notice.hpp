@@ -42,7 +42,8 @@ private:
     std::uint64_t version_ = 0;
     bool wasFailing_ = false;
     std::string problem_;
-    std::string passing_; // a message shown for a while
+    std::string setAside_; // the damaged file last told about
+    std::string passing_;  // a message shown for a while
     double passingUntil_ = 0;
     std::string shown_;
     Ref<GameObject> root_;

@@ -343,3 +343,30 @@ TEST_F(PrefsHealth, WhileSavingFailsTheFrameTickTriesAgainAboutOnceASecond) {
     EXPECT_EQ(s.pendingChanges(), 0u);
     EXPECT_EQ(saved("totalMoney"), 1434);
 }
+
+TEST_F(PrefsHealth, ADamagedFileHiddenByAFullDiskIsSetAsideOnceThereIsRoom) {
+    std::string b = bytes();
+    b[44] = 0, b[45] = 0, b[46] = 0, b[47] = 9; // of a later SQLite: unreadable here
+    {
+        std::ofstream f(path_, std::ios::binary | std::ios::trunc);
+        f.write(b.data(), static_cast<std::streamsize>(b.size()));
+    }
+    rl::test::FaultyDisk disk;
+    disk.setFull(true);
+    PrefStore s;
+    EXPECT_FALSE(s.open(path_));
+    EXPECT_EQ(s.health().problem, PrefProblem::DiskFull);
+    EXPECT_TRUE(s.health().setAside.empty()); // nothing known to be damaged yet
+    EXPECT_TRUE(nothingSetAside());
+    s.setInt("totalMoney", 200);
+    const auto version = s.healthVersion();
+
+    disk.setFull(false);
+    s.flush();
+    EXPECT_EQ(s.health().problem, PrefProblem::None);
+    ASSERT_FALSE(s.health().setAside.empty());
+    EXPECT_GT(s.healthVersion(), version);
+    std::ifstream kept(s.health().setAside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), b);
+    EXPECT_EQ(saved("totalMoney"), 200);
+}

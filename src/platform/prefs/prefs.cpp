@@ -151,6 +151,12 @@ struct PrefStore::Impl {
             file.open(path, prefs_detail::OpenMode::Retry, [&](std::string_view k, const PrefValue& v) {
                 entries.emplace_back(std::string(k), v);
             });
+        if (!r.setAside.empty()) {
+            // A file that could not even be read before (a full disk) turned out damaged.
+            health.setAside = r.setAside;
+            health.setAsideReason = r.damage;
+            ++healthVersion;
+        }
         if (r.loaded && !loaded) merge(entries);
         if (!r.writable) {
             file.close();

@@ -440,7 +440,7 @@ OpenReport PrefFile::open(const std::string& path, OpenMode mode,
     Entries entries;
     if (mode != OpenMode::ReadOnly) {
         Step s = f.attempt(entries, mode == OpenMode::Repair);
-        if (s == Step::Damaged && mode == OpenMode::Repair) {
+        if (s == Step::Damaged) {
             const std::string reason = f.error;
             f.closeDb();
             entries.clear();
@@ -462,7 +462,7 @@ OpenReport PrefFile::open(const std::string& path, OpenMode mode,
                        "); moved aside to '" + aside + "', starting fresh");
             rep.setAside = aside;
             rep.damage = reason;
-            s = f.attempt(entries, true);
+            s = f.attempt(entries, mode == OpenMode::Repair);
         }
         if (s == Step::Ok) {
             rep.writable = true;

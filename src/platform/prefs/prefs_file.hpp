@@ -23,7 +23,7 @@ enum class OpenMode : std::uint8_t {
     // The game's first open: a damaged file is moved aside and a fresh one made; a lock held by
     // another program is waited for a little.
     Repair,
-    // A later attempt while saving fails: never moves anything aside and never waits.
+    // A later attempt while saving fails: repairs the same way, but never waits for a lock.
     Retry,
     // Read the entries and stay closed (another copy of the game owns the file).
     ReadOnly,
@@ -48,7 +48,7 @@ public:
 
     // Opens or creates the file and calls `onEntry` for every stored entry. Only a file SQLite
     // calls malformed, not a database or of an unsupported format (or one failing its integrity
-    // check) counts as damaged; in Repair mode it is moved aside and a fresh one created. A file that
+    // check) counts as damaged; it is moved aside and a fresh one created. A file that
     // cannot be written now (full disk, read-only file or folder, a lock held elsewhere) is kept, and
     // its entries are read when they can be.
     [[nodiscard]] OpenReport open(const std::string& path, OpenMode mode,
