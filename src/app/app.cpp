@@ -15,7 +15,9 @@
 #include "app/level_start.hpp"
 #include "app/list_components.hpp"
 #include "app/man_page.hpp"
+#include "app/monkey.hpp"
 #include "app/options.hpp"
+#include "app/store_notice.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -37,14 +39,19 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::temp_directory_path() / "redline";
 }
 
-// Opens the store in `dir`; on failure the game still runs, with progress kept in memory only.
+// Opens the store in `dir`, one game per folder (README, "Progress"). When it cannot be written the
+// game still runs on what could be read, says so on screen and keeps trying.
 void openStore(World& world, const std::filesystem::path& dir) {
     auto store = std::make_shared<PrefStore>();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (!store->open((dir / "prefs.sqlite").string()))
-        log::error("prefs: cannot open a store in " + dir.string() + "; progress is kept in memory only");
+    PrefOpenOptions options;
+    options.ownFolder = true;
+    if (!store->open((dir / "prefs.sqlite").string(), options))
+        log::warning("prefs: progress in " + dir.string() +
+                     " is not being saved: " + describeProblem(store->health()));
     world.setPrefs(store);
+    StoreNotice::install(world);
 }
 
 // A game started from the desktop has no console to read: the window's log goes to redline.log in
@@ -144,6 +151,27 @@ int runHeadless(World& world, const AppOptions& o) {
     return 0;
 }
 
+// The soak mode on a scratch store of its own (unless --data-dir is given): random input must never
+// touch a player's progress.
+int runMonkeyMode(World& world, const AppOptions& o) {
+    std::unique_ptr<TempDir> scratch;
+    if (o.dataDir.empty()) {
+        scratch = std::make_unique<TempDir>();
+        openStore(world, scratch->path());
+    } else {
+        openStore(world, o.dataDir);
+    }
+    MonkeyOptions m;
+    m.seed = *o.monkey;
+    m.minutes = o.minutes;
+    m.chain = o.chain;
+    m.firstScene = o.scene;
+    const MonkeyReport r = runMonkey(world, m);
+    world.prefs().flush();
+    printMonkeyReport(r.fault ? stderr : stdout, m, r);
+    return r.fault ? 1 : 0;
+}
+
 bool displayAvailable(const AppOptions& o) {
     if (o.videoDriver == "offscreen" || o.videoDriver == "dummy") return true;
     auto set = [](const char* v) {
@@ -210,6 +238,11 @@ int run(int argc, char** argv) {
     // The manual page is made from this table when the program is built; hidden from --help.
     bool printMan = false;
     cli.add_flag("--print-man", printMan, "Print the manual page (roff) and exit")->group("");
+    cli.add_option("--monkey", o.monkey,
+                   "Soak test headless: random valid input on every screen from this seed; exit 0 when no "
+                   "fault (NaN, negative balance, unknown scene, growing memory) was found");
+    cli.add_option("--minutes", o.minutes, "With --monkey: simulated minutes of play (default 1)")
+        ->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -245,6 +278,13 @@ int run(int argc, char** argv) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;
         return runScenario(world, o);
+    }
+    if (o.monkey) {
+        // Errors only: the game's own warnings, thousands of them in an hour of random play, would
+        // bury the report.
+        log::setConsole(true, LogLevel::Error);
+        world.headless = true;
+        return runMonkeyMode(world, o);
     }
     if (o.headless || o.autoplay) {
         log::setConsole(true, LogLevel::Warning);

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "app/automation_ext.hpp"
+#include "app/automation_log_window.hpp"
 #include "app/automation_target.hpp"
 #include "app/automation_values.hpp"
+#include "platform/core/bounded_file.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -75,6 +77,7 @@ public:
     RunResult run(const std::string& text) {
         SceneManager::of(world_); // joins the world's frame systems before any frame runs
         markSeq_ = log::nextSeq();
+        logWindow_.mark();
         runMarkHooks();
         std::istringstream in(text);
         std::string line;
@@ -106,6 +109,10 @@ public:
         out_ << file_ << ":" << line_ << ": expected " << expected << ", got " << got << "\n";
     }
     std::uint64_t markLogSeq() const override { return markSeq_; }
+    std::optional<std::size_t> logLinesSinceMark(const std::string& text) const override {
+        return logWindow_.count(text);
+    }
+    std::string logWindowOverflow() const override { return logWindow_.overflowText(); }
     Component* component(const std::string& target) override {
         Resolved r = resolve(world_, target);
         if (!r.ok()) {
@@ -438,6 +445,7 @@ private:
     void cmdMark() {
         if (!exactly(0, "mark")) return;
         markSeq_ = log::nextSeq();
+        logWindow_.mark();
         runMarkHooks();
     }
 
@@ -460,6 +468,7 @@ private:
     int line_ = 0;
     double dt_ = 1.0 / 60.0;
     std::uint64_t markSeq_ = 0;
+    LogWindow logWindow_;
     std::vector<Token> tokens_;
     std::vector<std::string> args_;
     RunResult result_;
@@ -476,16 +485,14 @@ RunResult runScript(World& world, const std::string& file, const std::string& te
 }
 
 RunResult runFile(World& world, const std::string& file, std::ostream& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out << file << ":0: error: cannot read the automation file\n";
-        RunResult r;
-        r.errors = 1;
-        return r;
+    std::string text;
+    if (const files::ReadResult r = files::readRegularFile(file, kMaxFileBytes, text); !r.ok()) {
+        out << file << ":0: error: cannot read the automation file: " << r.reason << "\n";
+        RunResult result;
+        result.errors = 1;
+        return result;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return runScript(world, file, ss.str(), out);
+    return runScript(world, file, text, out);
 }
 
 } // namespace rl::automation

@@ -2,6 +2,7 @@
 // The automation runner: reads an automation file (docs/automation.md) line by line and drives a
 // headless World with it. Failed expectations and errors are reported as "FILE:LINE: ..." on
 // stderr; the run goes on, and the result is 0 only when every line held.
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -25,7 +26,10 @@ struct RunLimits {
 // Runs `text` (the contents of `file`) against `world`; `out` receives the reports.
 RunResult runScript(World& world, const std::string& file, const std::string& text, std::ostream& out,
                     const RunLimits& limits = {});
-// Reads and runs a file; a file that cannot be read is one error.
+// Automation files are a few KiB; anything near this is not one.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
+// Reads and runs a file; a file that cannot be read (missing, not a regular file, larger than
+// kMaxFileBytes) is one error.
 RunResult runFile(World& world, const std::string& file, std::ostream& out);
 
 } // namespace rl::automation

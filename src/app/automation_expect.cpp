@@ -1,6 +1,7 @@
 // The automation language's built-in expectations: scene, store, activity, fields, widget text
 // and interactability, time scale and log lines since the last mark.
 #include <cstdint>
+#include <optional>
 
 #include "app/automation_ext.hpp"
 #include "app/automation_target.hpp"
@@ -163,22 +164,30 @@ void expTimescale(Context& c) {
                   valueToString(Value(got)));
 }
 
+// Every line since the mark must be seen: when the window cannot say, the expectation fails and says
+// why, rather than answer from the lines that happen to be left.
 void expLog(Context& c, const std::string& word) {
     const auto& a = c.args();
     if (word == "logcount") {
         int want = 0;
         if (a.size() != 2 || !parseInt(a[1], want)) return c.error("usage: expect logcount \"TEXT\" N");
-        size_t n = log::countContaining(a[0], c.markLogSeq());
-        c.expectation(static_cast<int>(n) == want, std::to_string(want) + " log lines with \"" + a[0] + "\"",
-                      std::to_string(n));
+        const std::string what = std::to_string(want) + " log lines with \"" + a[0] + "\"";
+        const std::optional<std::size_t> n = c.logLinesSinceMark(a[0]);
+        if (!n) return c.expectation(false, what, c.logWindowOverflow());
+        c.expectation(static_cast<int>(*n) == want, what, std::to_string(*n));
         return;
     }
     if (a.size() != 1) return c.error("usage: expect " + word + " \"TEXT\"");
-    size_t n = log::countContaining(a[0], c.markLogSeq());
-    if (word == "log")
-        c.expectation(n > 0, "a log line with \"" + a[0] + "\"", "none");
-    else
-        c.expectation(n == 0, "no log line with \"" + a[0] + "\"", std::to_string(n));
+    const std::optional<std::size_t> n = c.logLinesSinceMark(a[0]);
+    if (word == "log") {
+        const bool seen = n ? *n > 0 : log::countContaining(a[0], c.markLogSeq()) > 0;
+        // A line still in sight is proof enough; its absence is not, once lines were dropped.
+        c.expectation(seen, "a log line with \"" + a[0] + "\"", n ? "none" : c.logWindowOverflow());
+    } else {
+        const std::string what = "no log line with \"" + a[0] + "\"";
+        if (!n) return c.expectation(false, what, c.logWindowOverflow());
+        c.expectation(*n == 0, what, std::to_string(*n));
+    }
 }
 
 const bool registered = registerExpectation("scene", expScene) && registerExpectation("pref", expPref) &&

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/core/log.hpp"
+
 namespace rl::automation {
 namespace {
 // Function-local statics: registrations run during static initialisation of other files.
@@ -18,6 +20,18 @@ std::vector<std::function<void()>>& markHooks() {
     return v;
 }
 } // namespace
+
+std::optional<std::size_t> Context::logLinesSinceMark(const std::string& text) const {
+    if (log::oldestSeq() > markLogSeq()) return std::nullopt; // lines since the mark were dropped
+    return log::countContaining(text, markLogSeq());
+}
+
+std::string Context::logWindowOverflow() const {
+    const std::uint64_t dropped = log::oldestSeq() > markLogSeq() ? log::oldestSeq() - markLogSeq() : 0;
+    return "the log window overflowed: " + std::to_string(dropped) +
+           " lines since mark were dropped (it holds " + std::to_string(log::ringCapacity()) +
+           "); put a mark closer to what is checked";
+}
 
 bool registerCommand(const std::string& word, Handler handler) {
     return commands().emplace(word, std::move(handler)).second;

@@ -7,8 +7,10 @@
 //     static const bool registered = rl::automation::registerCommand("ads", [](rl::automation::Context& c)
 //     {...});
 // The runner looks up a line's first word among commands, and for "expect WORD ..." among expectations.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ public:
     virtual void expectation(bool held, const std::string& expected, const std::string& got) = 0;
     // The log sequence number and the audio/ad/url sequence window opened by the last "mark".
     [[nodiscard]] virtual std::uint64_t markLogSeq() const = 0;
+    // Log lines containing `text` since the last "mark": every one of them, or nullopt when that
+    // cannot be known (the window overflowed; logWindowOverflow() says how). By default from the
+    // log's ring, which answers only while it still holds every line since the mark.
+    [[nodiscard]] virtual std::optional<std::size_t> logLinesSinceMark(const std::string& text) const;
+    [[nodiscard]] virtual std::string logWindowOverflow() const;
     // Resolves a TARGET (type, Type.field path, @path, X:T) to a component or an object; nullptr
     // after reporting an error.
     virtual Component* component(const std::string& target) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // What the command line asked for.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ struct AppOptions {
     std::string videoDriver;   // SDL video driver, e.g. "x11", "wayland", "offscreen"
     int width = 1280;
     int height = 720;
+    // The soak mode (app/monkey.hpp): random valid input from this seed for `minutes` of game time.
+    std::optional<std::uint64_t> monkey;
+    double minutes = 1;
 };
 
 } // namespace rl::app

@@ -270,10 +270,67 @@ TEST(DeviceUrls, OnlyHttpAndHttpsAddressesWithAHostOpen) {
         {"-https://a.com", false},
         {"", false},
         {"xdg-open https://a.com", false},
+        // Every address the game's settings hold opens.
+        {"https://apps.orvostore.example/wp8/redline", true},
+        {"https://orvogames.example/privacy-policy.html", true},
+        {"https://example.com:8443/x", true},
+        {"http://192.168.1.20:8080/", true},
+        {"https://[2001:db8::1]/x", true},
+        {"https://[2001:db8::1]:443", true},
+        {"https://xn--bcher-kva.example/", true},
+        {"https://example.com/straße?q=ü#frag", true},
+        {"https://a-b.example.com?x", true},
+        {"https://a.com#top", true},
+        // A host must be there, and of host characters only.
+        {"https://:80", false},
+        {"https://:80/x", false},
+        {"https://@", false},
+        {"https://\\\\evil", false},
+        {"https://\\evil.com", false},
+        {"https://a.com\\@evil.com", false},
+        {"https:\\\\evil.com", false},
+        {"https://exa_mple.com", false},
+        {"https://exa%2emple.com", false},
+        {"https://bücher.example", false},
+        {"https://a..com", false},
+        {"https://.a.com", false},
+        {"https://a.com.", false},
+        {"https://-a.com", false},
+        {"https://a-.com", false},
+        {"https://a.com:", false},
+        {"https://a.com:0", false},
+        {"https://a.com:65536", false},
+        {"https://a.com:80a", false},
+        {"https://a.com:123456", false},
+        {"https://[2001:db8::1", false},
+        {"https://[]/", false},
+        {"https://[zz::1]/", false},
+        // No user information: it makes one host look like another.
+        {"https://user@example.com", false},
+        {"https://user:pass@example.com/", false},
+        {"https://bank.example@evil.example/", false},
+        // No controls, no bidirectional characters, no invisible spaces, valid UTF-8 only.
+        {"https://a.com/\t", false},
+        {"https://a.com/\x7f", false},
+        {"https://a.com/\xc2\x85", false},                  // NEL (C1)
+        {"https://a.com/\xe2\x80\xae/exe.txt", false},      // right-to-left override
+        {"https://a.com/\xe2\x80\x8f", false},              // right-to-left mark
+        {"https://a.com/\xe2\x81\xa6x\xe2\x81\xa9", false}, // left-to-right isolate
+        {"https://a.com/\xd8\x9c", false},                  // Arabic letter mark
+        {"https://a.com/\xc2\xa0", false},                  // no-break space
+        {"https://a.com/\xef\xbb\xbf", false},              // zero-width no-break space
+        {"https://a.com/\xc0\xaf", false},                  // overlong "/"
+        {"https://a.com/\xed\xa0\x80", false},              // a surrogate
+        {"https://a.com/\xe2\x80", false},                  // cut short
+        {"https://a.com/\xff", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Device::isOpenableUrl(c.url), c.ok) << c.url;
     EXPECT_FALSE(Device::isOpenableUrl("https://a.com/" + std::string(3000, 'x')));
+    EXPECT_FALSE(Device::isOpenableUrl(std::string("https://a.com/\0x", 16)));
+    EXPECT_FALSE(Device::isOpenableUrl("https://" + std::string(254, 'a')));
+    EXPECT_FALSE(Device::isOpenableUrl("https://" + std::string(64, 'a') + ".com"));
+    EXPECT_TRUE(Device::isOpenableUrl("https://" + std::string(63, 'a') + ".com"));
 }
 
 class DeviceWorld : public test::AdsWorld {};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 namespace rl::log {
 namespace {
@@ -13,6 +14,13 @@ struct State {
     bool console = false;
     LogLevel consoleMin = LogLevel::Info;
     std::FILE* file = nullptr;
+    struct Listening {
+        std::uint64_t id;
+        Listener fn;
+        void* context;
+    };
+    std::vector<Listening> listeners;
+    std::uint64_t nextListener = 1;
 };
 State& st() {
     static State s;
@@ -43,6 +51,18 @@ void write(LogLevel level, std::string_view text) {
                      static_cast<int>(text.size()), text.data());
     if (s.ring.size() >= s.capacity) s.ring.pop_front();
     s.ring.push_back(LogLine{s.seq++, s.frame, level, std::string(text)});
+    for (const State::Listening& l : s.listeners)
+        l.fn(l.context, s.ring.back());
+}
+
+std::uint64_t addListener(Listener listener, void* context) {
+    State& s = st();
+    s.listeners.push_back(State::Listening{s.nextListener, listener, context});
+    return s.nextListener++;
+}
+
+void removeListener(std::uint64_t id) {
+    std::erase_if(st().listeners, [id](const State::Listening& l) { return l.id == id; });
 }
 
 void setConsole(bool on, LogLevel minLevel) {
@@ -66,6 +86,12 @@ void setFrame(std::uint64_t frame) {
 }
 std::uint64_t nextSeq() {
     return st().seq;
+}
+std::uint64_t oldestSeq() {
+    return st().ring.empty() ? st().seq : st().ring.front().seq;
+}
+std::size_t ringCapacity() {
+    return st().capacity;
 }
 std::vector<LogLine> since(std::uint64_t seq) {
     std::vector<LogLine> out;

@@ -41,7 +41,16 @@ void setFrame(std::uint64_t frame); // stamps following lines
 
 // Queries over the ring.
 [[nodiscard]] std::uint64_t nextSeq(); // seq the next line will get (a "mark")
+// The seq of the oldest line the ring still holds (nextSeq() when it is empty): lines before it were
+// dropped, so a query since an older seq cannot see all of them.
+[[nodiscard]] std::uint64_t oldestSeq();
+[[nodiscard]] std::size_t ringCapacity();
 [[nodiscard]] std::vector<LogLine> since(std::uint64_t seq);
+// Listeners see every line as it is written, whatever the ring keeps (the automation runner's log
+// window counts them). The id removes it again.
+using Listener = void (*)(void* context, const LogLine& line);
+[[nodiscard]] std::uint64_t addListener(Listener listener, void* context);
+void removeListener(std::uint64_t id);
 [[nodiscard]] std::size_t countContaining(std::string_view text, std::uint64_t sinceSeq = 0);
 void clearRing();
 } // namespace log

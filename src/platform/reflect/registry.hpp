@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -344,11 +343,12 @@ private:
 // Registers T under `name` at start-up. Components get a factory; other classes are records
 // (nested designer data such as a bike's wheel settings).
 template <class T> struct Registrar {
-    // `where` defaults to the registering line, so every type knows its .cpp without saying so.
-    Registrar(const char* name, void (*reflect)(TypeBuilder<T>&),
-              std::source_location where = std::source_location::current()) {
+    // `whereFile` defaults to the registering file, so every type knows its .cpp without saying so.
+    // (The builtin rather than std::source_location: clang 14, which the fuzz presets build with,
+    // cannot compile libstdc++'s <source_location>.)
+    Registrar(const char* name, void (*reflect)(TypeBuilder<T>&), const char* whereFile = __builtin_FILE()) {
         TypeInfo& info = TypeRegistry::instance().add(name, typeid(T));
-        info.sourceFile = sourcePathFromRoot(where.file_name());
+        info.sourceFile = sourcePathFromRoot(whereFile);
         if constexpr (std::is_base_of_v<Component, T>) {
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
                 info.createComponent = [] { return std::unique_ptr<Component>(new T()); };

@@ -103,9 +103,11 @@ struct Builder {
 const bool templateLoader = assets::registerLoader(
     Template::kKind, [](const std::string& name, std::string& error) -> std::unique_ptr<Asset> {
         std::string text;
+        std::string why;
         const std::string path = templatePath(name);
-        if (!readFile(path, text)) {
-            error = "no template named \"" + name + "\"";
+        if (!readFile(path, text, why)) {
+            error = why.empty() ? "no template named \"" + name + "\""
+                                : "template \"" + name + "\" (" + path + "): " + why;
             return nullptr;
         }
         auto plan = parseDocument(text, path, error, &name);
@@ -119,8 +121,9 @@ const bool settingsLoader = assets::registerLoader(
     "Settings", [](const std::string& name, std::string& error) -> std::unique_ptr<Asset> {
         const std::string path = assets::contentDir() + "/settings/" + name + ".json";
         std::string text;
-        if (!readFile(path, text)) {
-            error = "no settings named \"" + name + "\"";
+        std::string why;
+        if (!readFile(path, text, why)) {
+            error = why.empty() ? "no settings named \"" + name + "\"" : "settings: " + path + ": " + why;
             return nullptr;
         }
         ScenePlan plan;
@@ -150,8 +153,9 @@ std::shared_ptr<const ScenePlan> parseText(std::string_view text, const std::str
 
 std::shared_ptr<const ScenePlan> parseFile(const std::string& path, std::string& error) {
     std::string text;
-    if (!readFile(path, text)) {
-        error = "scene: " + path + ": cannot read the file";
+    std::string why;
+    if (!readFile(path, text, why)) {
+        error = "scene: " + path + ": " + (why.empty() ? std::string("cannot read the file") : why);
         return nullptr;
     }
     return parseText(text, path, error);

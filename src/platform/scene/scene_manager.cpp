@@ -6,9 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/bounded_file.hpp"
 #include "platform/core/log.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "platform/scene/assets.hpp"
+#include "platform/scene/json_limits.hpp"
 #include "platform/scene/scene_loader.hpp"
 
 namespace rl {
@@ -40,12 +42,18 @@ struct Catalogue {
         loaded = true;
         sets.clear();
         const std::string path = assets::contentDir() + "/scenes/catalogue.json";
-        std::ifstream in(path);
-        if (!in) {
-            log::error("scene: " + path + ": cannot read the scene catalogue");
+        std::string text;
+        if (const files::ReadResult r = files::readRegularFile(path, scene_detail::kMaxCatalogueBytes, text);
+            !r.ok()) {
+            log::error("scene: " + path + ": cannot read the scene catalogue" +
+                       (r.status == files::ReadStatus::Missing ? std::string() : " (" + r.reason + ")"));
             return;
         }
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        if (!scene_detail::nestingWithin(text)) {
+            log::error("scene: " + path + ": the catalogue is " + scene_detail::nestingTooDeep());
+            return;
+        }
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
         if (doc.is_discarded() || !doc.is_object() || !doc.contains("sets") || !doc["sets"].is_object()) {
             log::error("scene: " + path + ": the catalogue is not { \"sets\": { ... } }");
             return;

@@ -13,8 +13,10 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/bounded_file.hpp"
 #include "platform/reflect/binding.hpp"
 #include "platform/scene/assets.hpp"
+#include "platform/scene/json_limits.hpp"
 
 namespace rl::scene_detail {
 
@@ -24,13 +26,12 @@ namespace {
 
 // ---------------------------------------------------------------- files
 
-bool readFileImpl(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return static_cast<bool>(in) || in.eof();
+// Regular files of a bounded size only; `why` says what kept the file out, and stays empty for a
+// file that does not exist.
+bool readFileImpl(const std::string& path, std::string& out, std::string* why = nullptr) {
+    const files::ReadResult r = files::readRegularFile(path, kMaxContentFileBytes, out);
+    if (why != nullptr) *why = r.ok() || r.status == files::ReadStatus::Missing ? std::string() : r.reason;
+    return r.ok();
 }
 
 std::string templatePathOf(const std::string& name) {
@@ -118,9 +119,26 @@ std::string truncated(std::string s) {
     return s;
 }
 
+// A value as a message shows it: a number, bool or null as written, a text cut short, and of a list
+// or an object only its size. Never a walk into the value: a file may nest it to any depth.
+std::string preview(const json& j) {
+    switch (j.type()) {
+    case json::value_t::string: {
+        const std::string& s = j.get_ref<const std::string&>();
+        return truncated(json(s.substr(0, 64)).dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+    case json::value_t::array:
+        return "[...] (" + std::to_string(j.size()) + (j.size() == 1 ? " item)" : " items)");
+    case json::value_t::object:
+        return "{...} (" + std::to_string(j.size()) + (j.size() == 1 ? " key)" : " keys)");
+    default:
+        return truncated(j.dump());
+    }
+}
+
 [[noreturn]] void wrongKind(const Where& w, const char* expected, const json& got) {
     refuse(w, std::string("wrong kind of value: expected ") + expected + ", got " + describe(got) + " " +
-                  truncated(got.dump()));
+                  preview(got));
 }
 
 float number(const Where& w, const json& j, const char* expected) {
@@ -802,8 +820,14 @@ private:
         auto tf = std::make_shared<TemplateFile>();
         tf->path = templatePathOf(name);
         std::string text;
-        if (!readFileImpl(tf->path, text)) {
-            error = "no template named \"" + name + "\"";
+        std::string why;
+        if (!readFileImpl(tf->path, text, &why)) {
+            error = why.empty() ? "no template named \"" + name + "\""
+                                : "template \"" + name + "\" (" + tf->path + "): " + why;
+            return nullptr;
+        }
+        if (!nestingWithin(text)) {
+            error = "template \"" + name + "\" (" + tf->path + "): " + nestingTooDeep();
             return nullptr;
         }
         try {
@@ -830,6 +854,9 @@ private:
 bool readFile(const std::string& path, std::string& out) {
     return readFileImpl(path, out);
 }
+bool readFile(const std::string& path, std::string& out, std::string& why) {
+    return readFileImpl(path, out, &why);
+}
 std::string templatePath(const std::string& name) {
     return templatePathOf(name);
 }
@@ -839,6 +866,10 @@ void clearTemplateFiles() {
 
 std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label,
                                                std::string& error, const std::string* templateName) {
+    if (!nestingWithin(text)) {
+        error = "scene: " + label + ": " + nestingTooDeep();
+        return nullptr;
+    }
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -869,6 +900,10 @@ std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std:
 // A settings file's text: its registered type and checked field values. False with the message.
 bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type,
                    std::vector<FieldSet>& sets, ScenePlan& scratch, std::string& error) {
+    if (!nestingWithin(text)) {
+        error = "settings: " + label + ": " + nestingTooDeep();
+        return false;
+    }
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());

@@ -9,7 +9,10 @@
 
 namespace rl::scene_detail {
 
+// Regular files of at most kMaxContentFileBytes (json_limits.hpp). `why` says what kept an existing
+// file out (not a regular file, too large, unreadable); it is empty when the file does not exist.
 [[nodiscard]] bool readFile(const std::string& path, std::string& out);
+[[nodiscard]] bool readFile(const std::string& path, std::string& out, std::string& why);
 [[nodiscard]] std::string templatePath(const std::string& name);
 void clearTemplateFiles();
 

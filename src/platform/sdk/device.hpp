@@ -5,7 +5,7 @@
 // Reachability: in a window, a real check (an interface other than loopback is up and has an
 // address), re-checked at most once a second; headless, the network is on so that runs do not
 // depend on the machine. Either can be overridden (`device network on|off`).
-// Opening an address: only http and https addresses without spaces or control characters; in a
+// Opening an address: only well-formed http and https addresses (isOpenableUrl); in a
 // window "xdg-open" is started directly with the address as its argument (no shell); headless the
 // address is only logged. Every opened address is recorded for `expect url`.
 #include <cstdint>
@@ -42,8 +42,11 @@ public:
     // ---- addresses
     // True when the address was accepted (and, in a window, handed to the desktop).
     bool openURL(const std::string& url);
-    // An address this device agrees to open: http:// or https:// with a host, no spaces, no
-    // control characters, at most 2048 characters.
+    // An address this device agrees to open, at most 2048 characters: http:// or https://, then a
+    // host of letters, digits, hyphens and dots in labels (or a bracketed IPv6 address), an optional
+    // port 1..65535, no user information ("name@"), no backslash, valid UTF-8 throughout with no
+    // spaces, control characters (C0, DEL, C1) or bidirectional marks, embeddings, overrides and
+    // isolates.
     [[nodiscard]] static bool isOpenableUrl(std::string_view url);
     struct OpenedUrl {
         std::uint64_t seq = 0;

@@ -1,0 +1,40 @@
+#include "platform/scene/json_limits.hpp"
+
+namespace rl::scene_detail {
+
+bool nestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character, whatever it is
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit) return false;
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::string nestingTooDeep() {
+    return "nested deeper than " + std::to_string(kMaxJsonNesting) + " levels";
+}
+
+} // namespace rl::scene_detail
