@@ -213,4 +213,10 @@ std::uint64_t PrefStore::commitCount() const {
     return impl_->commits;
 }
 
+void PrefStore::forEachEntry(const std::function<void(std::string_view key, PrefKind kind, int i, float f,
+                                                      const std::string& s)>& fn) const {
+    for (const auto& [key, v] : impl_->values)
+        fn(key, static_cast<PrefKind>(v.kind), v.i, bitsFloat(v.i), v.s);
+}
+
 } // namespace rl
