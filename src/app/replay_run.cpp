@@ -168,6 +168,7 @@ RunRecorder::RunRecorder(World& world) : world_(world) {
         if (active_) finish();
         store_ = storeOf(world_);
         timer_ = GamePlayController::timerVar;
+        storeTaken_ = true;
     });
     sm.activeSceneChanged.push_back([this](const std::string&, const std::string& now) {
         if (now == kLevelScene) begin();
@@ -201,11 +202,18 @@ void RunRecorder::begin() {
     run_.startedAt = wallClock();
     // The store as the level scene found it: taken before the switch, after the old scene's objects
     // were gone. The level's objects wake after this, in the replay too.
+    // A scene switched in between frames (a tool's load at once) with nothing unloaded first: the
+    // store as it is now is the nearest there is.
+    if (!storeTaken_) {
+        store_ = storeOf(world_);
+        timer_ = GamePlayController::timerVar;
+    }
     run_.store = std::move(store_);
     run_.levelTimer = timer_;
     run_.clock = before_;
     start_ = before_.time;
-    run_.addFrame(dt_, input_);
+    // Switched in inside a frame: that frame is the run's first. Between frames: the next one is.
+    if (inFrame_) run_.addFrame(dt_, input_);
     nextSecond_ = 1;
     decidedAt_.reset();
     objects_ = 0;
@@ -216,9 +224,11 @@ void RunRecorder::frameStart(World& world) {
     // Every frame, recorded or not: a run begins inside a frame, and that frame's input is its first.
     dt_ = world.time().unscaledDeltaTime;
     InputTape::encode(world.input(), input_);
+    inFrame_ = true;
     if (world.hasPendingSceneLoad()) {
         store_ = storeOf(world);
         timer_ = GamePlayController::timerVar;
+        storeTaken_ = true;
     }
     if (!active_) return;
     run_.addFrame(dt_, input_);
@@ -233,6 +243,8 @@ void RunRecorder::frameStart(World& world) {
 }
 
 void RunRecorder::frameEnd(World& world) {
+    inFrame_ = false;
+    storeTaken_ = false;
     before_ = clockOf(world.time());
     if (!active_) return;
     const double elapsed = world.time().time - start_;

@@ -50,6 +50,8 @@ private:
     std::string input_;
     std::vector<StoreEntry> store_; // as the next scene switch finds it
     float timer_ = 0;
+    bool storeTaken_ = false; // store_ was taken in this frame, before the switch
+    bool inFrame_ = false;
     float dt_ = 0;
     Clock before_;     // the clock when the last frame ended
     double start_ = 0; // game time before the run's first frame

@@ -94,7 +94,14 @@ std::string serialize(const Recording& r) {
         w.raw(e.i);
         w.str(e.s);
     }
-    w.raw(r.clock);
+    // Field by field: the struct's padding is no part of the file.
+    const Clock& c = r.clock;
+    for (double d : {c.time, c.fixedTime, c.levelLoadTime, c.realtimeSinceStartup})
+        w.raw(d);
+    for (float f : {c.fixedDeltaTime, c.maximumDeltaTime, c.timeScale})
+        w.raw(f);
+    w.raw(c.frameCount);
+    w.raw(c.fixedStepCount);
     w.raw(r.levelTimer);
     w.u32(static_cast<std::uint32_t>(r.inputs.size()));
     for (const std::string& in : r.inputs)
@@ -148,7 +155,13 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
         e.s = in.str();
         r.store.push_back(std::move(e));
     }
-    r.clock = in.raw<Clock>();
+    for (double* d :
+         {&r.clock.time, &r.clock.fixedTime, &r.clock.levelLoadTime, &r.clock.realtimeSinceStartup})
+        *d = in.raw<double>();
+    for (float* f : {&r.clock.fixedDeltaTime, &r.clock.maximumDeltaTime, &r.clock.timeScale})
+        *f = in.raw<float>();
+    r.clock.frameCount = in.raw<std::uint64_t>();
+    r.clock.fixedStepCount = in.raw<std::uint64_t>();
     r.levelTimer = in.raw<float>();
     for (std::uint32_t n = in.count(4); in.ok && n > 0; --n)
         r.inputs.push_back(in.str());
