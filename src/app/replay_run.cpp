@@ -387,6 +387,19 @@ ReplayResult replayRun(const Recording& r, const std::function<void(World&)>& ea
     return out;
 }
 
+std::string checkReplay(const Recording& r) {
+    if (r.frames() == 0) return "the ride was not recorded";
+    for (int pass = 1; pass <= 2; ++pass) {
+        const ReplayResult res = replayRun(r);
+        if (res.refused) return "its recording was not replayed: " + res.error;
+        if (res.mismatch)
+            return std::string(pass == 1 ? "its replay" : "its second replay") + " differs at second " +
+                   std::to_string(res.mismatch->second) + ": " + res.mismatch->what;
+        if (res.samples.size() != r.samples.size()) return "its replay has fewer seconds than the ride";
+    }
+    return {};
+}
+
 int verifyFile(const std::string& path, int times) {
     Recording r;
     std::string error;

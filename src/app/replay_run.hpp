@@ -79,6 +79,10 @@ struct ReplayResult {
 // every frame (telemetry).
 ReplayResult replayRun(const Recording& r, const std::function<void(World&)>& eachFrame = {});
 
+// The determinism guard of the level checker: replays `r` twice. Empty when every second of both
+// replays matches the recording, else what went wrong ("differs at second 12: bodies ...").
+[[nodiscard]] std::string checkReplay(const Recording& r);
+
 // `redline --headless --replay FILE --verify`: prints the verdict; exit 0 when every second matches.
 int verifyFile(const std::string& path, int times = 1);
 
