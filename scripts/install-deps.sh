@@ -5,12 +5,16 @@ pkgs=(
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   libbullet-dev libsdl2-dev libimgui-dev libstb-dev libglm-dev
   libopenal-dev libopenal1 libsndfile1-dev libsqlite3-dev sqlite3
-  nlohmann-json3-dev libcli11-dev libspdlog-dev libzstd-dev
+  nlohmann-json3-dev libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth python3 locales
   # the package and its tests: menu entry and AppStream validators, dpkg-shlibdeps (and the file
   # command CPack runs before it), man and groff
   desktop-file-utils appstream dpkg-dev file man-db groff-base
+  # the telemetry plot (tools/telemetry/) and its test
+  python3-matplotlib
+  # recorded runs are zstd-compressed
+  libzstd-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

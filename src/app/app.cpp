@@ -17,6 +17,7 @@
 #include "app/man_page.hpp"
 #include "app/options.hpp"
 #include "app/replay_run.hpp"
+#include "app/replay_telemetry.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -61,6 +62,8 @@ void openLogFile(const std::filesystem::path& dir) {
 // Level runs are recorded into the data folder's replays/ (see docs/replays.md).
 void startRecording(World& world, const AppOptions& o, const std::filesystem::path& dataDir) {
     if (o.record) replay::RunRecorder::attach(world, (dataDir / "replays").string());
+    if (!o.telemetry.empty() && !replay::Telemetry::attach(world, o.telemetry))
+        log::error("telemetry: cannot write " + o.telemetry);
 }
 void stopRecording(World& world) {
     if (replay::RunRecorder* r = replay::RunRecorder::of(world)) r->finish();
@@ -233,6 +236,11 @@ int run(int argc, char** argv) {
                  "the first second that differs, 3 for a recording of another build");
     cli.add_option("--verify-times", o.verifyTimes, "With --verify: replay this many times, each compared")
         ->check(CLI::Range(1, 100));
+    cli.add_option(
+        "--telemetry", o.telemetry,
+        "Write the ridden bike's telemetry, one CSV row per frame (speed, RPM, gear, inputs, lean, "
+        "wheel slip and contact, position), for a --replay or a --headless or --scenario run; "
+        "tools/telemetry/telemetry_plot.py draws it");
     bool noRecord = false;
     cli.add_flag("--no-record", noRecord, "Do not record level runs into the data folder");
     cli.add_flag("--list-components", o.listComponents,
@@ -255,7 +263,7 @@ int run(int argc, char** argv) {
     if (!o.replay.empty()) {
         // The replay theatre in a window is not there yet: a replay runs headless and is compared.
         log::setConsole(true, LogLevel::Warning);
-        return replay::verifyFile(o.replay, o.verifyTimes);
+        return replay::verifyFile(o.replay, o.verifyTimes, o.telemetry);
     }
     if (o.listComponents) {
         listComponents(stdout);

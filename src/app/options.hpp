@@ -26,6 +26,7 @@ struct AppOptions {
     std::string replay;        // a recorded run to replay
     bool verify = false;       // with --replay, headless: compare every second's state, exit 0 when all match
     int verifyTimes = 1;       // replay it this many times, each compared with the recording
+    std::string telemetry;     // per-frame CSV of the ridden bike (a replay, or a headless or scenario run)
     bool record = true;        // record level runs into the data folder's replays/
     int width = 1280;
     int height = 720;

@@ -12,6 +12,7 @@
 #include "app/autopilot_run.hpp"
 #include "app/points_autopilot.hpp"
 #include "app/points_autopilot_run.hpp"
+#include "app/replay_telemetry.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "gameplay/points/dia_log_boxes_controller.hpp"
 #include "gameplay/points/game_play.hpp"
@@ -400,15 +401,25 @@ std::string checkReplay(const Recording& r) {
     return {};
 }
 
-int verifyFile(const std::string& path, int times) {
+int verifyFile(const std::string& path, int times, const std::string& telemetry) {
     Recording r;
     std::string error;
     if (!load(path, r, error)) {
         std::fprintf(stderr, "redline: --replay: %s\n", error.c_str());
         return 2;
     }
+    std::unique_ptr<Telemetry> csv;
+    if (!telemetry.empty()) {
+        csv = std::make_unique<Telemetry>(*World::current());
+        if (!csv->open(telemetry)) {
+            std::fprintf(stderr, "redline: --telemetry: cannot write %s\n", telemetry.c_str());
+            return 2;
+        }
+    }
     for (int t = 0; t < times; ++t) {
-        const ReplayResult res = replayRun(r);
+        std::function<void(World&)> eachFrame;
+        if (csv && t == 0) eachFrame = [&csv](World& w) { csv->row(w); };
+        const ReplayResult res = replayRun(r, eachFrame);
         if (res.refused) {
             std::fprintf(stderr, "redline: %s: %s\n", path.c_str(), res.error.c_str());
             return 3;

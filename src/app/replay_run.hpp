@@ -84,6 +84,7 @@ ReplayResult replayRun(const Recording& r, const std::function<void(World&)>& ea
 [[nodiscard]] std::string checkReplay(const Recording& r);
 
 // `redline --headless --replay FILE --verify`: prints the verdict; exit 0 when every second matches.
-int verifyFile(const std::string& path, int times = 1);
+// With `telemetry`, the first replay's frames are written there as CSV (see replay_telemetry.hpp).
+int verifyFile(const std::string& path, int times = 1, const std::string& telemetry = {});
 
 } // namespace rl::replay
