@@ -182,9 +182,10 @@ RunRecorder::~RunRecorder() {
 }
 
 RunRecorder& RunRecorder::attach(World& world, std::string folder) {
+    const bool joined = world.findService<RunRecorder>() != nullptr;
     RunRecorder& r = world.service<RunRecorder>();
     r.library.folder = std::move(folder);
-    world.addSystem(&r);
+    if (!joined) world.addSystem(&r); // once: a second attach only moves the folder
     return r;
 }
 
