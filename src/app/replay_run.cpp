@@ -411,7 +411,7 @@ int verifyFile(const std::string& path, int times, const std::string& telemetry)
     }
     std::unique_ptr<Telemetry> csv;
     if (!telemetry.empty()) {
-        csv = std::make_unique<Telemetry>(*World::current());
+        csv = std::make_unique<Telemetry>();
         if (!csv->open(telemetry)) {
             std::fprintf(stderr, "redline: --telemetry: cannot write %s\n", telemetry.c_str());
             return 2;

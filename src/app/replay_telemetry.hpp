@@ -12,6 +12,7 @@ namespace rl::replay {
 
 class Telemetry : public IFrameSystem {
 public:
+    Telemetry() = default;
     explicit Telemetry(World& world);
     // Opens `path` and joins the world as a frame system (between frames). False when it cannot write.
     static bool attach(World& world, const std::string& path);
