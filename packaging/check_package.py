@@ -22,6 +22,7 @@ DEPENDS = [
     r"libopenal1",
     r"libsndfile1",
     r"libsqlite3-0",
+    r"libzstd1",  # recorded runs are compressed
     r"libstb0",
     r"libstdc\+\+6",
     r"libc6",

@@ -11,6 +11,10 @@ pkgs=(
   # the package and its tests: menu entry and AppStream validators, dpkg-shlibdeps (and the file
   # command CPack runs before it), man and groff
   desktop-file-utils appstream dpkg-dev file man-db groff-base
+  # the telemetry plot (tools/telemetry/) and its test
+  python3-matplotlib
+  # recorded runs are zstd-compressed
+  libzstd-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -17,6 +17,8 @@
 #include "app/man_page.hpp"
 #include "app/monkey.hpp"
 #include "app/options.hpp"
+#include "app/replay_run.hpp"
+#include "app/replay_telemetry.hpp"
 #include "app/store_notice.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
@@ -62,6 +64,16 @@ void openLogFile(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir, ec);
     std::filesystem::rename(path, dir / "redline.log.1", ec);
     if (!log::openFile(path.string())) log::warning("log: cannot write " + path.string());
+}
+
+// Level runs are recorded into the data folder's replays/ (see docs/replays.md).
+void startRecording(World& world, const AppOptions& o, const std::filesystem::path& dataDir) {
+    if (o.record) replay::RunRecorder::attach(world, (dataDir / "replays").string());
+    if (!o.telemetry.empty() && !replay::Telemetry::attach(world, o.telemetry))
+        log::error("telemetry: cannot write " + o.telemetry);
+}
+void stopRecording(World& world) {
+    if (replay::RunRecorder* r = replay::RunRecorder::of(world)) r->finish();
 }
 
 // A scratch folder for one automation run, removed when the run ends.
@@ -121,6 +133,7 @@ int runScenario(World& world, const AppOptions& o) {
     } else {
         openStore(world, o.dataDir);
     }
+    startRecording(world, o, o.dataDir.empty() ? scratch->path() : std::filesystem::path(o.dataDir));
     // Options given beside the file act before its first line.
     if (!o.chain.empty() && !SceneManager::of(world).setChain(o.chain)) return 2;
     if (o.level) {
@@ -131,6 +144,7 @@ int runScenario(World& world, const AppOptions& o) {
         }
     }
     automation::RunResult r = automation::runFile(world, o.scenario, std::cerr);
+    stopRecording(world);
     world.prefs().flush();
     std::fprintf(stderr, "%s: %d expectation%s, %d failed, %d error%s\n", o.scenario.c_str(), r.expectations,
                  r.expectations == 1 ? "" : "s", r.failed, r.errors, r.errors == 1 ? "" : "s");
@@ -138,13 +152,21 @@ int runScenario(World& world, const AppOptions& o) {
 }
 
 int runHeadless(World& world, const AppOptions& o) {
-    openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    const std::filesystem::path dataDir =
+        o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
+    openStore(world, dataDir);
+    startRecording(world, o, dataDir);
     if (!startGame(world, o)) return 2;
-    if (o.autoplay) return autoplay::runDemo(world, o);
+    if (o.autoplay) {
+        const int status = autoplay::runDemo(world, o);
+        stopRecording(world);
+        return status;
+    }
     const int frames = o.frames.value_or(kDefaultHeadlessFrames);
     world.profileFrames = false; // no overlay headless
     for (int i = 0; i < frames && !world.quitRequested; ++i)
         world.runFrame(kFrameSeconds);
+    stopRecording(world);
     world.prefs().flush();
     std::printf("redline: %d frames of \"%s\" (set %s) ran headless\n", frames,
                 SceneManager::of(world).activeScene().c_str(), SceneManager::of(world).chain().c_str());
@@ -232,6 +254,23 @@ int run(int argc, char** argv) {
                    "(a scene with a GamePlayController or GamePlay, e.g. tests/levels/*.json); as built "
                    "only, not ridden")
         ->check(CLI::ExistingFile);
+    // Recorded runs (docs/replays.md).
+    cli.add_option("--replay", o.replay,
+                   "Replay a recorded run (a .rlr file from the data folder's replays/); with --headless "
+                   "--verify, compare its state every second of game time with the recording")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--verify", o.verify,
+                 "With --replay: replay headless and compare; exit 0 when every second matches, 1 naming "
+                 "the first second that differs, 3 for a recording of another build");
+    cli.add_option("--verify-times", o.verifyTimes, "With --verify: replay this many times, each compared")
+        ->check(CLI::Range(1, 100));
+    cli.add_option(
+        "--telemetry", o.telemetry,
+        "Write the ridden bike's telemetry, one CSV row per frame (speed, RPM, gear, inputs, lean, "
+        "wheel slip and contact, position), for a --replay or a --headless or --scenario run; "
+        "tools/telemetry/telemetry_plot.py draws it");
+    bool noRecord = false;
+    cli.add_flag("--no-record", noRecord, "Do not record level runs into the data folder");
     cli.add_flag("--list-components", o.listComponents,
                  "Print every registered type and exit: name, source file, kind, base, records it holds "
                  "(tab-separated)");
@@ -253,6 +292,12 @@ int run(int argc, char** argv) {
         return 0;
     }
     o.vsync = !noVsync;
+    o.record = !noRecord;
+    if (!o.replay.empty()) {
+        // The replay theatre in a window is not there yet: a replay runs headless and is compared.
+        log::setConsole(true, LogLevel::Warning);
+        return replay::verifyFile(o.replay, o.verifyTimes, o.telemetry);
+    }
     if (o.listComponents) {
         listComponents(stdout);
         return 0;
@@ -303,7 +348,10 @@ int run(int argc, char** argv) {
         o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
     openLogFile(dataDir);
     openStore(world, dataDir);
-    return runWindow(o, world, &startGameForWindow);
+    startRecording(world, o, dataDir);
+    const int status = runWindow(o, world, &startGameForWindow);
+    stopRecording(world);
+    return status;
 }
 
 } // namespace rl::app

@@ -12,6 +12,7 @@
 #include "app/level_layout.hpp"
 #include "app/level_rides.hpp"
 #include "app/options.hpp"
+#include "app/replay_run.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -88,6 +89,7 @@ struct LevelResult {
     std::vector<std::string> problems; // the level as built, then the rides on bike 0
     std::vector<ProfileRow> rows;
     int layoutProblems = 0;
+    int replayed = 0; // rides recorded and replayed
 
     [[nodiscard]] std::string label() const { return chain + " level " + std::to_string(level); }
     [[nodiscard]] bool passed() const { return problems.empty(); }
@@ -157,9 +159,21 @@ LevelResult checkLevel(const Source& source, Shape shape, int level) {
     for (const Profile& p : profiles()) {
         ProfileRow row{&p, {}};
         for (int bike = 0; bike < roster; ++bike) {
-            FreshWorld fresh;
-            SceneManager::of(fresh.world).setChain(source.set);
-            row.rides.push_back(ride(fresh.world, shape, level, bike, p));
+            // Every ride is recorded and, once its world is gone, replayed twice: a level whose
+            // ride does not replay to the bit is as broken as one that cannot be finished.
+            replay::Recording recorded;
+            {
+                FreshWorld fresh;
+                SceneManager::of(fresh.world).setChain(source.set);
+                replay::RunRecorder& recorder = replay::RunRecorder::attach(fresh.world, "");
+                row.rides.push_back(ride(fresh.world, shape, level, bike, p));
+                recorder.finish();
+                if (!recorder.finished.empty()) recorded = std::move(recorder.finished.back());
+            }
+            if (row.rides.back().outcome == Ride::Outcome::NotLoaded) continue;
+            ++out.replayed;
+            if (std::string why = replay::checkReplay(recorded); !why.empty())
+                out.problems.push_back(std::string(p.name) + " on bike " + std::to_string(bike) + ": " + why);
         }
         if (!row.rides.empty())
             if (std::string why = rideProblem(row.rides.front(), p, out.timeLimit); !why.empty())
@@ -355,6 +369,12 @@ int run(const app::AppOptions& o) {
     for (const std::string& n : notes)
         std::printf("%s\n", n.c_str());
     const int rides = countRides(results);
+    int replayed = 0;
+    for (const LevelResult& r : results)
+        replayed += r.replayed;
+    if (replayed > 0)
+        std::printf("\n%d ride%s recorded and replayed twice, second by second\n", replayed,
+                    replayed == 1 ? "" : "s");
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("\n%zu level%s checked: %zu passed, %d failed; %d ride%s; %.2f s wall time\n", results.size(),
                 results.size() == 1 ? "" : "s", results.size() - static_cast<std::size_t>(failed), failed,

@@ -24,6 +24,11 @@ struct AppOptions {
     bool fullscreen = false;
     bool designerView = false; // window: start with the designer view (F4) on
     std::string videoDriver;   // SDL video driver, e.g. "x11", "wayland", "offscreen"
+    std::string replay;        // a recorded run to replay
+    bool verify = false;       // with --replay, headless: compare every second's state, exit 0 when all match
+    int verifyTimes = 1;       // replay it this many times, each compared with the recording
+    std::string telemetry;     // per-frame CSV of the ridden bike (a replay, or a headless or scenario run)
+    bool record = true;        // record level runs into the data folder's replays/
     int width = 1280;
     int height = 720;
     // The soak mode (app/monkey.hpp): random valid input from this seed for `minutes` of game time.

@@ -51,6 +51,7 @@ THIRD_PARTY = [
     ("OpenGL", re.compile(r"^(GL|KHR)/"), ("platform/render", "platform/ui")),
     ("stb", re.compile(r"^(stb/)?stb_\w+\.h$"), ("platform/render",)),
     ("CLI11", re.compile(r"^CLI/"), ("app",)),
+    ("zstd", re.compile(r"^zstd(_errors)?\.h$|^zdict\.h$"), ("platform/replay",)),
 ]
 
 SOURCE_EXTENSIONS = (".cpp", ".hpp", ".h", ".inl")

@@ -63,6 +63,7 @@ public:
     void releaseAll();
 
 private:
+    friend struct InputTape; // replays read and restore the whole state (input_tape.cpp)
     // Looked up by string_view without building a string: components ask every frame.
     struct NameHash {
         using is_transparent = void;

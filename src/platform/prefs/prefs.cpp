@@ -375,4 +375,10 @@ std::string describeSetAside(const PrefHealth& h) {
            std::filesystem::path(h.setAside).filename().string() + " and new progress was started.";
 }
 
+void PrefStore::forEachEntry(const std::function<void(std::string_view key, PrefKind kind, int i, float f,
+                                                      const std::string& s)>& fn) const {
+    for (const auto& [key, v] : impl_->values)
+        fn(key, static_cast<PrefKind>(v.kind), v.i, bitsFloat(v.i), v.s);
+}
+
 } // namespace rl

@@ -12,6 +12,7 @@
 // flush) until everything pending is written.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,10 @@ public:
     bool hasKey(std::string_view key) const; // ignores the kind
     void deleteKey(std::string_view key);
     void deleteAll();
+    // Every entry, in no particular order: a run's recording keeps the values the run started from.
+    // `i` holds an Int, `f` a Float, `s` a String.
+    void forEachEntry(const std::function<void(std::string_view key, PrefKind kind, int i, float f,
+                                               const std::string& s)>& fn) const;
     // Reads the int, adds, saturates at the 32-bit limits, stores; returns the new value.
     int addIntSaturating(std::string_view key, long long delta);
 

@@ -1,0 +1,311 @@
+#include "platform/replay/recording.hpp"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace rl::replay {
+
+#ifndef REDLINE_BUILD_ID
+#define REDLINE_BUILD_ID "unknown"
+#endif
+
+std::string_view buildIdentity() {
+    return REDLINE_BUILD_ID;
+}
+
+void Recording::addFrame(float dt, std::string_view input) {
+    if (inputs.empty() || frameInput.empty() || inputs[frameInput.back()] != input)
+        inputs.emplace_back(input);
+    frameTimes.push_back(dt);
+    frameInput.push_back(static_cast<std::uint32_t>(inputs.size() - 1));
+}
+
+namespace {
+
+constexpr char kMagic[4] = {'R', 'L', 'R', 'P'};
+constexpr std::uint32_t kVersion = 1;
+
+struct Writer {
+    std::string o;
+    template <class T> void raw(T v) {
+        char b[sizeof v];
+        std::memcpy(b, &v, sizeof v);
+        o.append(b, sizeof v);
+    }
+    void u32(std::uint32_t v) { raw(v); }
+    void str(std::string_view s) {
+        u32(static_cast<std::uint32_t>(s.size()));
+        o.append(s);
+    }
+};
+
+struct Reader {
+    std::string_view b;
+    bool ok = true;
+    template <class T> T raw() {
+        T v{};
+        if (b.size() < sizeof v) return ok = false, v;
+        std::memcpy(&v, b.data(), sizeof v);
+        b.remove_prefix(sizeof v);
+        return v;
+    }
+    std::uint32_t u32() { return raw<std::uint32_t>(); }
+    std::string str() {
+        const std::uint32_t n = u32();
+        if (!ok || b.size() < n) return ok = false, std::string();
+        std::string s(b.substr(0, n));
+        b.remove_prefix(n);
+        return s;
+    }
+    // A count of items at least `each` bytes long must fit in what is left.
+    std::uint32_t count(std::size_t each) {
+        const std::uint32_t n = u32();
+        if (!ok || n > b.size() / std::max<std::size_t>(each, 1)) return ok = false, 0;
+        return n;
+    }
+};
+
+} // namespace
+
+std::string serialize(const Recording& r) {
+    Writer w;
+    w.o.append(kMagic, sizeof kMagic);
+    w.u32(kVersion);
+    w.str(r.buildId);
+    w.str(r.chain);
+    w.str(r.scene);
+    w.raw(r.level);
+    w.raw(r.bike);
+    w.str(r.driver);
+    w.u32(r.driverFrame);
+    w.str(r.startedAt);
+    w.u32(static_cast<std::uint32_t>(r.store.size()));
+    for (const StoreEntry& e : r.store) {
+        w.str(e.key);
+        w.raw(e.kind);
+        w.raw(e.i);
+        w.str(e.s);
+    }
+    // Field by field: the struct's padding is no part of the file.
+    const Clock& c = r.clock;
+    for (double d : {c.time, c.fixedTime, c.levelLoadTime, c.realtimeSinceStartup})
+        w.raw(d);
+    for (float f : {c.fixedDeltaTime, c.maximumDeltaTime, c.timeScale})
+        w.raw(f);
+    w.raw(c.frameCount);
+    w.raw(c.fixedStepCount);
+    w.raw(r.levelTimer);
+    w.u32(static_cast<std::uint32_t>(r.inputs.size()));
+    for (const std::string& in : r.inputs)
+        w.str(in);
+    w.u32(static_cast<std::uint32_t>(r.frameTimes.size()));
+    for (std::size_t i = 0; i < r.frameTimes.size(); ++i) {
+        w.raw(r.frameTimes[i]);
+        w.u32(r.frameInput[i]);
+    }
+    w.u32(static_cast<std::uint32_t>(r.samples.size()));
+    for (const StateSample& s : r.samples) {
+        w.u32(s.second);
+        w.raw(s.bodies);
+        w.raw(s.transforms);
+        w.raw(s.timer);
+        w.raw(s.score);
+        w.raw(s.outcome);
+    }
+    w.raw(r.outcome);
+    w.raw(r.timeLeft);
+    w.raw(r.score);
+    w.raw(r.seconds);
+    return std::move(w.o);
+}
+
+bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
+    r = Recording{};
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        error = "not a recorded run";
+        return false;
+    }
+    Reader in{bytes.substr(sizeof kMagic)};
+    if (const std::uint32_t v = in.u32(); !in.ok || v != kVersion) {
+        error = "a recording of layout " + std::to_string(v) + ", this build reads layout " +
+                std::to_string(kVersion);
+        return false;
+    }
+    r.buildId = in.str();
+    r.chain = in.str();
+    r.scene = in.str();
+    r.level = in.raw<std::int32_t>();
+    r.bike = in.raw<std::int32_t>();
+    r.driver = in.str();
+    r.driverFrame = in.u32();
+    r.startedAt = in.str();
+    for (std::uint32_t n = in.count(10); in.ok && n > 0; --n) {
+        StoreEntry e;
+        e.key = in.str();
+        e.kind = in.raw<std::uint8_t>();
+        e.i = in.raw<std::int32_t>();
+        e.s = in.str();
+        r.store.push_back(std::move(e));
+    }
+    for (double* d :
+         {&r.clock.time, &r.clock.fixedTime, &r.clock.levelLoadTime, &r.clock.realtimeSinceStartup})
+        *d = in.raw<double>();
+    for (float* f : {&r.clock.fixedDeltaTime, &r.clock.maximumDeltaTime, &r.clock.timeScale})
+        *f = in.raw<float>();
+    r.clock.frameCount = in.raw<std::uint64_t>();
+    r.clock.fixedStepCount = in.raw<std::uint64_t>();
+    r.levelTimer = in.raw<float>();
+    for (std::uint32_t n = in.count(4); in.ok && n > 0; --n)
+        r.inputs.push_back(in.str());
+    const std::uint32_t frames = in.count(8);
+    r.frameTimes.reserve(frames);
+    r.frameInput.reserve(frames);
+    for (std::uint32_t i = 0; in.ok && i < frames; ++i) {
+        r.frameTimes.push_back(in.raw<float>());
+        const std::uint32_t input = in.u32();
+        if (input >= r.inputs.size()) in.ok = false;
+        r.frameInput.push_back(input);
+    }
+    for (std::uint32_t n = in.count(29); in.ok && n > 0; --n) {
+        StateSample s;
+        s.second = in.u32();
+        s.bodies = in.raw<std::uint64_t>();
+        s.transforms = in.raw<std::uint64_t>();
+        s.timer = in.raw<float>();
+        s.score = in.raw<std::int32_t>();
+        s.outcome = in.raw<Outcome>();
+        r.samples.push_back(s);
+    }
+    r.outcome = in.raw<Outcome>();
+    r.timeLeft = in.raw<float>();
+    r.score = in.raw<std::int32_t>();
+    r.seconds = in.raw<double>();
+    if (!in.ok || !in.b.empty()) {
+        error = "the recording is damaged (cut short or with stray bytes)";
+        return false;
+    }
+    return true;
+}
+
+bool save(const Recording& r, const std::string& path, std::string& error) {
+    const std::string raw = serialize(r);
+    std::string packed(ZSTD_compressBound(raw.size()), '\0');
+    const std::size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 9);
+    if (ZSTD_isError(n)) {
+        error = std::string("compression failed: ") + ZSTD_getErrorName(n);
+        return false;
+    }
+    packed.resize(n);
+    // Written beside and renamed, so a run cut off mid-write never leaves half a file.
+    const std::string tmp = path + ".part";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+        if (!f) {
+            error = "cannot write " + tmp;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot write " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool load(const std::string& path, Recording& r, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot read " + path;
+        return false;
+    }
+    const std::string packed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const unsigned long long size = ZSTD_getFrameContentSize(packed.data(), packed.size());
+    // A recording holds at most a few MB; a header claiming more is not one of ours.
+    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > (256ull << 20)) {
+        error = path + " is not a recorded run";
+        return false;
+    }
+    std::string raw(static_cast<std::size_t>(size), '\0');
+    const std::size_t n = ZSTD_decompress(raw.data(), raw.size(), packed.data(), packed.size());
+    if (ZSTD_isError(n) || n != size) {
+        error = path + " is damaged: " + (ZSTD_isError(n) ? ZSTD_getErrorName(n) : "short");
+        return false;
+    }
+    if (!deserialize(raw, r, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool better(const Recording& a, const Recording& b) {
+    const bool aDone = a.outcome == Outcome::Complete, bDone = b.outcome == Outcome::Complete;
+    if (aDone != bDone) return aDone;
+    if (a.timeLeft != b.timeLeft) return a.timeLeft > b.timeLeft;
+    return a.score > b.score;
+}
+
+namespace {
+
+std::string stamp() {
+    const auto now = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    return std::to_string(ms);
+}
+
+} // namespace
+
+std::string Library::bestPath(std::string_view chain, int level) const {
+    return (std::filesystem::path(folder) /
+            ("best-" + std::string(chain) + "-" + std::to_string(level) + ".rlr"))
+        .string();
+}
+
+std::vector<std::string> Library::runs() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("run-", 0) == 0 && e.path().extension() == ".rlr") out.push_back(e.path().string());
+    }
+    // The names start with the time in milliseconds, zero-padded: newest first by name.
+    std::sort(out.rbegin(), out.rend());
+    return out;
+}
+
+std::string Library::add(const Recording& r, std::string& error) const {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string t = stamp();
+    t.insert(0, t.size() < 16 ? 16 - t.size() : 0, '0');
+    std::string path;
+    // Two runs in the same millisecond (tests) get distinct names.
+    for (int n = 0; path.empty() || std::filesystem::exists(path); ++n)
+        path = (std::filesystem::path(folder) / ("run-" + t + "-" + std::to_string(n) + "-" + r.chain + "-" +
+                                                 std::to_string(r.level) + ".rlr"))
+                   .string();
+    if (!save(r, path, error)) return {};
+    const std::vector<std::string> all = runs();
+    for (std::size_t i = static_cast<std::size_t>(std::max(keepRuns, 0)); i < all.size(); ++i)
+        std::filesystem::remove(all[i], ec);
+    const std::string best = bestPath(r.chain, r.level);
+    Recording old;
+    std::string ignored;
+    if (r.outcome == Outcome::Complete &&
+        (!load(best, old, ignored) || old.buildId != r.buildId || better(r, old)))
+        std::filesystem::copy_file(path, best, std::filesystem::copy_options::overwrite_existing, ec);
+    return path;
+}
+
+} // namespace rl::replay

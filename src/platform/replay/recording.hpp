@@ -1,0 +1,98 @@
+#pragma once
+// A recorded level run: what the run started from (build, scene set, level, bike, the store's
+// values), what it read each frame (the frame's wall time and the whole input state), and the state
+// it reached at every whole second of game time, so a replay can show it was the same run.
+// Files are small: the input state is kept only when it changes, and the file is zstd-compressed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rl::replay {
+
+// The identity of this build (version, commit, compiler, build type). A recording made by another
+// build is not replayed: a different build may simulate differently.
+[[nodiscard]] std::string_view buildIdentity();
+
+struct StoreEntry {
+    std::string key;
+    std::uint8_t kind = 0; // PrefKind
+    std::int32_t i = 0;    // Int, or a Float's bits
+    std::string s;         // String
+};
+
+enum class Outcome : std::uint8_t { Running = 0, Complete = 1, Failed = 2 };
+
+// The run's state at a whole second of game time since its start. Fields that differ between a
+// run and its replay are named by verification; the scalar ones are kept as values so a mismatch
+// can say what they were.
+struct StateSample {
+    std::uint32_t second = 0;
+    std::uint64_t bodies = 0;     // every rigid body: position, rotation, velocity, spin
+    std::uint64_t transforms = 0; // every live object's position and rotation (wheels, rider, camera)
+    float timer = 0;              // the level's clock
+    std::int32_t score = 0;       // coins (money) or points (points)
+    Outcome outcome = Outcome::Running;
+};
+
+// The world's clock just before the run's first frame, so a replay's frames advance game time and
+// fixed steps exactly as the recorded ones did.
+struct Clock {
+    double time = 0, fixedTime = 0, levelLoadTime = 0, realtimeSinceStartup = 0;
+    float fixedDeltaTime = 0.02f, maximumDeltaTime = 1.0f / 3.0f, timeScale = 1;
+    std::uint64_t frameCount = 0, fixedStepCount = 0;
+};
+
+struct Recording {
+    std::string buildId;
+    std::string chain; // "money" or "points"
+    std::string scene; // the scene the run plays in ("GamePlay")
+    std::int32_t level = 0;
+    std::int32_t bike = 0;
+    // Who rode: "player" (the recorded inputs alone), "autopilot", "autopilot accept", "points
+    // autopilot"; an autopilot joins before frame `driverFrame`.
+    std::string driver = "player";
+    std::uint32_t driverFrame = 0;
+    std::string startedAt; // wall clock, "2026-12-25 18:00:00" (for lists of runs)
+    std::vector<StoreEntry> store;
+    Clock clock;
+    float levelTimer = 0;          // the level clock's class-wide value before the level scene (money chain)
+    std::vector<float> frameTimes; // the wall time each frame was run with
+    std::vector<std::uint32_t> frameInput; // per frame: index into `inputs`
+    std::vector<std::string> inputs;       // input states, each kept once when it changed
+    std::vector<StateSample> samples;
+    Outcome outcome = Outcome::Running;
+    float timeLeft = 0;
+    std::int32_t score = 0;
+    double seconds = 0; // game time the run lasted
+
+    [[nodiscard]] std::size_t frames() const { return frameTimes.size(); }
+    [[nodiscard]] std::string_view inputOf(std::size_t frame) const { return inputs[frameInput[frame]]; }
+    // Records a frame; its input state bytes are kept only when they differ from the last frame's.
+    void addFrame(float dt, std::string_view input);
+};
+
+// The uncompressed bytes and back (tests change them; files are these bytes compressed).
+[[nodiscard]] std::string serialize(const Recording& r);
+[[nodiscard]] bool deserialize(std::string_view bytes, Recording& r, std::string& error);
+
+[[nodiscard]] bool save(const Recording& r, const std::string& path, std::string& error);
+[[nodiscard]] bool load(const std::string& path, Recording& r, std::string& error);
+
+// The folder of a player's runs: each finished run is saved as "run-<time>-<chain>-<level>.rlr"
+// and the newest `keepRuns` of those are kept; a level's best run (finished, most time left, then
+// highest score) also lives as "best-<chain>-<level>.rlr" until a better one replaces it.
+struct Library {
+    std::string folder;
+    int keepRuns = 20;
+    // Saves `r`, prunes, updates the level's best. The saved run's path, or empty on failure.
+    std::string add(const Recording& r, std::string& error) const;
+    [[nodiscard]] std::string bestPath(std::string_view chain, int level) const;
+    // Saved runs, newest first.
+    [[nodiscard]] std::vector<std::string> runs() const;
+};
+
+// Whether `a` is a better run of its level than `b`.
+[[nodiscard]] bool better(const Recording& a, const Recording& b);
+
+} // namespace rl::replay
