@@ -67,6 +67,7 @@ struct Collider::Impl {
     bool objectKinematic = false;
     bool objectTrigger = false;
     bool haveKey = false;
+    bool queued = false; // in the world's list of colliders for the next sync to look at
     ShapeType type = ShapeType::Box;
     int objectGroup = 0;
     int childIndex = -1;              // in the owner's compound
@@ -171,6 +172,10 @@ struct WheelCollider::Impl {
     std::uint64_t id = 0;
     Rigidbody::Impl* owner = nullptr;
     bool active = false;
+    // The owner holds while no body came, went or changed activity and no object changed parent.
+    bool ownerKnown = false;
+    std::uint64_t ownerEpoch = 0;
+    std::uint64_t ownerHierarchy = 0;
 
     // Last step's results.
     bool grounded = false;
@@ -183,7 +188,11 @@ struct WheelCollider::Impl {
     float lastCompression = -1;
 };
 
-struct PhysicsWorld::State {
+struct PhysicsWorld::State : TransformWatcher {
+    // Static scenery's transforms tell of their moves; the collider then waits in `queued`.
+    void transformMoved(Transform& t) override;
+    void queue(Collider::Impl& ci);
+
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
@@ -193,6 +202,33 @@ struct PhysicsWorld::State {
 
     std::uint64_t nextId = 1;
     std::vector<Collider::Impl*> colliders; // registration order
+    // What a sync looks at, instead of every collider: colliders queued since the last one (added,
+    // switched, reshaped, moved), the colliders on bodies, and the designer values of static scenery
+    // (plain fields the game may write). Everything again when bodies or layers changed.
+    std::vector<Collider::Impl*> queued;
+    std::vector<Collider::Impl*> onBodies; // live colliders on an active body, registration order
+    // Live colliders placed as static scenery, with the bytes of their designer values as the
+    // last sync saw them, side by side so that comparing them touches only the components.
+    struct SceneryEntry {
+        Collider::Impl* ci;
+        const Collider* c;
+        const int* layer;
+        const void* values; // the shape's own fields (a box's size, a capsule's radius...)
+        std::uint8_t valueBytes;
+        bool trigger;
+        int seenLayer;
+        Vec3 center;
+        std::array<std::uint8_t, 12> seenValues;
+    };
+    std::vector<SceneryEntry> statics;
+    std::vector<Collider::Impl*> work; // scratch of a sync
+    bool listsStale = true;            // onBodies / statics need rebuilding
+    std::uint64_t sweptEpoch = 0;      // bodyEpoch at the last sync of every collider
+    // The active body on each transform that carries one (the first registered), for the bodyEpoch
+    // it was built at.
+    std::vector<std::pair<const Transform*, Rigidbody::Impl*>> bodyAt;
+    std::uint64_t bodyAtEpoch = 0;
+    [[nodiscard]] Rigidbody::Impl* activeBodyOn(const Transform* t);
     std::vector<Rigidbody::Impl*> bodies;
     std::vector<WheelCollider::Impl*> wheels;
     std::vector<std::pair<int, Rigidbody::Impl*>> writeBack; // scratch of the write-back pass

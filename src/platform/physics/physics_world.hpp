@@ -55,6 +55,8 @@ public:
     // A collider or body came, went, was switched on or off or reshaped: the next query syncs
     // even within the same frame.
     void markPending();
+    // A collider came, was switched on or off or reshaped: the next sync looks at it.
+    void noteChanged(Collider& c);
 
     [[nodiscard]] World& world() const { return world_; }
     [[nodiscard]] std::uint64_t stepCount() const { return steps_; }
@@ -76,6 +78,8 @@ public:
     void remove(WheelCollider& w);
 
 private:
+    void syncColliders();
+    void rebuildColliderLists();
     void syncCollider(Collider::Impl* ci);
     bool settledAndStill(const State& s, const Collider::Impl& ci) const;
     void syncBody(Rigidbody::Impl* b);
