@@ -57,7 +57,12 @@ struct LocalPose {
     bool operator==(const LocalPose&) const = default;
 };
 
-struct Collider::Impl {
+// Static scenery's transform tells its collider of moves (see Transform::setWatcher); the other
+// static colliders on the same transform follow in `nextWatching`.
+struct Collider::Impl final : TransformWatcher {
+    void transformMoved(Transform& t) override;
+    Collider::Impl* nextWatching = nullptr;
+
     // What every step reads, together (most colliders are settled scenery and stop here).
     Collider* self = nullptr;
     Transform* tr = nullptr; // the collider's own transform, kept at hand
@@ -188,10 +193,13 @@ struct WheelCollider::Impl {
     float lastCompression = -1;
 };
 
-struct PhysicsWorld::State : TransformWatcher {
-    // Static scenery's transforms tell of their moves; the collider then waits in `queued`.
-    void transformMoved(Transform& t) override;
+struct PhysicsWorld::State {
+    // A collider for the next sync to look at.
     void queue(Collider::Impl& ci);
+    // Static scenery's transforms tell their colliders of moves; colliders on bodies are looked at
+    // every step.
+    void watch(Collider::Impl& ci);
+    void unwatch(Collider::Impl& ci);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -232,6 +240,7 @@ struct PhysicsWorld::State : TransformWatcher {
     std::vector<Rigidbody::Impl*> bodies;
     std::vector<WheelCollider::Impl*> wheels;
     std::vector<std::pair<int, Rigidbody::Impl*>> writeBack; // scratch of the write-back pass
+    std::vector<const btDbvtNode*> rayStack;                 // scratch of short rays
     bool layersChanged = false;
     bool anySleeping = false;    // this sync: is there a body that scenery changes must wake?
     std::uint64_t bodyEpoch = 1; // bumps when bodies come, go, or change activity

@@ -6,6 +6,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/physics_internal.hpp"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace rl {
@@ -325,6 +326,30 @@ struct ExactRay : btBroadphaseRayCallback {
     }
 };
 
+// The leaves of one broad-phase tree whose boxes overlap `box`, in the order Bullet's own ray walk
+// takes them (depth first, second child first). A short ray (a wheel's) is cheaper to bound by its
+// box than to slab-test against every node on the way; the leaves it could hit are all among them.
+void visitOverlapping(const btDbvt& tree, const btDbvtVolume& box, ExactRay& walk,
+                      std::vector<const btDbvtNode*>& stack) {
+    if (!tree.m_root) return;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        } else {
+            walk.process(static_cast<const btBroadphaseProxy*>(node->data));
+        }
+    }
+}
+
+// Rays up to this long walk the broad phase by their box (see visitOverlapping).
+constexpr float kShortRay = 4.0f;
+
 } // namespace
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -345,7 +370,17 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
     RayCallback cb(layerMask, hitTriggers, ignoreBody);
     ExactRay walk(from, to, cb);
-    state_->world->getBroadphase()->rayTest(from, to, walk);
+    auto* dbvt = static_cast<btDbvtBroadphase*>(state_->broadphase.get());
+    if (dist <= kShortRay) {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        for (const btDbvt& tree : dbvt->m_sets)
+            visitOverlapping(tree, box, walk, state_->rayStack);
+    } else {
+        dbvt->rayTest(from, to, walk);
+    }
     if (!cb.hit) return false;
     Collider& c = *cb.hit->self;
     hit.distance = cb.m_closestHitFraction * dist;

@@ -104,10 +104,39 @@ void PhysicsWorld::State::queue(Collider::Impl& ci) {
     queued.push_back(&ci);
 }
 
-void PhysicsWorld::State::transformMoved(Transform& t) {
-    for (const auto& c : t.gameObject().components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()))
-            if (col->impl()->pw && &col->impl()->pw->state() == this) queue(*col->impl());
+void Collider::Impl::transformMoved(Transform&) {
+    for (Collider::Impl* c = this; c; c = c->nextWatching)
+        if (c->pw) c->pw->state().queue(*c);
+}
+
+void PhysicsWorld::State::watch(Collider::Impl& ci) {
+    TransformWatcher* head = ci.tr->watcher();
+    if (!head) {
+        ci.tr->setWatcher(&ci);
+        return;
+    }
+    // Another collider on this transform watches already: join its chain.
+    auto* c = dynamic_cast<Collider::Impl*>(head);
+    if (!c) return;
+    for (; c != &ci; c = c->nextWatching)
+        if (!c->nextWatching) {
+            c->nextWatching = &ci;
+            break;
+        }
+}
+
+void PhysicsWorld::State::unwatch(Collider::Impl& ci) {
+    TransformWatcher* head = ci.tr->watcher();
+    if (head == &ci) {
+        ci.tr->setWatcher(ci.nextWatching);
+    } else if (auto* c = dynamic_cast<Collider::Impl*>(head)) {
+        for (; c; c = c->nextWatching)
+            if (c->nextWatching == &ci) {
+                c->nextWatching = ci.nextWatching;
+                break;
+            }
+    }
+    ci.nextWatching = nullptr;
 }
 
 namespace {
@@ -262,6 +291,24 @@ bool designerValuesUnchanged(const PhysicsWorld::State::SceneryEntry& e) {
 
 } // namespace
 
+// A collider on a body that nothing changed since the last sync: the same body, the same chain up
+// to it, the same centre and shape; a trigger's own object as placed. syncCollider() would only
+// list it with its body again.
+bool PhysicsWorld::settledOnBody(const State& s, const Collider::Impl& ci) const {
+    if (!ci.live || !ci.active || !ci.owner || !ci.seen || ci.ownerEpoch != s.bodyEpoch || s.layersChanged ||
+        !(ci.self->center == ci.seenCenter))
+        return false;
+    const Transform& frame = ci.owner->self->transform();
+    if (chainStampBelow(*ci.tr, frame) != ci.seenChain || !(frame.lossyScale() == ci.seenOwnerScale))
+        return false;
+    if (!ci.haveKey || !(currentShapeKey(ci, !ci.trigger(), ci.key.scale) == ci.key)) return false;
+    if (!ci.trigger()) return !ci.objectInWorld;
+    const int layer = std::clamp(ci.layer(), 0, 31);
+    return ci.objectInWorld && ci.objectKinematic && ci.objectTrigger && ci.objectGroup == (1 << layer) &&
+           ci.object->getCollisionShape() == ci.shape.get() &&
+           ci.object->getBroadphaseHandle()->m_collisionFilterMask == static_cast<int>(layerMasks_[layer]);
+}
+
 // Which colliders are on bodies and which are scenery, after anything may have moved between them;
 // only scenery's transforms are watched (colliders on bodies are looked at every step anyway).
 void PhysicsWorld::rebuildColliderLists() {
@@ -269,12 +316,12 @@ void PhysicsWorld::rebuildColliderLists() {
     s.onBodies.clear();
     s.statics.clear();
     for (Collider::Impl* ci : s.colliders)
-        if (ci->tr->watcher() == &s && !placedAsScenery(*ci)) ci->tr->setWatcher(nullptr);
+        s.unwatch(*ci);
     for (Collider::Impl* ci : s.colliders) {
         if (onActiveBody(*ci)) s.onBodies.push_back(ci);
         if (placedAsScenery(*ci)) {
             s.statics.push_back(sceneryEntry(ci));
-            ci->tr->setWatcher(&s);
+            s.watch(*ci);
         }
     }
     s.listsStale = false;
@@ -308,6 +355,10 @@ void PhysicsWorld::syncColliders() {
     std::sort(s.work.begin(), s.work.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
     for (Collider::Impl* ci : s.work) {
         ci->queued = false;
+        if (settledOnBody(s, *ci)) {
+            (ci->trigger() ? ci->owner->pendingTriggers : ci->owner->pending).push_back(ci);
+            continue;
+        }
         const bool wasScenery = placedAsScenery(*ci), wasOnBody = onActiveBody(*ci);
         if (!settledAndStill(s, *ci)) syncCollider(ci);
         if (placedAsScenery(*ci) != wasScenery || onActiveBody(*ci) != wasOnBody) s.listsStale = true;

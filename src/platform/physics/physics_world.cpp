@@ -105,7 +105,7 @@ PhysicsWorld::~PhysicsWorld() {
     if (world_.physics() == this) world_.setPhysics(nullptr);
     State& s = *state_;
     for (Collider::Impl* c : s.colliders) {
-        if (c->tr && c->tr->watcher() == &s) c->tr->setWatcher(nullptr);
+        if (c->tr) s.unwatch(*c);
         if (c->objectInWorld) s.world->removeCollisionObject(c->object.get());
         c->objectInWorld = false;
         c->owner = nullptr;
@@ -181,8 +181,7 @@ void PhysicsWorld::remove(Collider& c) {
         list->erase(std::remove(list->begin(), list->end(), &ci), list->end());
     std::erase_if(s.statics, [&](const State::SceneryEntry& e) { return e.ci == &ci; });
     ci.queued = false;
-    // Another collider on the same object may still want the watch: the next sync sets it again.
-    if (ci.tr && ci.tr->watcher() == &s) ci.tr->setWatcher(nullptr);
+    if (ci.tr) s.unwatch(ci);
     s.listsStale = true;
     ++s.bodyEpoch;
     s.pending = true;

@@ -82,6 +82,7 @@ private:
     void rebuildColliderLists();
     void syncCollider(Collider::Impl* ci);
     bool settledAndStill(const State& s, const Collider::Impl& ci) const;
+    bool settledOnBody(const State& s, const Collider::Impl& ci) const;
     void syncBody(Rigidbody::Impl* b);
     void gatherEvents();
     World& world_;
