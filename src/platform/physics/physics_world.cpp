@@ -407,6 +407,12 @@ void PhysicsWorld::step(float dt) {
     gatherEvents();
 }
 
+bool PhysicsWorld::anyBodyAwake() const {
+    for (const Rigidbody::Impl* b : state_->bodies)
+        if (b->inWorld && !b->self->isKinematic && b->body->isActive()) return true;
+    return false;
+}
+
 void PhysicsWorld::bareBulletStep(float dt) {
     state_->world->stepSimulation(dt, 0);
 }

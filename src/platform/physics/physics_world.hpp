@@ -61,6 +61,8 @@ public:
     [[nodiscard]] World& world() const { return world_; }
     [[nodiscard]] std::uint64_t stepCount() const { return steps_; }
     [[nodiscard]] std::size_t pendingEventCount() const;
+    // A dynamic body in the world that is awake (something is moving, or may be about to).
+    [[nodiscard]] bool anyBodyAwake() const;
     // For the benchmark: Bullet's own step of the current world, without our work around it.
     void bareBulletStep(float dt);
     // A hash of every body's pose and velocities (determinism checks).
