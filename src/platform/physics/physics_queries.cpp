@@ -265,11 +265,44 @@ struct ChildRayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Bullet's report of a hit on a mesh triangle, as its own ray test makes it: the normal in world
+// axes, the triangle named.
+struct MeshRayCallback : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    const btTransform& shapeWorld;
+    MeshRayCallback(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
+                    const btCollisionObject* o, const btTransform& at)
+        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), shapeWorld(at) {}
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo info{part, triangle};
+        btCollisionWorld::LocalRayResult r(object, &info, shapeWorld.getBasis() * normalLocal, fraction);
+        return result.addSingleResult(r, true);
+    }
+};
+
+// A short ray against a triangle mesh: the triangles whose boxes overlap the ray's box, each tested
+// as Bullet's ray test tests them and in the same order (its walk prunes by the ray as well, which
+// costs more per node than it saves on a wheel's half metre).
+void shortRayOnMesh(const btBvhTriangleMeshShape& mesh, const btTransform& at, const btVector3& from,
+                    const btVector3& to, const btCollisionObject* o,
+                    btCollisionWorld::RayResultCallback& cb) {
+    const btTransform toLocal = at.inverse();
+    const btVector3 fromLocal = toLocal * from, toLocalEnd = toLocal * to;
+    MeshRayCallback tri(fromLocal, toLocalEnd, cb, o, at);
+    tri.m_hitFraction = cb.m_closestHitFraction;
+    btVector3 lo = fromLocal, hi = fromLocal;
+    lo.setMin(toLocalEnd);
+    hi.setMax(toLocalEnd);
+    mesh.processAllTriangles(&tri, lo, hi);
+}
+
 // The broadphase walk of btCollisionWorld::rayTest, with primitives tested exactly.
 struct ExactRay : btBroadphaseRayCallback {
     btVector3 from, to;
     btTransform fromT, toT;
     btCollisionWorld::RayResultCallback& cb;
+    bool shortRay = false;
 
     ExactRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
         : from(f), to(t), cb(c) {
@@ -302,7 +335,10 @@ struct ExactRay : btBroadphaseRayCallback {
             return;
         }
         if (child < 0) {
-            btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, cb);
+            if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+                shortRayOnMesh(*static_cast<const btBvhTriangleMeshShape*>(shape), at, from, to, o, cb);
+            else
+                btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, cb);
             return;
         }
         ChildRayCallback childCb(cb, o, child);
@@ -372,6 +408,7 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     ExactRay walk(from, to, cb);
     auto* dbvt = static_cast<btDbvtBroadphase*>(state_->broadphase.get());
     if (dist <= kShortRay) {
+        walk.shortRay = true;
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
