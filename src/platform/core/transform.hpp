@@ -20,11 +20,12 @@ class Transform;
 // Told when a watched node's world pose goes stale: it or an ancestor moved, or it changed parent.
 // A system that mirrors a few transforms (the physics world's scenery) learns of moves this way
 // instead of looking at every node it mirrors each step. A node tells once, then again only after
-// its world values or worldVersion() were read.
+// its world values or worldVersion() were read. `turnedInPlace`: only the node's own rotation
+// changed (its world position and scale still hold).
 class TransformWatcher {
 public:
     virtual ~TransformWatcher() = default;
-    virtual void transformMoved(Transform& t) = 0;
+    virtual void transformMoved(Transform& t, bool turnedInPlace) = 0;
 };
 
 class Transform {

@@ -60,7 +60,7 @@ struct LocalPose {
 // Static scenery's transform tells its collider of moves (see Transform::setWatcher); the other
 // static colliders on the same transform follow in `nextWatching`.
 struct Collider::Impl final : TransformWatcher {
-    void transformMoved(Transform& t) override;
+    void transformMoved(Transform& t, bool turnedInPlace) override;
     Collider::Impl* nextWatching = nullptr;
 
     // What every step reads, together (most colliders are settled scenery and stop here).

@@ -104,9 +104,24 @@ void PhysicsWorld::State::queue(Collider::Impl& ci) {
     queued.push_back(&ci);
 }
 
-void Collider::Impl::transformMoved(Transform&) {
-    for (Collider::Impl* c = this; c; c = c->nextWatching)
-        if (c->pw) c->pw->state().queue(*c);
+void Collider::Impl::transformMoved(Transform& t, bool turnedInPlace) {
+    bool watchAgain = false;
+    for (Collider::Impl* c = this; c; c = c->nextWatching) {
+        if (!c->pw) continue;
+        // A sphere about its pivot that only turned (a spinning pick-up) looks the same from every
+        // side: Bullet keeps its pose, and the collider stays settled.
+        if (turnedInPlace && c->type == ShapeType::Sphere && c->self->center == Vec3(0) && c->active &&
+            !c->owner && c->objectInWorld && !c->queued &&
+            toRl(c->object->getWorldTransform().getOrigin()) == t.position()) {
+            watchAgain = true;
+            continue;
+        }
+        c->pw->state().queue(*c);
+    }
+    // Reading the version again is what makes the node tell of its next move.
+    if (watchAgain)
+        for (Collider::Impl* c = this; c; c = c->nextWatching)
+            if (!c->queued) c->seenVersion = t.worldVersion();
 }
 
 void PhysicsWorld::State::watch(Collider::Impl& ci) {
