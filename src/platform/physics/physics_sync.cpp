@@ -1,6 +1,6 @@
 // Bringing Bullet up to date with the components, once per step and before queries: which
 // colliders are live and where they belong, their shapes, the bodies' compounds, mass, flags and
-// teleports. Settled scenery costs a transform-version check and nothing more.
+// teleports. Settled scenery is not looked at: its transforms tell of moves (see syncColliders).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -343,11 +343,13 @@ void PhysicsWorld::rebuildColliderLists() {
 }
 
 // Colliders: activity, owner, shape. Every collider when bodies or layers changed (ownership and
-// filters may differ anywhere); otherwise the queued ones, those on bodies, and scenery whose
-// designer values were edited, in registration order as a full pass would take them.
+// filters may differ anywhere) or the lists are out of date; otherwise the queued ones, those on
+// bodies, and scenery whose designer values were edited, in registration order as a full pass would
+// take them. The lists (and the values compared) are made at the end of a sync, when every collider
+// is placed as its values say.
 void PhysicsWorld::syncColliders() {
     State& s = *state_;
-    if (s.sweptEpoch != s.bodyEpoch || s.layersChanged) {
+    if (s.sweptEpoch != s.bodyEpoch || s.layersChanged || s.listsStale) {
         for (Collider::Impl* ci : s.colliders)
             if (!settledAndStill(s, *ci)) syncCollider(ci);
         for (Collider::Impl* ci : s.queued)
@@ -357,7 +359,6 @@ void PhysicsWorld::syncColliders() {
         rebuildColliderLists();
         return;
     }
-    if (s.listsStale) rebuildColliderLists();
     for (State::SceneryEntry& e : s.statics)
         if (!designerValuesUnchanged(e)) {
             s.queue(*e.ci);
@@ -378,7 +379,7 @@ void PhysicsWorld::syncColliders() {
         if (!settledAndStill(s, *ci)) syncCollider(ci);
         if (placedAsScenery(*ci) != wasScenery || onActiveBody(*ci) != wasOnBody) s.listsStale = true;
     }
-    // A collider queued during the pass (a wake moved nothing, but be safe) waits for the next one.
+    // Colliders that went from scenery to a body, or out of the world, or back.
     if (s.listsStale) rebuildColliderLists();
 }
 
