@@ -77,32 +77,26 @@ void FramePacer::noteInput() {
     lastInput_ = Clock::now();
 }
 
-void FramePacer::endFrame(const World& world, double swapSeconds) {
+void FramePacer::endFrame(const World& world) {
     const Clock::time_point now = Clock::now();
     if (cap_ <= 0) {
         next_ = now;
         return;
     }
-    const double period = 1.0 / cap_;
-    // A swap that blocks for a good part of the period is the display's pacing: leave it alone
-    // (sleeping as well would miss refreshes).
-    swapAverage_ = swapAverage_ == 0 ? swapSeconds : swapAverage_ * 0.9 + swapSeconds * 0.1;
-    displayPaces_ = swapAverage_ > 0.25 * period;
-
     const auto* physics = world.findService<PhysicsWorld>();
-    const bool moving = physics && physics->anyBodyAwake();
-    if (moving || somethingHeld()) lastInput_ = now;
+    if ((physics && physics->anyBodyAwake()) || somethingHeld()) lastInput_ = now;
     idle_ = now - lastInput_ > kIdleAfter;
-    if (displayPaces_ && !idle_) {
+    const double period = 1.0 / cap_;
+    const auto slot = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(idle_ ? period * kIdleDivisor : period));
+    // The next frame's turn counts from this one's, so the rate holds. A frame that used (nearly)
+    // all of its turn, because it was slow or because the swap waited for the display, starts the
+    // count again: sleeping on top of a swap that waits would miss the display's refreshes.
+    next_ += slot;
+    if (next_ - now < slot / 10) {
         next_ = now;
         return;
     }
-    const auto slot = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(idle_ ? period * kIdleDivisor : period));
-    // The next frame's turn counts from this one's, so the rate holds; a frame that ran late starts
-    // the count again rather than rushing to catch up.
-    next_ += slot;
-    if (next_ < now) next_ = now;
     std::this_thread::sleep_until(next_);
 }
 

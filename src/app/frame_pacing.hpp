@@ -27,13 +27,11 @@ public:
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
-    // After the frame's swap, which took `swapSeconds`: waits for the frame's turn.
-    void endFrame(const World& world, double swapSeconds);
+    // After the frame's swap: waits for the frame's turn.
+    void endFrame(const World& world);
 
     [[nodiscard]] int capFps() const { return cap_; }
     [[nodiscard]] bool idle() const { return idle_; }
-    // Swaps that wait for the display (then the cap adds nothing).
-    [[nodiscard]] bool displayPaces() const { return displayPaces_; }
 
     // The input event clock (the SDL event watch notes every key, button, touch and motion).
     void noteInput();
@@ -42,8 +40,6 @@ private:
     using Clock = std::chrono::steady_clock;
     int cap_ = 60;
     bool idle_ = false;
-    bool displayPaces_ = false;
-    double swapAverage_ = 0;
     Clock::time_point lastInput_ = Clock::now();
     Clock::time_point next_ = Clock::now(); // when the next frame may start
 };

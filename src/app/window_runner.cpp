@@ -257,7 +257,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         SDL_GL_SwapWindow(sdl.window);
         drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
         if (lastFrame) break;
-        pacer.endFrame(world, drawing.overlay.swapMs / 1000.0);
+        pacer.endFrame(world);
     }
     world.removeSystem(&drawing);
     return exitCode;
