@@ -1,9 +1,11 @@
 // Cost of the bikes in a level: one ridden bike circling at full throttle and full lock, and three
 // idle bikes held by their brakes, all from the game's templates with their riders. A whole frame
 // (one physics step, the frame updates, the rider and animator passes), the physics step alone
-// (the bikes' own steps and the world's), and the bike controllers' work alone.
+// (the bikes' own steps and the world's), and the bike controllers' work alone; then whole frames
+// with 1 to 256 ridden bikes, to see that the cost per bike stays flat.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,7 +25,9 @@ using namespace rl;
 
 class Level {
 public:
-    Level() {
+    // `count` bikes from the four templates in turn; the first ridden, or all of them, 30 m apart
+    // on a square grid (each rides its own circle).
+    explicit Level(int count = 4, bool allRidden = false) {
         w.makeCurrent();
         pw = &w.service<PhysicsWorld>();
         GameObject& g = w.CreateGameObject("Ground");
@@ -33,10 +37,16 @@ public:
         m.vertices = {Vec3(-h, 0, -h), Vec3(-h, 0, h), Vec3(h, 0, h), Vec3(h, 0, -h)};
         m.triangles = {0, 1, 2, 0, 2, 3};
         std::string text = R"({ "objects": [)";
-        for (int i = 0; i < 4; ++i)
-            text += std::string(i ? "," : "") + R"({ "template": "bike_)" + std::to_string(i) +
+        int side = 1;
+        while (side * side < count)
+            ++side;
+        const int spacing = count <= 4 ? 8 : 30;
+        for (int i = 0; i < count; ++i) {
+            const int x = count <= 4 ? i : i % side, z = count <= 4 ? 0 : i / side;
+            text += std::string(i ? "," : "") + R"({ "template": "bike_)" + std::to_string(i % 4) +
                     R"(", "name": "Bike)" + std::to_string(i) + R"(", "position": [)" +
-                    std::to_string(8 * i) + ", 0, 0] }";
+                    std::to_string(spacing * x) + ", 0, " + std::to_string(spacing * z) + "] }";
+        }
         text += "] }";
         std::string error;
         auto plan = scene::parseText(text, "bike bench", error);
@@ -46,7 +56,8 @@ public:
         }
         for (GameObject* root : scene::instantiate(w, *plan))
             bikes.push_back(root->GetComponent<BikeControl>());
-        bikes[0]->activeControl = true;
+        for (BikeControl* b : bikes)
+            b->activeControl = allRidden || b == bikes[0];
         w.prefs().setFloat("accelarator", 1);
         w.prefs().setFloat("valueOfX", 1);
         log::setRingCapacity(64); // the frames log their tuning; keep the ring small
@@ -94,6 +105,26 @@ void BM_BikeControllersOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BikeControllersOnly)->Unit(benchmark::kMicrosecond);
+
+// Cost per bike as the bikes multiply: 1 to 256 bikes, every one ridden in its own circle, a whole
+// frame each. us_per_bike is a frame's wall time divided by the bikes; it should stay flat.
+void BM_FrameManyBikes(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Level l(count, true);
+    using Clock = std::chrono::steady_clock;
+    double ns = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        l.w.runFrame(0.02);
+        ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+    state.counters["us_per_bike"] = ns / 1000 / static_cast<double>(state.iterations()) / count;
+    float speed = 0;
+    for (BikeControl* b : l.bikes)
+        speed += b->speed;
+    state.counters["mean_speed"] = speed / static_cast<float>(count);
+}
+BENCHMARK(BM_FrameManyBikes)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -235,6 +235,10 @@ int run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
+    cli.add_option("--max-fps", o.maxFps,
+                   "Window mode: at most N frames a second where the display's refresh does not hold them "
+                   "back (0: no cap; default: the display's refresh rate)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--fullscreen", o.fullscreen, "Window mode: full screen");
     cli.add_flag("--designer-view", o.designerView,
                  "Window mode: start with the designer view on (F4): trigger volumes, the route, the "

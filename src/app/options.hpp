@@ -21,6 +21,7 @@ struct AppOptions {
     bool checkLevels = false; // the level checker: check every level, ride each one, exit 0 when all pass
     std::string levelFile;    // the level checker: check the levels of this scene file instead of a set's
     bool vsync = true;
+    std::optional<int> maxFps; // window: frame cap where vsync does not wait (0: none); absent: the display's
     bool fullscreen = false;
     bool designerView = false; // window: start with the designer view (F4) on
     std::string videoDriver;   // SDL video driver, e.g. "x11", "wayland", "offscreen"

@@ -11,6 +11,7 @@
 #include "ads/orvo_settings.hpp"
 #include "ads/sorel_wp8.hpp"
 #include "app/designer_view.hpp"
+#include "app/frame_pacing.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -197,6 +198,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
     const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
+    // With a frame count, as fast as it goes unless a cap was asked for.
+    FramePacer pacer(fixedFrames && !opts.maxFps ? std::optional<int>(0) : opts.maxFps,
+                     displayRefresh(sdl.window));
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     double dtAverage = 0;
@@ -260,6 +264,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         SDL_GL_SwapWindow(sdl.window);
         drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
         if (lastFrame) break;
+        pacer.endFrame(world);
     }
     world.removeSystem(&drawing);
     return exitCode;

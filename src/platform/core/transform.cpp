@@ -47,6 +47,7 @@ void Transform::changed(std::uint8_t stale) {
     if (!observed_) return;
     observed_ = false;
     ++worldVersion_;
+    if (watcher_) watcher_->transformMoved(*this, !(stale & (kPos | kScale)));
     for (Transform* c : children_)
         c->invalidate();
 }
@@ -56,6 +57,7 @@ void Transform::invalidate() {
     if (!observed_) return;
     observed_ = false;
     ++worldVersion_;
+    if (watcher_) watcher_->transformMoved(*this, false);
     for (Transform* c : children_)
         c->invalidate();
 }

@@ -15,6 +15,18 @@
 namespace rl {
 
 class GameObject;
+class Transform;
+
+// Told when a watched node's world pose goes stale: it or an ancestor moved, or it changed parent.
+// A system that mirrors a few transforms (the physics world's scenery) learns of moves this way
+// instead of looking at every node it mirrors each step. A node tells once, then again only after
+// its world values or worldVersion() were read. `turnedInPlace`: only the node's own rotation
+// changed (its world position and scale still hold).
+class TransformWatcher {
+public:
+    virtual ~TransformWatcher() = default;
+    virtual void transformMoved(Transform& t, bool turnedInPlace) = 0;
+};
 
 class Transform {
 public:
@@ -45,6 +57,9 @@ public:
     // True when nothing moved this node since worldVersion() returned `v`; a quick check that may
     // say false when unsure (then ask worldVersion()).
     [[nodiscard]] bool unchangedSince(std::uint64_t v) const { return observed_ && worldVersion_ == v; }
+    // One watcher a node (null: none).
+    void setWatcher(TransformWatcher* w) { watcher_ = w; }
+    [[nodiscard]] TransformWatcher* watcher() const { return watcher_; }
 
     // World values, computed through the parents.
     [[nodiscard]] Vec3 position() const;
@@ -89,6 +104,7 @@ private:
     void invalidate();                // this subtree's world values are stale
     void observe() const;             // a cached value or the version was read here
     GameObject* owner_;
+    TransformWatcher* watcher_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0, 0, 0};

@@ -33,7 +33,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 namespace {
 // Queries in the same frame must see the change.
 void notePending(const Collider::Impl& ci) {
-    if (ci.pw) ci.pw->markPending();
+    if (ci.pw) ci.pw->noteChanged(*ci.self);
 }
 } // namespace
 

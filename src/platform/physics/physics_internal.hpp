@@ -57,7 +57,12 @@ struct LocalPose {
     bool operator==(const LocalPose&) const = default;
 };
 
-struct Collider::Impl {
+// Static scenery's transform tells its collider of moves (see Transform::setWatcher); the other
+// static colliders on the same transform follow in `nextWatching`.
+struct Collider::Impl final : TransformWatcher {
+    void transformMoved(Transform& t, bool turnedInPlace) override;
+    Collider::Impl* nextWatching = nullptr;
+
     // What every step reads, together (most colliders are settled scenery and stop here).
     Collider* self = nullptr;
     Transform* tr = nullptr; // the collider's own transform, kept at hand
@@ -67,6 +72,7 @@ struct Collider::Impl {
     bool objectKinematic = false;
     bool objectTrigger = false;
     bool haveKey = false;
+    bool queued = false; // in the world's list of colliders for the next sync to look at
     ShapeType type = ShapeType::Box;
     int objectGroup = 0;
     int childIndex = -1;              // in the owner's compound
@@ -171,6 +177,10 @@ struct WheelCollider::Impl {
     std::uint64_t id = 0;
     Rigidbody::Impl* owner = nullptr;
     bool active = false;
+    // The owner holds while no body came, went or changed activity and no object changed parent.
+    bool ownerKnown = false;
+    std::uint64_t ownerEpoch = 0;
+    std::uint64_t ownerHierarchy = 0;
 
     // Last step's results.
     bool grounded = false;
@@ -184,6 +194,13 @@ struct WheelCollider::Impl {
 };
 
 struct PhysicsWorld::State {
+    // A collider for the next sync to look at.
+    void queue(Collider::Impl& ci);
+    // Static scenery's transforms tell their colliders of moves; colliders on bodies are looked at
+    // every step.
+    void watch(Collider::Impl& ci);
+    void unwatch(Collider::Impl& ci);
+
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
@@ -193,9 +210,37 @@ struct PhysicsWorld::State {
 
     std::uint64_t nextId = 1;
     std::vector<Collider::Impl*> colliders; // registration order
+    // What a sync looks at, instead of every collider: colliders queued since the last one (added,
+    // switched, reshaped, moved), the colliders on bodies, and the designer values of static scenery
+    // (plain fields the game may write). Everything again when bodies or layers changed.
+    std::vector<Collider::Impl*> queued;
+    std::vector<Collider::Impl*> onBodies; // live colliders on an active body, registration order
+    // Live colliders placed as static scenery, with the bytes of their designer values as the
+    // last sync saw them, side by side so that comparing them touches only the components.
+    struct SceneryEntry {
+        Collider::Impl* ci;
+        const Collider* c;
+        const int* layer;
+        const void* values; // the shape's own fields (a box's size, a capsule's radius...)
+        std::uint8_t valueBytes;
+        bool trigger;
+        int seenLayer;
+        Vec3 center;
+        std::array<std::uint8_t, 12> seenValues;
+    };
+    std::vector<SceneryEntry> statics;
+    std::vector<Collider::Impl*> work; // scratch of a sync
+    bool listsStale = true;            // onBodies / statics need rebuilding
+    std::uint64_t sweptEpoch = 0;      // bodyEpoch at the last sync of every collider
+    // The active body on each transform that carries one (the first registered), for the bodyEpoch
+    // it was built at.
+    std::vector<std::pair<const Transform*, Rigidbody::Impl*>> bodyAt;
+    std::uint64_t bodyAtEpoch = 0;
+    [[nodiscard]] Rigidbody::Impl* activeBodyOn(const Transform* t);
     std::vector<Rigidbody::Impl*> bodies;
     std::vector<WheelCollider::Impl*> wheels;
     std::vector<std::pair<int, Rigidbody::Impl*>> writeBack; // scratch of the write-back pass
+    std::vector<const btDbvtNode*> rayStack;                 // scratch of short rays
     bool layersChanged = false;
     bool anySleeping = false;    // this sync: is there a body that scenery changes must wake?
     std::uint64_t bodyEpoch = 1; // bumps when bodies come, go, or change activity

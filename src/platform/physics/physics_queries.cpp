@@ -6,6 +6,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/physics_internal.hpp"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace rl {
@@ -264,11 +265,44 @@ struct ChildRayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Bullet's report of a hit on a mesh triangle, as its own ray test makes it: the normal in world
+// axes, the triangle named.
+struct MeshRayCallback : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    const btTransform& shapeWorld;
+    MeshRayCallback(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
+                    const btCollisionObject* o, const btTransform& at)
+        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), shapeWorld(at) {}
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo info{part, triangle};
+        btCollisionWorld::LocalRayResult r(object, &info, shapeWorld.getBasis() * normalLocal, fraction);
+        return result.addSingleResult(r, true);
+    }
+};
+
+// A short ray against a triangle mesh: the triangles whose boxes overlap the ray's box, each tested
+// as Bullet's ray test tests them and in the same order (its walk prunes by the ray as well, which
+// costs more per node than it saves on a wheel's half metre).
+void shortRayOnMesh(const btBvhTriangleMeshShape& mesh, const btTransform& at, const btVector3& from,
+                    const btVector3& to, const btCollisionObject* o,
+                    btCollisionWorld::RayResultCallback& cb) {
+    const btTransform toLocal = at.inverse();
+    const btVector3 fromLocal = toLocal * from, toLocalEnd = toLocal * to;
+    MeshRayCallback tri(fromLocal, toLocalEnd, cb, o, at);
+    tri.m_hitFraction = cb.m_closestHitFraction;
+    btVector3 lo = fromLocal, hi = fromLocal;
+    lo.setMin(toLocalEnd);
+    hi.setMax(toLocalEnd);
+    mesh.processAllTriangles(&tri, lo, hi);
+}
+
 // The broadphase walk of btCollisionWorld::rayTest, with primitives tested exactly.
 struct ExactRay : btBroadphaseRayCallback {
     btVector3 from, to;
     btTransform fromT, toT;
     btCollisionWorld::RayResultCallback& cb;
+    bool shortRay = false;
 
     ExactRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
         : from(f), to(t), cb(c) {
@@ -301,7 +335,10 @@ struct ExactRay : btBroadphaseRayCallback {
             return;
         }
         if (child < 0) {
-            btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, cb);
+            if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+                shortRayOnMesh(*static_cast<const btBvhTriangleMeshShape*>(shape), at, from, to, o, cb);
+            else
+                btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, cb);
             return;
         }
         ChildRayCallback childCb(cb, o, child);
@@ -325,6 +362,30 @@ struct ExactRay : btBroadphaseRayCallback {
     }
 };
 
+// The leaves of one broad-phase tree whose boxes overlap `box`, in the order Bullet's own ray walk
+// takes them (depth first, second child first). A short ray (a wheel's) is cheaper to bound by its
+// box than to slab-test against every node on the way; the leaves it could hit are all among them.
+void visitOverlapping(const btDbvt& tree, const btDbvtVolume& box, ExactRay& walk,
+                      std::vector<const btDbvtNode*>& stack) {
+    if (!tree.m_root) return;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        } else {
+            walk.process(static_cast<const btBroadphaseProxy*>(node->data));
+        }
+    }
+}
+
+// Rays up to this long walk the broad phase by their box (see visitOverlapping).
+constexpr float kShortRay = 4.0f;
+
 } // namespace
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -345,7 +406,18 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
     RayCallback cb(layerMask, hitTriggers, ignoreBody);
     ExactRay walk(from, to, cb);
-    state_->world->getBroadphase()->rayTest(from, to, walk);
+    auto* dbvt = static_cast<btDbvtBroadphase*>(state_->broadphase.get());
+    if (dist <= kShortRay) {
+        walk.shortRay = true;
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        for (const btDbvt& tree : dbvt->m_sets)
+            visitOverlapping(tree, box, walk, state_->rayStack);
+    } else {
+        dbvt->rayTest(from, to, walk);
+    }
     if (!cb.hit) return false;
     Collider& c = *cb.hit->self;
     hit.distance = cb.m_closestHitFraction * dist;

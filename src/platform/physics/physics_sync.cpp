@@ -1,8 +1,9 @@
 // Bringing Bullet up to date with the components, once per step and before queries: which
 // colliders are live and where they belong, their shapes, the bodies' compounds, mass, flags and
-// teleports. Settled scenery costs a transform-version check and nothing more.
+// teleports. Settled scenery is not looked at: its transforms tell of moves (see syncColliders).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/mat3x3.hpp>
 
@@ -79,6 +80,80 @@ void phys::wakeAround(PhysicsWorld::State& s, const btCollisionObject& o) {
 
 // ---------------------------------------------------------------- sync
 
+Rigidbody::Impl* PhysicsWorld::State::activeBodyOn(const Transform* t) {
+    if (bodyAtEpoch != bodyEpoch) {
+        bodyAt.clear();
+        for (Rigidbody::Impl* b : bodies)
+            if (b->active) bodyAt.emplace_back(&b->self->transform(), b);
+        // Registration order among bodies on one transform: the first one owns.
+        std::stable_sort(bodyAt.begin(), bodyAt.end(),
+                         [](const auto& x, const auto& y) { return std::less<>()(x.first, y.first); });
+        bodyAt.erase(std::unique(bodyAt.begin(), bodyAt.end(),
+                                 [](const auto& x, const auto& y) { return x.first == y.first; }),
+                     bodyAt.end());
+        bodyAtEpoch = bodyEpoch;
+    }
+    auto it = std::lower_bound(bodyAt.begin(), bodyAt.end(), t,
+                               [](const auto& e, const Transform* v) { return std::less<>()(e.first, v); });
+    return (it != bodyAt.end() && it->first == t) ? it->second : nullptr;
+}
+
+void PhysicsWorld::State::queue(Collider::Impl& ci) {
+    if (ci.queued) return;
+    ci.queued = true;
+    queued.push_back(&ci);
+}
+
+void Collider::Impl::transformMoved(Transform& t, bool turnedInPlace) {
+    bool watchAgain = false;
+    for (Collider::Impl* c = this; c; c = c->nextWatching) {
+        if (!c->pw) continue;
+        // A sphere about its pivot that only turned (a spinning pick-up) looks the same from every
+        // side: Bullet keeps its pose, and the collider stays settled.
+        if (turnedInPlace && c->type == ShapeType::Sphere && c->self->center == Vec3(0) && c->active &&
+            !c->owner && c->objectInWorld && !c->queued &&
+            toRl(c->object->getWorldTransform().getOrigin()) == t.position()) {
+            watchAgain = true;
+            continue;
+        }
+        c->pw->state().queue(*c);
+    }
+    // Reading the version again is what makes the node tell of its next move.
+    if (watchAgain)
+        for (Collider::Impl* c = this; c; c = c->nextWatching)
+            if (!c->queued) c->seenVersion = t.worldVersion();
+}
+
+void PhysicsWorld::State::watch(Collider::Impl& ci) {
+    TransformWatcher* head = ci.tr->watcher();
+    if (!head) {
+        ci.tr->setWatcher(&ci);
+        return;
+    }
+    // Another collider on this transform watches already: join its chain.
+    auto* c = dynamic_cast<Collider::Impl*>(head);
+    if (!c) return;
+    for (; c != &ci; c = c->nextWatching)
+        if (!c->nextWatching) {
+            c->nextWatching = &ci;
+            break;
+        }
+}
+
+void PhysicsWorld::State::unwatch(Collider::Impl& ci) {
+    TransformWatcher* head = ci.tr->watcher();
+    if (head == &ci) {
+        ci.tr->setWatcher(ci.nextWatching);
+    } else if (auto* c = dynamic_cast<Collider::Impl*>(head)) {
+        for (; c; c = c->nextWatching)
+            if (c->nextWatching == &ci) {
+                c->nextWatching = ci.nextWatching;
+                break;
+            }
+    }
+    ci.nextWatching = nullptr;
+}
+
 namespace {
 
 // The newest change on the chain from `t` up to, not including, `frame`; the largest value when
@@ -92,10 +167,9 @@ std::uint64_t chainStampBelow(const Transform& t, const Transform& frame) {
     return newest;
 }
 
-Rigidbody::Impl* findOwner(const PhysicsWorld::State& s, const Collider::Impl& ci) {
+Rigidbody::Impl* findOwner(PhysicsWorld::State& s, const Collider::Impl& ci) {
     for (const Transform* t = &ci.self->transform(); t; t = t->parent())
-        for (Rigidbody::Impl* b : s.bodies)
-            if (&b->self->transform() == t && b->active) return b;
+        if (Rigidbody::Impl* b = s.activeBodyOn(t)) return b;
     return nullptr;
 }
 
@@ -166,6 +240,147 @@ bool PhysicsWorld::settledAndStill(const State& s, const Collider::Impl& ci) con
     const Transform& t = *ci.tr;
     return t.unchangedSince(ci.seenVersion) && c.center == ci.seenCenter && c.isTrigger == ci.objectTrigger &&
            ci.objectGroup == (1 << std::clamp(t.gameObject().layer, 0, 31)) && shapeUnchanged(ci);
+}
+
+namespace {
+
+bool placedAsScenery(const Collider::Impl& ci) {
+    return ci.active && !ci.owner && ci.objectInWorld;
+}
+bool onActiveBody(const Collider::Impl& ci) {
+    return ci.active && ci.owner;
+}
+
+// The designer values of static scenery as they are now: plain fields the game may write at any
+// time (its moves are told by its transform). Meshes and terrains are compared in full each step
+// (a level has a few); the primitives by the bytes of their values.
+PhysicsWorld::State::SceneryEntry sceneryEntry(Collider::Impl* ci) {
+    PhysicsWorld::State::SceneryEntry e{};
+    const Collider& c = *ci->self;
+    e.ci = ci;
+    e.c = &c;
+    e.layer = &ci->tr->gameObject().layer;
+    e.trigger = c.isTrigger;
+    e.seenLayer = *e.layer;
+    e.center = c.center;
+    switch (ci->type) {
+    case ShapeType::Box:
+        e.values = &static_cast<const BoxCollider&>(c).size;
+        e.valueBytes = sizeof(Vec3);
+        break;
+    case ShapeType::Sphere:
+        e.values = &static_cast<const SphereCollider&>(c).radius;
+        e.valueBytes = sizeof(float);
+        break;
+    case ShapeType::Capsule: {
+        // radius, height and direction, one after the other (else compared in full).
+        const auto& cc = static_cast<const CapsuleCollider&>(c);
+        const auto* from = reinterpret_cast<const std::uint8_t*>(&cc.radius);
+        if (reinterpret_cast<const std::uint8_t*>(&cc.direction) - from == 8 && sizeof(cc.direction) == 4) {
+            e.values = from;
+            e.valueBytes = 12;
+        }
+        break;
+    }
+    default:
+        e.values = nullptr;
+        e.valueBytes = 0;
+        break;
+    }
+    if (e.values) std::memcpy(e.seenValues.data(), e.values, e.valueBytes);
+    return e;
+}
+
+template <std::size_t N> bool sameBits(const void* a, const void* b) {
+    return std::memcmp(a, b, N) == 0; // a fixed size: a few loads, inline
+}
+
+bool designerValuesUnchanged(const PhysicsWorld::State::SceneryEntry& e) {
+    if (!sameBits<sizeof(Vec3)>(&e.c->center, &e.center) || e.c->isTrigger != e.trigger ||
+        *e.layer != e.seenLayer)
+        return false;
+    if (e.valueBytes == 12) return sameBits<12>(e.values, e.seenValues.data());
+    if (e.valueBytes == 4) return sameBits<4>(e.values, e.seenValues.data());
+    return shapeUnchanged(*e.ci);
+}
+
+} // namespace
+
+// A collider on a body that nothing changed since the last sync: the same body, the same chain up
+// to it, the same centre and shape; a trigger's own object as placed. syncCollider() would only
+// list it with its body again.
+bool PhysicsWorld::settledOnBody(const State& s, const Collider::Impl& ci) const {
+    if (!ci.live || !ci.active || !ci.owner || !ci.seen || ci.ownerEpoch != s.bodyEpoch || s.layersChanged ||
+        !(ci.self->center == ci.seenCenter))
+        return false;
+    const Transform& frame = ci.owner->self->transform();
+    if (chainStampBelow(*ci.tr, frame) != ci.seenChain || !(frame.lossyScale() == ci.seenOwnerScale))
+        return false;
+    if (!ci.haveKey || !(currentShapeKey(ci, !ci.trigger(), ci.key.scale) == ci.key)) return false;
+    if (!ci.trigger()) return !ci.objectInWorld;
+    const int layer = std::clamp(ci.layer(), 0, 31);
+    return ci.objectInWorld && ci.objectKinematic && ci.objectTrigger && ci.objectGroup == (1 << layer) &&
+           ci.object->getCollisionShape() == ci.shape.get() &&
+           ci.object->getBroadphaseHandle()->m_collisionFilterMask == static_cast<int>(layerMasks_[layer]);
+}
+
+// Which colliders are on bodies and which are scenery, after anything may have moved between them;
+// only scenery's transforms are watched (colliders on bodies are looked at every step anyway).
+void PhysicsWorld::rebuildColliderLists() {
+    State& s = *state_;
+    s.onBodies.clear();
+    s.statics.clear();
+    for (Collider::Impl* ci : s.colliders)
+        s.unwatch(*ci);
+    for (Collider::Impl* ci : s.colliders) {
+        if (onActiveBody(*ci)) s.onBodies.push_back(ci);
+        if (placedAsScenery(*ci)) {
+            s.statics.push_back(sceneryEntry(ci));
+            s.watch(*ci);
+        }
+    }
+    s.listsStale = false;
+}
+
+// Colliders: activity, owner, shape. Every collider when bodies or layers changed (ownership and
+// filters may differ anywhere) or the lists are out of date; otherwise the queued ones, those on
+// bodies, and scenery whose designer values were edited, in registration order as a full pass would
+// take them. The lists (and the values compared) are made at the end of a sync, when every collider
+// is placed as its values say.
+void PhysicsWorld::syncColliders() {
+    State& s = *state_;
+    if (s.sweptEpoch != s.bodyEpoch || s.layersChanged || s.listsStale) {
+        for (Collider::Impl* ci : s.colliders)
+            if (!settledAndStill(s, *ci)) syncCollider(ci);
+        for (Collider::Impl* ci : s.queued)
+            ci->queued = false;
+        s.queued.clear();
+        s.sweptEpoch = s.bodyEpoch;
+        rebuildColliderLists();
+        return;
+    }
+    for (State::SceneryEntry& e : s.statics)
+        if (!designerValuesUnchanged(e)) {
+            s.queue(*e.ci);
+            e = sceneryEntry(e.ci); // what this sync makes of them
+        }
+    s.work.clear();
+    s.work.swap(s.queued);
+    for (Collider::Impl* ci : s.onBodies)
+        if (!ci->queued) s.work.push_back(ci);
+    std::sort(s.work.begin(), s.work.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    for (Collider::Impl* ci : s.work) {
+        ci->queued = false;
+        if (settledOnBody(s, *ci)) {
+            (ci->trigger() ? ci->owner->pendingTriggers : ci->owner->pending).push_back(ci);
+            continue;
+        }
+        const bool wasScenery = placedAsScenery(*ci), wasOnBody = onActiveBody(*ci);
+        if (!settledAndStill(s, *ci)) syncCollider(ci);
+        if (placedAsScenery(*ci) != wasScenery || onActiveBody(*ci) != wasOnBody) s.listsStale = true;
+    }
+    // Colliders that went from scenery to a body, or out of the world, or back.
+    if (s.listsStale) rebuildColliderLists();
 }
 
 // One collider: activity, owner, shape; static ones are placed at once.
@@ -545,9 +760,7 @@ void PhysicsWorld::syncScene() {
         b->pendingTriggers.clear();
     }
 
-    // Colliders: activity, owner, shape.
-    for (Collider::Impl* ci : s.colliders)
-        if (!settledAndStill(s, *ci)) syncCollider(ci);
+    syncColliders();
 
     // Bodies: compound, mass, flags, teleports.
     for (Rigidbody::Impl* b : s.bodies)
@@ -555,12 +768,22 @@ void PhysicsWorld::syncScene() {
 
     // Wheels: the body they act on.
     for (WheelCollider::Impl* w : s.wheels) {
-        Rigidbody::Impl* owner = nullptr;
         w->active = w->self->enabled() && w->self->gameObject().activeInHierarchy();
-        if (w->active)
-            for (const Transform* t = &w->self->transform(); t && !owner; t = t->parent())
-                for (Rigidbody::Impl* b : s.bodies)
-                    if (b->active && &b->self->transform() == t) owner = b;
+        Rigidbody::Impl* owner = nullptr;
+        if (w->active) {
+            if (w->ownerKnown && w->ownerEpoch == s.bodyEpoch &&
+                w->ownerHierarchy == Transform::hierarchySequence()) {
+                owner = w->owner;
+            } else {
+                for (const Transform* t = &w->self->transform(); t && !owner; t = t->parent())
+                    owner = s.activeBodyOn(t);
+                w->ownerKnown = true;
+                w->ownerEpoch = s.bodyEpoch;
+                w->ownerHierarchy = Transform::hierarchySequence();
+            }
+        } else {
+            w->ownerKnown = false;
+        }
         if (owner != w->owner) {
             if (w->owner)
                 w->owner->wheels.erase(std::remove(w->owner->wheels.begin(), w->owner->wheels.end(), w),

@@ -105,6 +105,7 @@ PhysicsWorld::~PhysicsWorld() {
     if (world_.physics() == this) world_.setPhysics(nullptr);
     State& s = *state_;
     for (Collider::Impl* c : s.colliders) {
+        if (c->tr) s.unwatch(*c);
         if (c->objectInWorld) s.world->removeCollisionObject(c->object.get());
         c->objectInWorld = false;
         c->owner = nullptr;
@@ -129,10 +130,17 @@ void PhysicsWorld::add(Collider& c) {
     ci.pw = this;
     ci.id = state_->nextId++;
     state_->colliders.push_back(&ci);
+    state_->queue(ci);
     state_->pending = true;
 }
 
 void PhysicsWorld::markPending() {
+    state_->pending = true;
+}
+
+void PhysicsWorld::noteChanged(Collider& c) {
+    if (c.impl()->pw != this) return;
+    state_->queue(*c.impl());
     state_->pending = true;
 }
 
@@ -169,6 +177,12 @@ void PhysicsWorld::remove(Collider& c) {
     ci.active = false;
     ci.pw = nullptr;
     s.colliders.erase(std::remove(s.colliders.begin(), s.colliders.end(), &ci), s.colliders.end());
+    for (auto* list : {&s.queued, &s.onBodies})
+        list->erase(std::remove(list->begin(), list->end(), &ci), list->end());
+    std::erase_if(s.statics, [&](const State::SceneryEntry& e) { return e.ci == &ci; });
+    ci.queued = false;
+    if (ci.tr) s.unwatch(ci);
+    s.listsStale = true;
     ++s.bodyEpoch;
     s.pending = true;
 }
@@ -391,6 +405,12 @@ void PhysicsWorld::step(float dt) {
     s.lastSyncStep = steps_;
 
     gatherEvents();
+}
+
+bool PhysicsWorld::anyBodyAwake() const {
+    for (const Rigidbody::Impl* b : state_->bodies)
+        if (b->inWorld && !b->self->isKinematic && b->body->isActive()) return true;
+    return false;
 }
 
 void PhysicsWorld::bareBulletStep(float dt) {

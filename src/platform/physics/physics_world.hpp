@@ -55,10 +55,14 @@ public:
     // A collider or body came, went, was switched on or off or reshaped: the next query syncs
     // even within the same frame.
     void markPending();
+    // A collider came, was switched on or off or reshaped: the next sync looks at it.
+    void noteChanged(Collider& c);
 
     [[nodiscard]] World& world() const { return world_; }
     [[nodiscard]] std::uint64_t stepCount() const { return steps_; }
     [[nodiscard]] std::size_t pendingEventCount() const;
+    // A dynamic body in the world that is awake (something is moving, or may be about to).
+    [[nodiscard]] bool anyBodyAwake() const;
     // For the benchmark: Bullet's own step of the current world, without our work around it.
     void bareBulletStep(float dt);
     // A hash of every body's pose and velocities (determinism checks).
@@ -76,8 +80,11 @@ public:
     void remove(WheelCollider& w);
 
 private:
+    void syncColliders();
+    void rebuildColliderLists();
     void syncCollider(Collider::Impl* ci);
     bool settledAndStill(const State& s, const Collider::Impl& ci) const;
+    bool settledOnBody(const State& s, const Collider::Impl& ci) const;
     void syncBody(Rigidbody::Impl* b);
     void gatherEvents();
     World& world_;

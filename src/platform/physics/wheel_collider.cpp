@@ -93,7 +93,10 @@ void sprungMasses(Rigidbody::Impl& b) {
     if (n == 0) return;
     const Transform& bt = b.self->transform();
     const Vec3 bodyScale = bt.lossyScale();
-    std::vector<Vec3> p(n);
+    // Scratch kept between steps: a step allocates nothing.
+    static thread_local std::vector<Vec3> p;
+    static thread_local std::vector<float> share;
+    p.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const WheelCollider& w = *ws[i]->self;
         const Transform& t = w.transform();
@@ -106,7 +109,7 @@ void sprungMasses(Rigidbody::Impl& b) {
         }
     }
     const Vec3 c = b.com();
-    std::vector<float> share(n, 1.0f / static_cast<float>(n));
+    share.assign(n, 1.0f / static_cast<float>(n));
     if (n == 2) {
         const Vec3 d = p[0] - p[1];
         const float dd = d.x * d.x + d.z * d.z;
@@ -424,8 +427,10 @@ void phys::stepWheels(PhysicsWorld& pw, Rigidbody::Impl& b, float dt) {
     btRigidBody& body = *b.body;
     if (b.self->isKinematic) return;
     sprungMasses(b);
-    std::vector<Contact> contacts;
-    std::vector<std::pair<btVector3, btVector3>> suspension;
+    static thread_local std::vector<Contact> contacts;
+    static thread_local std::vector<std::pair<btVector3, btVector3>> suspension;
+    contacts.clear();
+    suspension.clear();
     WheelStep st{pw, b, body, pw.gravity(), body.getCenterOfMassPosition(), dt, contacts, suspension};
 
     // 1. Rays, suspension forces and slips, all from the velocities before any wheel acts.

@@ -1,5 +1,7 @@
 #include "platform/scene/assets.hpp"
 
+#include <cstdint>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -150,8 +152,17 @@ std::string contentDir() {
     return found;
 }
 
+namespace {
+std::uint64_t cacheGeneration = 0;
+} // namespace
+
 void clearCache() {
     cache().clear();
+    ++cacheGeneration;
+}
+
+std::uint64_t generation() {
+    return cacheGeneration;
 }
 
 } // namespace rl::assets

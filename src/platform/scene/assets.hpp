@@ -7,6 +7,7 @@
 //
 // A name is never a path: loaders map it into their own content folder and refuse names with
 // separators or "..". Scene loading resolves { "asset": NAME } through here with the field's kind.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,5 +65,8 @@ std::string contentDir();
 
 // Drops every cached asset (tests).
 void clearCache();
+// Changes whenever clearCache() dropped the assets: what holds pointers to them (parsed scene
+// plans) is stale then.
+[[nodiscard]] std::uint64_t generation();
 
 } // namespace rl::assets

@@ -1,6 +1,10 @@
 // Checked plans turned into objects, and the Template and Settings asset kinds.
 #include "platform/scene/scene_loader.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/assets.hpp"
@@ -144,6 +148,71 @@ const bool settingsLoader = assets::registerLoader(
 
 } // namespace
 
+namespace {
+
+// Parsed scene files, kept for the process: a short run loads the big GamePlay scene for every
+// level, and a plan is read-only once checked. A plan is reused while its file has the same
+// modification time and size and the assets it points at were not dropped (assets::clearCache);
+// templates are read once per process anyway (clearTemplateCache drops both). A few plans at most,
+// the least recently used going first, so that a long session does not hold every scene.
+struct FileStamp {
+    std::int64_t modified = 0;
+    std::uintmax_t size = 0;
+    bool valid = false;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    std::error_code ec;
+    FileStamp s;
+    const auto t = std::filesystem::last_write_time(path, ec);
+    if (ec) return s;
+    s.size = std::filesystem::file_size(path, ec);
+    if (ec) return s;
+    s.modified = static_cast<std::int64_t>(t.time_since_epoch().count());
+    s.valid = true;
+    return s;
+}
+
+struct CachedPlan {
+    std::string path;
+    FileStamp stamp;
+    std::uint64_t assetGeneration = 0;
+    std::uint64_t lastUse = 0;
+    std::shared_ptr<const ScenePlan> plan;
+};
+constexpr std::size_t kCachedPlans = 4;
+std::uint64_t planUses = 0;
+
+std::vector<CachedPlan>& planCache() {
+    static std::vector<CachedPlan> plans;
+    return plans;
+}
+
+std::shared_ptr<const ScenePlan> cachedPlan(const std::string& path, const FileStamp& stamp) {
+    if (!stamp.valid) return nullptr;
+    for (CachedPlan& c : planCache())
+        if (c.path == path) {
+            if (!(c.stamp == stamp) || c.assetGeneration != assets::generation()) return nullptr;
+            c.lastUse = ++planUses;
+            return c.plan;
+        }
+    return nullptr;
+}
+
+void keepPlan(const std::string& path, const FileStamp& stamp, const std::shared_ptr<const ScenePlan>& plan) {
+    if (!stamp.valid) return;
+    auto& plans = planCache();
+    std::erase_if(plans, [&](const CachedPlan& c) { return c.path == path; });
+    if (plans.size() >= kCachedPlans)
+        plans.erase(
+            std::min_element(plans.begin(), plans.end(),
+                             [](const CachedPlan& a, const CachedPlan& b) { return a.lastUse < b.lastUse; }));
+    plans.push_back({path, stamp, assets::generation(), ++planUses, plan});
+}
+
+} // namespace
+
 namespace scene {
 
 std::shared_ptr<const ScenePlan> parseText(std::string_view text, const std::string& label,
@@ -152,13 +221,17 @@ std::shared_ptr<const ScenePlan> parseText(std::string_view text, const std::str
 }
 
 std::shared_ptr<const ScenePlan> parseFile(const std::string& path, std::string& error) {
+    const FileStamp stamp = stampOf(path);
+    if (auto plan = cachedPlan(path, stamp)) return plan;
     std::string text;
     std::string why;
     if (!readFile(path, text, why)) {
         error = "scene: " + path + ": " + (why.empty() ? std::string("cannot read the file") : why);
         return nullptr;
     }
-    return parseText(text, path, error);
+    auto plan = parseText(text, path, error);
+    if (plan) keepPlan(path, stamp, plan);
+    return plan;
 }
 
 std::vector<GameObject*> build(World& world, const ScenePlan& plan, Transform* parent) {
@@ -178,6 +251,7 @@ std::size_t objectCount(const ScenePlan& plan) {
 
 void clearTemplateCache() {
     clearTemplateFiles();
+    planCache().clear();
 }
 
 } // namespace scene
