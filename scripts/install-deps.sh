@@ -7,7 +7,7 @@ pkgs=(
   libopenal-dev libopenal1 libsndfile1-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth python3 locales
+  fonts-dejavu-core libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth xdotool python3 locales
 )
 missing=()
 for p in "${pkgs[@]}"; do

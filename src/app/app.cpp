@@ -217,7 +217,10 @@ int run(int argc, char** argv) {
     }
     log::setConsole(true, LogLevel::Warning);
     world.headless = false;
-    openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    const std::filesystem::path dataDir =
+        o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
+    openStore(world, dataDir);
+    o.screenshotDir = (dataDir / "screenshots").string();
     return runWindow(o, world, &startGameForWindow);
 }
 

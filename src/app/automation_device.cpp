@@ -63,10 +63,17 @@ void expectQuit(Context& c) {
     c.expectation(held, "a quit request", held ? "a quit request" : "no quit request");
 }
 
+void expectNoQuit(Context& c) {
+    if (!c.args().empty()) return c.error("expect noquit takes no arguments");
+    const bool asked = c.world().quitRequested;
+    c.expectation(!asked, "no quit request", asked ? "a quit request" : "no quit request");
+}
+
 const bool registered = [] {
     automation::registerCommand("device", deviceCommand);
     automation::registerExpectation("url", expectUrl);
     automation::registerExpectation("quit", expectQuit);
+    automation::registerExpectation("noquit", expectNoQuit);
     automation::registerMarkHook([] {
         if (World::current() != nullptr)
             if (Device* d = Device::current()) d->mark();

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/designer_view.hpp"
@@ -120,6 +122,24 @@ struct WindowDrawing : IFrameSystem {
 
 bool isKeyDown(const SDL_Event& e, SDL_Keycode key) {
     return e.type == SDL_KEYDOWN && e.key.keysym.sym == key && e.key.repeat == 0;
+}
+
+// F12: the frame as it is drawn, as the next free redline-N.png in `dir`.
+void takeScreenshot(const std::string& dir, int width, int height) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    for (int n = 1; n < 100000; ++n) {
+        const std::filesystem::path path =
+            std::filesystem::path(dir) / ("redline-" + std::to_string(n) + ".png");
+        if (std::filesystem::exists(path, ec)) continue;
+        std::string error;
+        if (render::writeScreenshot(path.string(), width, height, error))
+            log::info("window: screenshot " + path.string());
+        else
+            log::warning("window: screenshot failed: " + error);
+        return;
+    }
 }
 
 struct SdlSession {
@@ -248,6 +268,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
                 std::fprintf(stderr, "redline: screenshot failed: %s\n", error.c_str());
                 exitCode = 1;
             }
+        }
+        if (sdlInput.screenshotAsked) {
+            sdlInput.screenshotAsked = false;
+            takeScreenshot(opts.screenshotDir, dw, dh);
         }
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);

@@ -234,7 +234,31 @@ def hud():
         panel("MeetPlayersPanel", "Meet 4 riders for 5000 coins?", [("Decline", "NO", 18), ("Accept", "YES", 19)]),
         panel("CongratulationPanel", "Mission complete! +5000", [("Ok", "OK", 15)]),
     ]
+    kids.append(focus_ring())
     return Obj("Canvas", [comp("Canvas")], children=kids)
+
+
+# The panels by keyboard and gamepad (lowest first: a later panel lies above an earlier one), each
+# with the button Escape or B presses while it is open; the outcome panels leave Escape to the back
+# key. The loading screen before the pause takes the keys too, so a second pause cannot be asked.
+PANEL_KEYS = [("LoadingScreen", None), ("ObjectivePanel", "Close"), ("PausePanel", "Resume"),
+              ("LevelCompletePanel", None), ("UpgradesPanel", "Decline"), ("SuccessfullyUpgradePanel", "Ok"),
+              ("LevelFailedPanel", None), ("BoxesPanel", "Decline"), ("CheckPointsPanel", "Decline"),
+              ("MeetPlayersPanel", "Decline"), ("CongratulationPanel", "Ok")]
+
+
+def focus_ring():
+    """The ring the keyboard focus draws around a panel's button (placed by `MenuKeys`)."""
+    return Obj("FocusRing", [rect((0, 0), (0, 0), (100, 100), pivot=(0, 0)),
+                             comp("Image", color=[1.0, 0.85, 0.3, 1.0], shape="Outline", raycastTarget=False)],
+               active=False)
+
+
+def panel_keys():
+    return comp("MenuKeys", first=None, focusRing=ref("Canvas/FocusRing", "RectTransform"),
+                modals=[ref(f"Canvas/{p}") for p, _ in PANEL_KEYS],
+                backButtons=[ref(f"Canvas/{p}/{b}", "Button") if b else None for p, b in PANEL_KEYS],
+                panelsOnly=True)
 
 
 # ----------------------------------------------------------------------------- levels
@@ -474,7 +498,7 @@ def gameplay_scene():
         Obj("FireParticles", children=world_objects["fire_objects"]),
         Obj("Bikes", children=bikes),
         hud(),
-        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue")]),
+        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue"), panel_keys()]),
     ]
     return sk.Scene(objects)
 

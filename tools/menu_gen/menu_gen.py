@@ -86,12 +86,20 @@ def canvas(children, backdrop=0.55):
 def focus_ring():
     """The ring the keyboard focus draws around a button (placed by `MenuKeys`)."""
     return Obj("FocusRing", [rect((0, 0), (100, 100), (0, 0)),
-                             comp("Image", color=[1.0, 0.85, 0.3, 0.95], shape="Ring", raycastTarget=False)], active=False)
+                             comp("Image", color=[1.0, 0.85, 0.3, 1.0], shape="Outline", raycastTarget=False)], active=False)
 
 
-def menu_keys(first, modals):
-    return comp("MenuKeys", first=ref(first, "Button"), focusRing=ref("Canvas/FocusRing", "RectTransform"),
-                modals=[ref(m) for m in modals])
+def menu_keys(first, modals, backs=None, panels_only=False):
+    """The screen's keyboard and gamepad focus. `backs` maps a panel of `modals` to the button that
+    Escape (or B) presses while that panel is open; `panels_only` leaves the keys to the screen
+    (a riding screen's bike) until one of the panels opens."""
+    fields = {"first": ref(first, "Button") if first else None,
+              "focusRing": ref("Canvas/FocusRing", "RectTransform"), "modals": [ref(m) for m in modals]}
+    if backs:
+        fields["backButtons"] = [ref(backs[m], "Button") if m in backs else None for m in modals]
+    if panels_only:
+        fields["panelsOnly"] = True
+    return Component("MenuKeys", fields)
 
 
 def title(value, subtitle=None):
@@ -204,6 +212,16 @@ def loading_panel():
 
 # ---------------------------------------------------------------- screens
 
+# The button Escape (or B) presses while each of the main menu's panels is open: the panel's own way
+# out, so Escape closes the panel before it can quit the game.
+MAIN_MENU_BACKS = {
+    "Canvas/SettingsPanel": "Canvas/SettingsPanel/Box/CloseButton",
+    "Canvas/ExitPanel": "Canvas/ExitPanel/Box/NoButton",
+    "Canvas/RewardedVideoDialogue": "Canvas/RewardedVideoDialogue/Box/CancelButton",
+    "Canvas/ShareRatePanel": "Canvas/ShareRatePanel/Box/CloseButton",
+}
+
+
 def main_menu():
     mm = "Menu"  # the object holding the three menu controllers
     menu_call = lambda choice: bind(mm, "MainMenu_My", "mainMenuController", choice)
@@ -268,7 +286,7 @@ def main_menu():
         comp("MarloMobileAdsRewardedVideoAd"),
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
-                                        "Canvas/ShareRatePanel"]),
+                                        "Canvas/ShareRatePanel"], backs=MAIN_MENU_BACKS),
     ])
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
@@ -346,7 +364,9 @@ def carousel_screen(kind):
              models=[ref("Turntable/Model%d" % i) for i in range(4)]),
         comp("SelectionScreenBackHandler", BackSceneName="MainMenu" if bike else "BikeSelection", ShowBannerInThisScene=True),
         comp("MarloMobileAdsRewardedVideoAd"),
-        menu_keys("Canvas/PlayButton", ["Canvas/PurchaseSuccessfullyPanel", "Canvas/NotEnoughCashPanel"]),
+        menu_keys("Canvas/PlayButton", ["Canvas/PurchaseSuccessfullyPanel", "Canvas/NotEnoughCashPanel"],
+                  backs={"Canvas/PurchaseSuccessfullyPanel": "Canvas/PurchaseSuccessfullyPanel/Box/OkButton",
+                         "Canvas/NotEnoughCashPanel": "Canvas/NotEnoughCashPanel/Box/OkButton"}),
     ])
     view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
     return Scene([view, light(), environment(), sound_controller(), ad_manager(), shop,

@@ -173,7 +173,10 @@ def bike_selection():
             buyBtns=[ref("Canvas/BikePanel/BuyButtons/Buy%d" % i) for i in range(BIKES)])),
         back_key("ModeSelection"),
         menu_keys("Canvas/BikePanel/Cards/_0/Card", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
-                                                "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"]),
+                                                "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"],
+                  backs={"Canvas/BuyDialogBox": "Canvas/BuyDialogBox/Box/NoButton",
+                         "Canvas/SuccessfullyPurchasePanel": "Canvas/SuccessfullyPurchasePanel/Box/OkButton",
+                         "Canvas/NotEnoughCash": "Canvas/NotEnoughCash/Box/OkButton"}),
     ])
     models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
     showroom = Obj("Showroom", [comp("ModelBikesRotation")], [
@@ -349,12 +352,26 @@ def hud(free):
         # Last, so the countdown shows over the goals the level opens with.
         kids.append(Obj("CounterPanel", [rect(stretch=True)], [
             text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
+        kids.append(mg.focus_ring())
     else:
         kids += [small_button("MenuButton", "MENU", (30, -30), (120, 60),
                               [bind("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(0, 1)),
                  text("FreeRide", "FREE RIDE", (0, -30), (400, 50), 30, GOLD, anchor=(0.5, 1), bold=True)]
     # Above the dashboard's canvas, so the dialogs cover its controls.
     return Obj("Canvas", [comp("Canvas", sortingOrder=2), rect(stretch=True)], kids)
+
+
+# The level's dialogs by keyboard and gamepad (lowest first), each with the button Escape or B
+# presses while it is open; the outcome dialogs and the pump leave Escape to the back key.
+DIALOG_KEYS = [("Canvas/PumpControls%d" % b, None) for b in range(BIKES)] + [
+    ("Canvas/GoalsDialogBox", "Canvas/GoalsDialogBox/Box/OkButton"),
+    ("Canvas/PauseDialogBox", "Canvas/PauseDialogBox/Box/ResumeButton"),
+    ("Canvas/LevelFailed", None), ("Canvas/OnCompleteDialogBox", None), ("Canvas/LevelFailedDialogBox", None)]
+
+
+def dialog_keys():
+    return menu_keys(None, [m for m, _ in DIALOG_KEYS], backs={m: b for m, b in DIALOG_KEYS if b},
+                     panels_only=True)
 
 
 def game_play_fields(b):
@@ -494,6 +511,7 @@ def level_scene(free):
                          buttonControls=ref("Canvas/ButtonsButton", "Button")),
                     comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
                     comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection"),
+                    dialog_keys(),
                     # The race's manager keeps no route: the rescue follows its numbered check points.
                     comp("RoadRescue", checkPoints=[ref("Race/%d" % n) for n in range(1, 5)])]
     objects += [

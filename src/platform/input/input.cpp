@@ -10,9 +10,6 @@ namespace {
 std::string key(std::string_view n) {
     return std::string(n);
 }
-template <class Set> bool has(const Set& s, std::string_view n) {
-    return !s.empty() && s.find(n) != s.end();
-}
 } // namespace
 
 bool InputState::GetKey(std::string_view n) const {
@@ -66,6 +63,12 @@ bool InputState::GetMouseButtonUp(int b) const {
 
 void InputState::setKey(std::string_view n, bool down) {
     std::string k = key(n);
+    // A taken key stays out of the game until it is really let go; the producers repeat "down"
+    // (a stick held past half way), which must not bring it back.
+    if (!taken_.empty() && taken_.count(k) > 0) {
+        if (!down) taken_.erase(k);
+        return;
+    }
     bool was = held_.count(k) > 0;
     if (down && !was) {
         held_.insert(k);
@@ -75,6 +78,13 @@ void InputState::setKey(std::string_view n, bool down) {
         up_.insert(k);
     }
 }
+void InputState::takeKey(std::string_view n) {
+    const std::string k = key(n);
+    down_.erase(k);
+    up_.erase(k); // a tap between two frames: both edges go
+    if (held_.erase(k) > 0) taken_.insert(k);
+}
+
 void InputState::setAxis(std::string_view n, float v) {
     axes_[key(n)] = std::clamp(v, -1.0f, 1.0f);
 }
@@ -139,6 +149,7 @@ void InputState::endFrame() {
 }
 
 void InputState::releaseAll() {
+    taken_.clear();
     for (const std::string& k : std::vector<std::string>(held_.begin(), held_.end()))
         setKey(k, false);
     for (const std::string& k : std::vector<std::string>(buttonsHeld_.begin(), buttonsHeld_.end()))

@@ -56,6 +56,11 @@ public:
     void touchMove(Vec2 p);
     void touchEnd(bool canceled = false);
     void setAcceleration(Vec3 a) { accel_ = a; }
+    // The UI took a key (an open panel answered it): for the rest of the frame, and until the key
+    // is let go, the game sees it up, so one press never acts twice (Escape closing a panel does
+    // not also leave the screen; Space pressing a panel's button does not also brake).
+    void takeKey(std::string_view name);
+    [[nodiscard]] bool isTaken(std::string_view name) const { return has(taken_, name); }
     void setScreenSize(Vec2 s) { screen_ = s; }
     // Keyboard-derived axes: "Horizontal" from left/right and a/d, "Vertical" from up/down and
     // w/s, unless an axis value was set directly.
@@ -69,7 +74,10 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
-    NameSet held_, down_, up_;
+    template <class Set> static bool has(const Set& s, std::string_view n) {
+        return !s.empty() && s.find(n) != s.end();
+    }
+    NameSet held_, down_, up_, taken_;
     NameSet buttonsHeld_, buttonsDown_, buttonsUp_;
     std::unordered_map<std::string, float, NameHash, std::equal_to<>> axes_;
     bool mouseHeld_[3] = {false, false, false};

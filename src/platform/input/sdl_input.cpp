@@ -131,6 +131,7 @@ void SdlInput::handle(const void* ev) {
         if (name.empty()) break;
         if (down && e.key.keysym.sym == SDLK_F11) fullscreenToggled = true;
         if (down && e.key.keysym.sym == SDLK_F3) overlayToggled = true;
+        if (down && e.key.keysym.sym == SDLK_F12) screenshotAsked = true;
         setSourceKey(Keyboard, name, down);
         break;
     }

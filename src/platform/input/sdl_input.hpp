@@ -38,6 +38,7 @@ public:
     // Window keys the runner acts on (they reach the game too).
     bool fullscreenToggled = false; // F11
     bool overlayToggled = false;    // F3
+    bool screenshotAsked = false;   // F12
     bool quit = false;              // the window was closed
 
 private:

@@ -34,6 +34,12 @@ void ButtonShortcut::poll() {
     }
 }
 
+void ButtonShortcut::letGo() {
+    if (!held_) return;
+    held_ = false;
+    if (Button* b = GetComponent<Button>()) b->release();
+}
+
 void ButtonShortcut::Awake() {
     ui::ensureEvents(world());
     world().service<ui::UiEventSystem>().addShortcut(*this);

@@ -20,6 +20,9 @@ public:
     void OnDisable() override;
     // Called by the UI events each frame.
     void poll();
+    // An open panel covers the button: a held button is released without a click, and the keys
+    // are not looked at until the panel goes.
+    void letGo();
 
 private:
     bool held_ = false;

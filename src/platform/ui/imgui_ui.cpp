@@ -386,6 +386,22 @@ struct ImGuiUi::Impl {
                       false);
             shapeFill(n, {{0.55f, 0}, {1, 0.5f}, {0.55f, 1}}, fill, amount, tex, col, false);
             break;
+        case ImageShape::Outline: {
+            // A band a few pixels wide just inside the box, with the corners of a rounded button.
+            const float r = std::min(w, h) * 0.22f;
+            const float px = pixelScale(n);
+            const float thick = std::clamp(std::min(w, h) * 0.1f, 2.0f, 6.0f) * px;
+            std::vector<ImVec2> line;
+            for (const Vec2& p : roundedRect(r / w, r / h, cornerSteps(r * px))) {
+                // Inset by half the band, so the whole band stays inside the box.
+                const Vec2 q{p.x + (0.5f - p.x) * thick / (w * px), p.y + (0.5f - p.y) * thick / (h * px)};
+                line.push_back(screen(n, q));
+            }
+            dl->PushTextureID(kSolid);
+            dl->AddPolyline(line.data(), static_cast<int>(line.size()), col, ImDrawFlags_Closed, thick);
+            dl->PopTextureID();
+            break;
+        }
         case ImageShape::Ring: {
             // An outline of the inscribed ellipse; a radial fill draws an arc from the top.
             const int steps = arcSegments(radiusPx);

@@ -20,6 +20,7 @@ void ensureEvents(World& world) {
 
 void UiEventSystem::frameStart(World& world) {
     pointer(world);
+    keyTakers(world);
     shortcuts(world);
 }
 
@@ -103,12 +104,44 @@ void UiEventSystem::addShortcut(ButtonShortcut& s) {
     shortcuts_.emplace_back(&s);
 }
 
+void UiEventSystem::addKeyTaker(Component& component, KeyTaker& taker) {
+    takers_.push_back(Taker{Ref<Component>(&component), &taker});
+}
+
+void UiEventSystem::keyTakers(World& world) {
+    std::erase_if(takers_, [](const Taker& t) { return !t.component; });
+    keyPanel_ = nullptr;
+    // Copied: answering a key may load a scene or wake another taker.
+    const std::vector<Taker> takers = takers_;
+    for (const Taker& t : takers) {
+        if (!t.component || !t.component->isActiveAndEnabled()) continue;
+        t.taker->takeKeys(world);
+        if (!keyPanel_) keyPanel_ = t.taker->keyPanel();
+    }
+}
+
+namespace {
+bool inside(const GameObject& go, const GameObject& panel) {
+    for (const Transform* t = &go.transform(); t != nullptr; t = t->parent())
+        if (&t->gameObject() == &panel) return true;
+    return false;
+}
+} // namespace
+
 void UiEventSystem::shortcuts(World& world) {
+    (void)world;
     // Destroyed shortcuts read as null and are dropped; inactive ones wait, as a scene search
     // would have skipped them.
     std::erase_if(shortcuts_, [](const Ref<ButtonShortcut>& s) { return !s; });
-    for (std::size_t i = 0; i < shortcuts_.size(); ++i)
-        if (ButtonShortcut* s = shortcuts_[i].get(); s->gameObject().activeInHierarchy()) s->poll();
+    const GameObject* panel = keyPanel_.get();
+    for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
+        ButtonShortcut* s = shortcuts_[i].get();
+        if (!s->gameObject().activeInHierarchy()) continue;
+        if (panel != nullptr && !inside(s->gameObject(), *panel))
+            s->letGo();
+        else
+            s->poll();
+    }
 }
 
 } // namespace rl::ui
