@@ -18,6 +18,7 @@
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/sdk/ad_networks.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/imgui_ui.hpp"
@@ -84,6 +85,36 @@ bool adTakesPointer(World& world, const SDL_Event& e, SDL_Window* window) {
         if (sdk::adOverlayClick(world, p, screen)) return true;
     }
     return sdk::adOverlayState(world).blocksInput();
+}
+
+// The full-screen ad sits above the game for the keys too: Escape or B presses its button (close a
+// still ad; skip a video, or take it as watched once its countdown has run out), and so do Enter,
+// Space and A. No key press reaches the game while it is up; releases do, so nothing stays held.
+bool adTakesKey(World& world, const SDL_Event& e) {
+    const bool key = e.type == SDL_KEYDOWN;
+    if (!key && e.type != SDL_CONTROLLERBUTTONDOWN) return false;
+    const sdk::AdOverlayState state = sdk::adOverlayState(world);
+    if (!state.fullscreen) return false;
+    if (key && e.key.repeat != 0) return true;
+    bool answer = false;
+    if (key) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        answer = k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE;
+    } else {
+        const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+        answer =
+            b == SDL_CONTROLLER_BUTTON_A || b == SDL_CONTROLLER_BUTTON_B || b == SDL_CONTROLLER_BUTTON_BACK;
+    }
+    if (!answer) return true;
+    if (sdk::AdNetworks* n = world.findService<sdk::AdNetworks>()) {
+        if (state.fullscreen->duration <= 0)
+            n->close();
+        else if (state.fullscreen->remaining > 0)
+            n->skip();
+        else
+            n->finish();
+    }
+    return true;
 }
 
 // Draws the world in the frame's render phase: the 3D view, the designer view's lines when it is
@@ -219,7 +250,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         while (SDL_PollEvent(&e)) {
             // F4: the designer view; the key still reaches the game like any other.
             if (isKeyDown(e, SDLK_F4)) drawing.designerView = !drawing.designerView;
-            if (!adTakesPointer(world, e, sdl.window)) sdlInput.handle(&e);
+            if (!adTakesPointer(world, e, sdl.window) && !adTakesKey(world, e)) sdlInput.handle(&e);
         }
         if (sdlInput.quit) break;
         if (sdlInput.fullscreenToggled) {

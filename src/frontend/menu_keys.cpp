@@ -198,9 +198,11 @@ void MenuKeys::takeKeys(World& world) {
 }
 
 void MenuKeys::LateUpdate() {
+    // Panels opened or closed by this frame's buttons and rules: the ring follows at once.
+    GameObject* open = openModal();
+    if (!panelsOnly || open != nullptr) keepFocusReachable();
     if (!focusRing) return;
     Button* b = focusedButton.get();
-    GameObject* open = openModal();
     const bool reachable =
         b != nullptr && b->usable() &&
         (open == nullptr ? !panelsOnly : b->gameObject().transform().IsChildOf(open->transform()));

@@ -170,9 +170,13 @@ def choice(n):
 
 
 def panel(name, title, buttons, extra=None):
+    """`buttons` is one row of (name, label, choice), or a list of such rows (top row first), so a
+    panel of many choices stays within the screen."""
+    rows = buttons if buttons and isinstance(buttons[0], list) else [buttons]
     kids = [text("Title", title, (0.5, 0.75), (0, 0), (900, 80), font=40)]
-    kids += [button(bn, label, (0.5, 0.4), ((i - (len(buttons) - 1) / 2) * 240, 0), (220, 70), click=choice(n))
-             for i, (bn, label, n) in enumerate(buttons)]
+    for r, row in enumerate(rows):
+        kids += [button(bn, label, (0.5, 0.4), ((i - (len(row) - 1) / 2) * 240, -90 * r), (220, 70), click=choice(n))
+                 for i, (bn, label, n) in enumerate(row)]
     kids += extra or []
     return Obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.6])], children=kids, active=False)
 
@@ -220,8 +224,8 @@ def hud():
             children=[text("Label", "Loading...", (0.5, 0.5), (0, 0), (400, 80), font=40)]),
         panel("ObjectivePanel", "Objective", [("Close", "OK", 11)],
               [text("ObjectiveText", "", (0.5, 0.58), (0, 0), (1000, 120), font=30)]),
-        panel("PausePanel", "Paused", [("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3),
-                                      ("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)]),
+        panel("PausePanel", "Paused", [[("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3)],
+                                      [("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)]]),
         panel("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
               [text("RewardLabel", "Reward", (0.5, 0.6), (-80, 0), (200, 60)),

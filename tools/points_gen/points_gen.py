@@ -302,18 +302,32 @@ def small_button(name, label, pos, size, bindings, color=BUTTON, anchor=(0.5, 0.
     return button(name, label, pos, size, bindings, color, 24, anchor=anchor, active=active, interactable=interactable)
 
 
+# Keys that click the level's HUD buttons as a finger would: the pause as on the money chain's
+# levels, and one key for the two control-mode buttons (only the one that can act takes it, so the
+# key switches between buttons and tilt).
+PAUSE_KEYS = ["p", "joystick button 7"]
+MODE_KEYS = ["t"]
+
+
+def with_keys(obj, keys):
+    obj.add_component(comp("ButtonShortcut", keys=keys, clickOnRelease=True))
+    return obj
+
+
 def hud(free):
     kids = []
     if not free:
         kids += [
             image("TimerBox", (0, -20), (180, 64), PANEL, anchor=(0.5, 1), pivot=(0.5, 1), children=[
                 text("Timer", "3:00", (0, 0), (170, 56), 36, WHITE, bold=True)]),
-            small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)),
+            with_keys(small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)), PAUSE_KEYS),
             small_button("GoalsButton", "GOAL", (-120, -110), (90, 70), [dlg(5)], anchor=(1, 1)),
-            small_button("TiltButton", "TILT", (30, -110), (110, 60),
-                         [bind("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
-            small_button("ButtonsButton", "BUTTONS", (150, -110), (130, 60),
-                         [bind("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1), interactable=False),
+            with_keys(small_button("TiltButton", "TILT", (30, -110), (110, 60),
+                                   [bind("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
+                      MODE_KEYS),
+            with_keys(small_button("ButtonsButton", "BUTTONS", (150, -110), (130, 60),
+                                   [bind("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1),
+                                   interactable=False), MODE_KEYS),
         ]
         for b in range(BIKES):
             gp = lambda choice, b=b: bind("Bikes/Bike%d" % b, "GamePlay", "OnPress", choice)

@@ -10,6 +10,11 @@
 namespace rl {
 
 void ButtonShortcut::poll() {
+    pollPress();
+    pollRelease();
+}
+
+void ButtonShortcut::pollPress() {
     if (!isActiveAndEnabled()) return;
     const InputState& in = world().input();
     bool any = false, wentDown = false;
@@ -18,20 +23,25 @@ void ButtonShortcut::poll() {
         wentDown = wentDown || in.GetKeyDown(k);
     }
     // Nothing pressed and nothing to let go: the common case, every frame, for every shortcut.
-    if (!any && !wentDown && !held_) return;
+    if (!(any || wentDown) || held_) return;
     Button* b = GetComponent<Button>();
     if (b == nullptr) return;
-    // A key tapped between two frames (down and up already) still presses, then lets go below.
-    if ((any || wentDown) && !held_) {
-        held_ = true;
-        b->press();
-    }
-    if (!any && held_) {
-        held_ = false;
-        bool wasPressed = b->isPressed();
-        b->release();
-        if (clickOnRelease && wasPressed) b->click();
-    }
+    // A key tapped between two frames (down and up already) still presses; pollRelease lets go.
+    held_ = true;
+    b->press();
+}
+
+void ButtonShortcut::pollRelease() {
+    if (!held_ || !isActiveAndEnabled()) return;
+    const InputState& in = world().input();
+    for (const std::string& k : keys)
+        if (in.GetKey(k)) return;
+    Button* b = GetComponent<Button>();
+    if (b == nullptr) return;
+    held_ = false;
+    bool wasPressed = b->isPressed();
+    b->release();
+    if (clickOnRelease && wasPressed) b->click();
 }
 
 void ButtonShortcut::letGo() {

@@ -18,8 +18,12 @@ public:
 
     void Awake() override;
     void OnDisable() override;
-    // Called by the UI events each frame.
-    void poll();
+    // Called by the UI events each frame: every shortcut's press, then every shortcut's release,
+    // so a button that a click makes usable is not pressed by the same key going down (two
+    // buttons sharing a key, of which only one can act at a time, switch once per press).
+    void pollPress();
+    void pollRelease();
+    void poll(); // both, for one shortcut on its own
     // An open panel covers the button: a held button is released without a click, and the keys
     // are not looked at until the panel goes.
     void letGo();

@@ -134,14 +134,22 @@ void UiEventSystem::shortcuts(World& world) {
     // would have skipped them.
     std::erase_if(shortcuts_, [](const Ref<ButtonShortcut>& s) { return !s; });
     const GameObject* panel = keyPanel_.get();
+    std::vector<Ref<ButtonShortcut>> live;
+    live.reserve(shortcuts_.size());
     for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
         ButtonShortcut* s = shortcuts_[i].get();
         if (!s->gameObject().activeInHierarchy()) continue;
         if (panel != nullptr && !inside(s->gameObject(), *panel))
             s->letGo();
         else
-            s->poll();
+            live.emplace_back(s);
     }
+    // Every press first, then every release (see ButtonShortcut). Handles, not pointers: a button's
+    // events may destroy a shortcut.
+    for (const Ref<ButtonShortcut>& s : live)
+        if (s) s->pollPress();
+    for (const Ref<ButtonShortcut>& s : live)
+        if (s) s->pollRelease();
 }
 
 } // namespace rl::ui
