@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/demo_mode.hpp"
 #include "app/designer_view.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
@@ -229,8 +230,14 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     world.headless = false;
     world.makeCurrent();
     world.addSystem(&drawing);
-    drawing.ui.drawOver = [&world, &drawing](void* drawList) {
+    const DemoMode* demo = world.findService<DemoMode>();
+    drawing.ui.drawOver = [&world, &drawing, demo](void* drawList) {
         ui::drawScreenLabels(drawList, drawing.labels);
+        // The demo says what it is and how to leave it.
+        if (demo != nullptr && demo->running())
+            ui::drawScreenLabels(drawList, {{Vec2{static_cast<float>(drawing.width) * 0.5f,
+                                                  static_cast<float>(drawing.height) - 12.0f},
+                                             "DEMO  -  press any key to play", Color{1, 0.85f, 0.3f, 1}}});
         sdk::drawAdOverlay(static_cast<ImDrawList*>(drawList), sdk::adOverlayState(world),
                            Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
     };

@@ -287,6 +287,7 @@ def main_menu():
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
                                         "Canvas/ShareRatePanel"], backs=MAIN_MENU_BACKS),
+        comp("DemoIdle"),
     ])
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),

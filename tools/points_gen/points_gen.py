@@ -61,7 +61,7 @@ def main_menu():
                [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
         text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
     ], backdrop=0.0)
-    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), menu_keys("Canvas/PlayButton", [])])
+    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), menu_keys("Canvas/PlayButton", []), comp("DemoIdle")])
     showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),

@@ -10,6 +10,11 @@ namespace {
 std::string key(std::string_view n) {
     return std::string(n);
 }
+// "f1".."f12": the window's own keys (overlay, designer view, full screen, screenshot).
+bool functionKey(std::string_view n) {
+    return n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && n[1] >= '1' && n[1] <= '9' &&
+           (n.size() == 2 || (n[2] >= '0' && n[2] <= '9'));
+}
 } // namespace
 
 bool InputState::GetKey(std::string_view n) const {
@@ -73,6 +78,7 @@ void InputState::setKey(std::string_view n, bool down) {
     if (down && !was) {
         held_.insert(k);
         down_.insert(k);
+        anyDown_ = anyDown_ || !functionKey(k);
     } else if (!down && was) {
         held_.erase(k);
         up_.insert(k);
@@ -83,6 +89,28 @@ void InputState::takeKey(std::string_view n) {
     down_.erase(k);
     up_.erase(k); // a tap between two frames: both edges go
     if (held_.erase(k) > 0) taken_.insert(k);
+}
+
+bool InputState::pointerDown() const {
+    for (bool d : mouseDown_)
+        if (d) return true;
+    for (const Touch& t : touches_)
+        if (t.phase == TouchPhase::Began) return true;
+    return false;
+}
+
+void InputState::swallow() {
+    for (const std::string& k : held_)
+        taken_.insert(k);
+    held_.clear();
+    down_.clear();
+    up_.clear();
+    buttonsHeld_.clear();
+    buttonsDown_.clear();
+    buttonsUp_.clear();
+    for (int b = 0; b < 3; ++b)
+        mouseHeld_[b] = mouseDown_[b] = mouseUp_[b] = false;
+    touches_.clear();
 }
 
 void InputState::setAxis(std::string_view n, float v) {
@@ -97,6 +125,7 @@ void InputState::setButton(std::string_view n, bool down) {
     if (down && !was) {
         buttonsHeld_.insert(k);
         buttonsDown_.insert(k);
+        anyDown_ = true;
     } else if (!down && was) {
         buttonsHeld_.erase(k);
         buttonsUp_.insert(k);
@@ -130,6 +159,7 @@ void InputState::touchEnd(bool canceled) {
 }
 
 void InputState::endFrame() {
+    anyDown_ = false;
     if (!down_.empty()) down_.clear();
     if (!up_.empty()) up_.clear();
     if (!buttonsDown_.empty()) buttonsDown_.clear();

@@ -61,6 +61,14 @@ public:
     // not also leave the screen; Space pressing a panel's button does not also brake).
     void takeKey(std::string_view name);
     [[nodiscard]] bool isTaken(std::string_view name) const { return has(taken_, name); }
+    // A key or a named button went down this frame, even one the UI took. The function keys are
+    // the window's (overlay, designer view, full screen, screenshot) and do not count.
+    [[nodiscard]] bool anyKeyDown() const { return anyDown_; }
+    // The pointer was used this frame: a mouse button went down, or a touch began.
+    [[nodiscard]] bool pointerDown() const;
+    // This frame's input was spent on something above the game (leaving the demo): every held
+    // key is taken (see takeKey), the mouse buttons and the touch are let go without edges.
+    void swallow();
     void setScreenSize(Vec2 s) { screen_ = s; }
     // Keyboard-derived axes: "Horizontal" from left/right and a/d, "Vertical" from up/down and
     // w/s, unless an axis value was set directly.
@@ -88,6 +96,7 @@ private:
     Vec3 accel_{0, 0, -1};
     std::vector<Touch> touches_;
     Vec2 lastTouchPos_{0, 0};
+    bool anyDown_ = false;
 };
 
 namespace Input {
