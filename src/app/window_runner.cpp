@@ -271,6 +271,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         }
         // The game asks the screen to stay awake while it plays.
         if (sdk::Device* device = sdk::Device::current()) {
+            device->pollOpeners(); // a link no browser could open is told on screen
             const bool awake = device->sleepTimeout() == sdk::Device::kNeverSleep;
             if (awake != screenSaverOff) {
                 screenSaverOff = awake;
