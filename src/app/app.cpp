@@ -16,6 +16,7 @@
 #include "app/list_components.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
+#include "frontend/game_options.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/prefs.hpp"
@@ -114,6 +115,7 @@ int runScenario(World& world, const AppOptions& o) {
     } else {
         openStore(world, o.dataDir);
     }
+    options::applyStored(world);
     // The main menu's idle wait starts the demo under automation too.
     (void)world.service<DemoMode>();
     // Options given beside the file act before its first line.
@@ -134,6 +136,7 @@ int runScenario(World& world, const AppOptions& o) {
 
 int runHeadless(World& world, const AppOptions& o) {
     openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    options::applyStored(world);
     if (!startGame(world, o)) return 2;
     if (o.autoplay) return autoplay::runDemo(world, o);
     const int frames = o.frames.value_or(kDefaultHeadlessFrames);
@@ -237,6 +240,7 @@ int run(int argc, char** argv) {
     const std::filesystem::path dataDir =
         o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
     openStore(world, dataDir);
+    options::applyStored(world);
     o.screenshotDir = (dataDir / "screenshots").string();
     // The demo (--autoplay, or the main menu after two idle minutes) joins before the first frame.
     DemoMode& demo = world.service<DemoMode>();

@@ -6,6 +6,7 @@
 #include "app/points_autopilot.hpp"
 #include "app/points_autopilot_run.hpp"
 #include "frontend/demo_idle.hpp"
+#include "frontend/game_options.hpp"
 #include "gameplay/money/bike_switch.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "gameplay/points/dia_log_boxes_controller.hpp"
@@ -52,6 +53,7 @@ void DemoMode::start(World& world) {
     auto own = std::make_shared<PrefStore>();
     for (const char* k : kCopiedInts)
         if (player_->hasKey(k)) own->setInt(k, player_->getInt(k));
+    options::copyOptions(*player_, *own);
     own->setString(keys::chain, sm.chain());
     world.setPrefs(own);
     running_ = ran_ = true;

@@ -12,13 +12,16 @@
 
 #include "app/demo_mode.hpp"
 #include "app/designer_view.hpp"
+#include "frontend/game_options.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
+#include "platform/prefs/prefs.hpp"
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/render/scaled_view.hpp"
 #include "platform/sdk/ad_networks.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/device.hpp"
@@ -130,11 +133,18 @@ struct WindowDrawing : IFrameSystem {
     render::DebugDrawing designer;
     render::GlLines lines;
     std::vector<ui::ScreenLabel> labels; // the designer view's names, placed for the UI pass
+    render::ScaledView scaled;
+    float resolutionScale = 1; // of the window's pixels the 3D view is drawn at
+    bool showFrameRate = false;
+    std::string frameRate; // "60 fps", for the counter
     void render(World& world) override {
         using Clock = std::chrono::steady_clock;
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         const auto t0 = Clock::now();
-        renderer.draw(world, width, height);
+        int w = width, h = height;
+        const bool lowered = scaled.begin(width, height, resolutionScale, w, h);
+        renderer.draw(world, w, h);
+        if (lowered) scaled.finish();
         labels.clear();
         if (designerView) drawDesignerView(world);
         const auto t1 = Clock::now();
@@ -174,6 +184,21 @@ void takeScreenshot(const std::string& dir, int width, int height) {
     }
 }
 
+// The graphics options as the options panel changes them, applied from the next frame: full
+// screen, vsync (unless --no-vsync), the resolution scale and the frame rate counter.
+void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, options::Graphics& shown,
+                    WindowDrawing& drawing) {
+    const options::Graphics g = options::graphics(world.prefs());
+    if (g.fullscreen != shown.fullscreen)
+        SDL_SetWindowFullscreen(window, g.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (g.vsync != shown.vsync && opts.vsync)
+        if (SDL_GL_SetSwapInterval(g.vsync ? 1 : 0) != 0 && g.vsync)
+            log::warning("window: vsync not available");
+    drawing.resolutionScale = g.resolutionScale;
+    drawing.showFrameRate = g.showFrameRate;
+    shown = g;
+}
+
 struct SdlSession {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -202,8 +227,12 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The graphics options; --fullscreen and --no-vsync hold for this run whatever they say.
+    options::Graphics shown = options::graphics(world.prefs());
+    const bool fullscreen = opts.fullscreen || shown.fullscreen;
+    const bool vsync = opts.vsync && shown.vsync;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl.window =
         SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          opts.width > 0 ? opts.width : 1280, opts.height > 0 ? opts.height : 720, flags);
@@ -211,8 +240,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context) return noDisplay(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(sdl.window, sdl.context);
-    if (SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) != 0 && opts.vsync)
-        log::warning("window: vsync not available");
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) log::warning("window: vsync not available");
 
     WindowDrawing drawing;
     std::string error;
@@ -233,6 +261,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     const DemoMode* demo = world.findService<DemoMode>();
     drawing.ui.drawOver = [&world, &drawing, demo](void* drawList) {
         ui::drawScreenLabels(drawList, drawing.labels);
+        if (drawing.showFrameRate && !drawing.overlay.visible)
+            ui::drawScreenLabels(drawList, {{Vec2{44.0f, 24.0f}, drawing.frameRate, Color{1, 1, 1, 0.9f}}});
         // The demo says what it is and how to leave it.
         if (demo != nullptr && demo->running())
             ui::drawScreenLabels(drawList, {{Vec2{static_cast<float>(drawing.width) * 0.5f,
@@ -261,10 +291,14 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         }
         if (sdlInput.quit) break;
         if (sdlInput.fullscreenToggled) {
+            // F11 is the full screen option too: the options panel shows what it did.
             sdlInput.fullscreenToggled = false;
-            bool isFull = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            const bool isFull = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(sdl.window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            world.prefs().setInt(options::kFullscreen, isFull ? 0 : 1);
+            shown.fullscreen = !isFull;
         }
+        followGraphics(world, sdl.window, opts, shown, drawing);
         if (sdlInput.overlayToggled) {
             sdlInput.overlayToggled = false;
             drawing.overlay.visible = !drawing.overlay.visible;
@@ -289,6 +323,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         dtAverage = dtAverage == 0 ? realDt : dtAverage * 0.95 + realDt * 0.05;
         drawing.overlay.frameMs = dtAverage * 1000.0;
         drawing.overlay.fps = dtAverage > 0 ? 1.0 / dtAverage : 0;
+        drawing.frameRate = std::to_string(static_cast<int>(drawing.overlay.fps + 0.5)) + " fps";
 
         int ww = 0, wh = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(sdl.window, &ww, &wh);

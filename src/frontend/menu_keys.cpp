@@ -21,6 +21,11 @@ Vec2 centre(const Button& b) {
     return Vec2{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
 }
 
+Vec4 rectOf(const Button& b) {
+    const RectTransform* rt = b.GetComponent<RectTransform>();
+    return rt != nullptr ? rt->canvasRect() : Vec4{0, 0, 0, 0};
+}
+
 void collect(const GameObject& root, std::vector<Button*>& out) {
     std::vector<Button*> found;
     root.GetComponentsInChildren<Button>(found);
@@ -98,9 +103,13 @@ void MenuKeys::move(float dx, float dy) {
         focusedButton = contains(all, first.get()) ? first.get() : all.front();
         return;
     }
-    // The nearest button ahead, where sideways distance counts double, so that a step stays in
-    // its row or column when it can.
+    // The nearest button ahead, where the sideways gap counts double, so that a step stays in its
+    // row or column when it can. Distances are between the two buttons' edges, not their centres:
+    // a button that lies across the same column (or row) is straight ahead, however wide either
+    // is (from a tab at the right, Down goes to the wide button under it, not to a small one
+    // further down; Right goes to the next tab, not to a button of the row below).
     const Vec2 from = centre(*current);
+    const Vec4 own = rectOf(*current);
     Button* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (Button* b : all) {
@@ -108,8 +117,17 @@ void MenuKeys::move(float dx, float dy) {
         const Vec2 d = centre(*b) - from;
         const float ahead = d.x * dx + d.y * dy;
         if (ahead <= 1.0f) continue;
-        const float side = std::fabs(d.x * dy - d.y * dx);
-        const float score = ahead + 2.0f * side;
+        const Vec4 r = rectOf(*b);
+        // Moving up or down, the gap is along x; moving left or right, along y.
+        const bool vertical = std::fabs(dy) > std::fabs(dx);
+        const float lo0 = vertical ? own.x : own.y, hi0 = lo0 + (vertical ? own.z : own.w);
+        const float lo1 = vertical ? r.x : r.y, hi1 = lo1 + (vertical ? r.z : r.w);
+        const float side = std::max({0.0f, lo1 - hi0, lo0 - hi1});
+        // How far ahead, edge to edge (the centres break ties between buttons that overlap).
+        const float near0 = vertical ? (dy > 0 ? own.y + own.w : own.y) : (dx > 0 ? own.x + own.z : own.x);
+        const float near1 = vertical ? (dy > 0 ? r.y : r.y + r.w) : (dx > 0 ? r.x : r.x + r.z);
+        const float edge = std::max(0.0f, (near1 - near0) * (vertical ? dy : dx));
+        const float score = edge + 2.0f * side + 0.1f * ahead;
         if (score < bestScore) {
             bestScore = score;
             best = b;
@@ -141,9 +159,17 @@ void MenuKeys::step(int by) {
 void MenuKeys::keepFocusReachable() {
     GameObject* open = openModal();
     if (open != panel_.get()) {
-        // A panel opened over the screen (or over another panel), or the open one closed.
-        if (open != nullptr && panel_.get() == nullptr) beforePanel_ = focusedButton;
-        if (open == nullptr && contains(candidates(), beforePanel_.get())) focusedButton = beforePanel_;
+        // A panel opened over the screen (or over another panel), or the open one closed: the
+        // panels that closed give back the focus they took, the one that opened takes it.
+        Ref<Button> restore;
+        while (!stack_.empty() && stack_.back().panel.get() != open &&
+               !(stack_.back().panel && stack_.back().panel->activeInHierarchy())) {
+            restore = stack_.back().focusBefore;
+            stack_.pop_back();
+        }
+        if (open != nullptr && (stack_.empty() || stack_.back().panel.get() != open))
+            stack_.push_back({Ref<GameObject>(open), focusedButton});
+        if (restore && contains(candidates(), restore.get())) focusedButton = restore;
         panel_ = open;
         // The ring follows into the panel (and back out) when the keys are in use; a riding
         // screen's panel came by itself (an objective, an outcome) and shows it at once, so that
@@ -165,6 +191,7 @@ void MenuKeys::takeKeys(World& world) {
     if (panelsOnly && open == nullptr) {
         ringShown = false;
         panel_ = nullptr;
+        stack_.clear();
         return;
     }
     keepFocusReachable();

@@ -55,8 +55,12 @@ private:
     // Keeps the focus on a button that can be pressed now: when a panel opens, its first button;
     // when it closes, the button that had the focus before it opened.
     void keepFocusReachable();
-    Ref<Button> beforePanel_; // where the focus was when the open panel took it
-    Ref<GameObject> panel_;   // the panel the focus is in, if any
+    struct Opened {
+        Ref<GameObject> panel;
+        Ref<Button> focusBefore; // where the focus was when the panel took it
+    };
+    std::vector<Opened> stack_; // the open panels, the latest last
+    Ref<GameObject> panel_;     // the panel the focus is in, if any
 };
 
 } // namespace rl

@@ -100,7 +100,7 @@ def templates():
         blastSound=asset("explosion"), deathSound=asset("death"), policeBikeHorn=asset("police_horn_loop"),
         buffaloSound=asset("buffalo"), waterSound=asset("water_loop"), timerSound=asset("timer_warning"),
         audioLoop=ref("Loop", "AudioSource"), audioPlayOneShoot=ref("OneShot", "AudioSource"))],
-        children=[Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
+        children=[Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6, group="Music")]),
                   Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)])])
     return t
 
@@ -175,7 +175,8 @@ def panel(name, title, buttons, extra=None):
     rows = buttons if buttons and isinstance(buttons[0], list) else [buttons]
     kids = [text("Title", title, (0.5, 0.75), (0, 0), (900, 80), font=40)]
     for r, row in enumerate(rows):
-        kids += [button(bn, label, (0.5, 0.4), ((i - (len(row) - 1) / 2) * 240, -90 * r), (220, 70), click=choice(n))
+        kids += [button(bn, label, (0.5, 0.4), ((i - (len(row) - 1) / 2) * 240, -90 * r), (220, 70),
+                        click=choice(n) if isinstance(n, int) else n)
                  for i, (bn, label, n) in enumerate(row)]
     kids += extra or []
     return Obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.6])], children=kids, active=False)
@@ -225,7 +226,8 @@ def hud():
         panel("ObjectivePanel", "Objective", [("Close", "OK", 11)],
               [text("ObjectiveText", "", (0.5, 0.58), (0, 0), (1000, 120), font=30)]),
         panel("PausePanel", "Paused", [[("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3)],
-                                      [("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)]]),
+                                      [("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)],
+                                      [("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")])]]),
         panel("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
               [text("RewardLabel", "Reward", (0.5, 0.6), (-80, 0), (200, 60)),
@@ -238,6 +240,8 @@ def hud():
         panel("MeetPlayersPanel", "Meet 4 riders for 5000 coins?", [("Decline", "NO", 18), ("Accept", "YES", 19)]),
         panel("CongratulationPanel", "Mission complete! +5000", [("Ok", "OK", 15)]),
     ]
+    # The options panel (a template of tools/menu_gen), reached from the pause panel.
+    kids.append(Instance("options_panel", "OptionsPanel", active=False))
     kids.append(focus_ring())
     return Obj("Canvas", [comp("Canvas")], children=kids)
 
@@ -248,7 +252,7 @@ def hud():
 PANEL_KEYS = [("LoadingScreen", None), ("ObjectivePanel", "Close"), ("PausePanel", "Resume"),
               ("LevelCompletePanel", None), ("UpgradesPanel", "Decline"), ("SuccessfullyUpgradePanel", "Ok"),
               ("LevelFailedPanel", None), ("BoxesPanel", "Decline"), ("CheckPointsPanel", "Decline"),
-              ("MeetPlayersPanel", "Decline"), ("CongratulationPanel", "Ok")]
+              ("MeetPlayersPanel", "Decline"), ("CongratulationPanel", "Ok"), ("OptionsPanel", "Box/BackButton")]
 
 
 def focus_ring():

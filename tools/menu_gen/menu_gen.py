@@ -219,6 +219,7 @@ MAIN_MENU_BACKS = {
     "Canvas/ExitPanel": "Canvas/ExitPanel/Box/NoButton",
     "Canvas/RewardedVideoDialogue": "Canvas/RewardedVideoDialogue/Box/CancelButton",
     "Canvas/ShareRatePanel": "Canvas/ShareRatePanel/Box/CloseButton",
+    "Canvas/OptionsPanel": "Canvas/OptionsPanel/Box/BackButton",
 }
 
 
@@ -241,6 +242,7 @@ def main_menu():
         button("ShareButton", "share", (520, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
         button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
                [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
+        button("OptionsButton", "OPTIONS", (305, 160), (108, 56), [open_options()], BUTTON, 18),
         text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
@@ -276,6 +278,7 @@ def main_menu():
                 button("CloseButton", "CLOSE", (120, -90), (200, 70), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "CloseButton")]),
             ]),
         ], active=False),
+        options_panel(),
     ], backdrop=0.0)
     menu = Obj(mm, [
         comp("MainMenu_My", settingsPanel=ref("Canvas/SettingsPanel"), exitPanel=ref("Canvas/ExitPanel")),
@@ -286,7 +289,7 @@ def main_menu():
         comp("MarloMobileAdsRewardedVideoAd"),
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
-                                        "Canvas/ShareRatePanel"], backs=MAIN_MENU_BACKS),
+                                        "Canvas/ShareRatePanel", "Canvas/OptionsPanel"], backs=MAIN_MENU_BACKS),
         comp("DemoIdle"),
     ])
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
@@ -461,6 +464,109 @@ def free_mode():
     return Scene(track["objects"] + [sound_controller(), ad_manager(), flow, hud])
 
 
+# ---------------------------------------------------------------- options (a template both chains' menus and
+# pause panels hold)
+
+RIDE_ACTIONS = ["ACCELERATE", "BRAKE / REVERSE", "STEER LEFT", "STEER RIGHT", "HAND BRAKE", "NITRO", "CAMERA VIEW",
+                "RESET THE BIKE", "POLICE LIGHTS", "PAUSE"]  # the order of the game's riding actions
+
+
+def options_panel_template():
+    """The options panel: SOUND, CONTROLS and GRAPHICS pages over a dimmed screen (`OptionsPanel`)."""
+    call = lambda method, arg=None: bind("", "OptionsPanel", method, arg)
+    small = lambda name, label, pos, size, bindings, font=22, color=BUTTON: button(
+        name, label, pos, size, bindings, color, font)
+    rows = []
+    for i, (label, key) in enumerate((("MASTER", "Master"), ("MUSIC", "Music"), ("EFFECTS", "Effects"))):
+        y = 120 - i * 70
+        rows += [
+            text(label.title() + "Label", label, (-330, y), (220, 50), 26, WHITE, "MiddleLeft", bold=True),
+            small(key + "Down", "-", (-170, y), (60, 56), [call(key + "Volume", -1)], 34),
+            Obj(key + "Bar", [rect((40, y), (300, 24)),
+                              comp("Slider", value=1, interactable=True, fillColor=ACCENT,
+                                   backgroundColor=[0.2, 0.2, 0.25, 1])]),
+            small(key + "Up", "+", (250, y), (60, 56), [call(key + "Volume", 1)], 34),
+            text(key + "Value", "100%", (350, y), (110, 50), 26, GOLD, "MiddleLeft", bold=True),
+        ]
+    sound = Obj("Sound", [rect(stretch=True)], rows + [
+        small("SoundSwitch", "SOUND ON", (-150, -120), (280, 64), [call("SoundSwitch")], 26),
+        small("MusicSwitch", "MUSIC ON", (150, -120), (280, 64), [call("MusicSwitch")], 26),
+        text("Note", "A switch off silences its sounds, whatever the volume says.", (0, -190), (900, 36), 18, GREY),
+    ])
+    key_rows = []
+    for i, label in enumerate(RIDE_ACTIONS):
+        y = 80 - i * 32
+        slots = [small("Slot%d" % s, "-", (x, y), (w, 28), [call("Rebind", i * 3 + s)], 18)
+                 for s, (x, w) in enumerate(((-40, 160), (130, 160), (320, 200)))]
+        key_rows.append(Obj("Row%d" % i, [rect(stretch=True)],
+                            [text("Action", label, (-330, y), (260, 30), 18, WHITE, "MiddleLeft", bold=True)] + slots))
+    controls = Obj("Controls", [rect(stretch=True)], [
+        small("Scheme", "CONTROLS: KEYBOARD", (0, 160), (440, 50), [call("NextScheme")], 22),
+        text("HeadKey", "KEY", (-40, 115), (160, 30), 18, GREY),
+        text("HeadOther", "OTHER KEY", (130, 115), (160, 30), 18, GREY),
+        text("HeadPad", "CONTROLLER", (320, 115), (200, 30), 18, GREY),
+        Obj("Rows", [rect(stretch=True)], key_rows),
+        text("Message", "Enter (or a click) on a key, then press the new one.", (0, -240), (960, 30), 18, GOLD),
+        small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
+    ], active=False)
+    graphics = Obj("Graphics", [rect(stretch=True)], [
+        small("Preset", "PRESET: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
+        small("FullScreen", "FULL SCREEN: OFF", (0, 60), (420, 56), [call("FullScreen")], 24),
+        small("Vsync", "VSYNC: ON", (0, -10), (420, 56), [call("Vsync")], 24),
+        text("ScaleLabel", "3D RESOLUTION", (-250, -80), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
+        small("ScaleDown", "-", (-20, -80), (60, 56), [call("ResolutionScale", -1)], 34),
+        text("ScaleValue", "100%", (80, -80), (120, 50), 26, GOLD, bold=True),
+        small("ScaleUp", "+", (180, -80), (60, 56), [call("ResolutionScale", 1)], 34),
+        small("FrameRate", "FRAME RATE: OFF", (0, -150), (420, 56), [call("FrameRate")], 24),
+        text("Note", "The presets are kept for the quality levels to come.", (0, -210), (900, 36), 18, GREY),
+    ], active=False)
+    page = "Box/Pages/"
+    fields = {
+        "pages": [ref(page + p) for p in ("Sound", "Controls", "Graphics")],
+        "tabs": [ref("Box/Tabs/" + t, "Button") for t in ("SoundTab", "ControlsTab", "GraphicsTab")],
+        "tabColor": BUTTON, "activeTabColor": ACCENT,
+        "volumeBars": [ref(page + "Sound/%sBar" % k, "Slider") for k in ("Master", "Music", "Effects")],
+        "volumeTexts": [ref(page + "Sound/%sValue" % k, "Text") for k in ("Master", "Music", "Effects")],
+        "soundSwitchText": ref(page + "Sound/SoundSwitch/Label", "Text"),
+        "musicSwitchText": ref(page + "Sound/MusicSwitch/Label", "Text"),
+        "keyTexts": [ref(page + "Controls/Rows/Row%d/Slot%d/Label" % (i, s), "Text")
+                     for i in range(len(RIDE_ACTIONS)) for s in range(3)],
+        "schemeText": ref(page + "Controls/Scheme/Label", "Text"),
+        "message": ref(page + "Controls/Message", "Text"),
+        "presetText": ref(page + "Graphics/Preset/Label", "Text"),
+        "fullscreenText": ref(page + "Graphics/FullScreen/Label", "Text"),
+        "vsyncText": ref(page + "Graphics/Vsync/Label", "Text"),
+        "scaleText": ref(page + "Graphics/ScaleValue", "Text"),
+        "frameRateText": ref(page + "Graphics/FrameRate/Label", "Text"),
+    }
+    return Obj("OptionsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
+                                Component("OptionsPanel", fields)], [
+        image("Box", (0, 0), (1040, 640), PANEL, "Rect", children=[
+            image("Stripe", (0, 316), (1040, 8), ACCENT, "Rect"),
+            text("Caption", "OPTIONS", (0, 272), (600, 60), 40, WHITE, bold=True),
+            Obj("Tabs", [rect(stretch=True)], [
+                small("SoundTab", "SOUND", (-240, 210), (220, 56), [call("ShowPage", 0)], 24, ACCENT),
+                small("ControlsTab", "CONTROLS", (0, 210), (220, 56), [call("ShowPage", 1)], 24),
+                small("GraphicsTab", "GRAPHICS", (240, 210), (220, 56), [call("ShowPage", 2)], 24),
+            ]),
+            Obj("Pages", [rect(stretch=True)], [sound, controls, graphics]),
+            small("BackButton", "BACK", (380, -280), (200, 56), [call("Close")], 24, ACCENT),
+        ]),
+    ], active=False)
+
+
+def options_panel():
+    """The options panel of a screen, under its canvas; a button opens it with `open_options()`."""
+    return Instance("options_panel", "OptionsPanel", active=False)
+
+
+def open_options(path="Canvas/OptionsPanel"):
+    return bind(path, "OptionsPanel", "Open")
+
+
+OPTIONS_BACK = "Canvas/OptionsPanel/Box/BackButton"
+
+
 SCENES = {
     "FreeMode.json": free_mode,
     "MainMenu.json": main_menu,
@@ -512,6 +618,7 @@ def skin_textures():
 def outputs():
     files = {"content/scenes/money/" + name: build() for name, build in SCENES.items()}
     files.update(skin_textures())
+    files["content/templates/options_panel.json"] = options_panel_template()
     return files
 
 

@@ -38,9 +38,14 @@ def sound_controller_scr_template():
         cashCountSound=asset("coin"), checkPointSound=asset("check_point"), explosionSound=asset("explosion"),
         counterSound=asset("countdown"), audioLoop=ref("Loop", "AudioSource"),
         audioPlayOneShoot=ref("OneShot", "AudioSource"))], [
-        Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
+        Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6, group="Music")]),
         Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)]),
     ])
+
+
+def with_component(obj, component):
+    obj.add_component(component)
+    return obj
 
 
 def sound():
@@ -55,13 +60,24 @@ def back_key(scene_name):
 
 def main_menu():
     go = lambda name: bind("Menu", "SceneButton", "LoadDirect", name)
+    exit_panel = lambda method: bind("Canvas/ExitPanel", "PanelSwitch", method)
     ui = canvas(title("REDLINE", "POINTS TOUR") + [
         button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
-        button("MoneyTourButton", "MONEY TOUR", (-330, -60), (420, 72),
+        button("MoneyTourButton", "MONEY TOUR", (-330, -45), (420, 64),
                [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
+        button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]),
+        button("ExitButton", "EXIT", (-330, -285), (420, 64), [exit_panel("Show")]),
         text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
+        with_component(dialog("ExitPanel", "Leave the road for now?", [
+            button("YesButton", "YES", (-120, -90), (200, 70), [bind("Menu", "MenuQuit", "Quit")], ACCENT),
+            button("NoButton", "NO", (120, -90), (200, 70), [exit_panel("Hide")])]), comp("PanelSwitch")),
+        mg.options_panel(),
     ], backdrop=0.0)
-    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), menu_keys("Canvas/PlayButton", []), comp("DemoIdle")])
+    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), comp("MenuQuit"),
+                        menu_keys("Canvas/PlayButton", ["Canvas/ExitPanel", "Canvas/OptionsPanel"],
+                                  backs={"Canvas/ExitPanel": "Canvas/ExitPanel/Box/NoButton",
+                                         "Canvas/OptionsPanel": mg.OPTIONS_BACK}),
+                        comp("DemoIdle")])
     showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
@@ -347,9 +363,11 @@ def hud(free):
                 text("_2ndGoalImage3", "3 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
                 button("OkButton", "RIDE", (0, -90), (220, 70), [dlg(6)], GREEN)], active=True),
             dialog("PauseDialogBox", "Paused: the clock keeps running", [
-                button("ResumeButton", "RESUME", (-200, -90), (180, 70), [dlg(4)], GREEN),
-                button("RetryButton", "RETRY", (0, -90), (180, 70), [dlg(7)]),
-                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)])]),
+                button("ResumeButton", "RESUME", (-210, -130), (180, 70), [dlg(4)], GREEN),
+                button("RetryButton", "RETRY", (0, -130), (180, 70), [dlg(7)]),
+                button("MenuButton", "MENU", (210, -130), (180, 70), [dlg(1)]),
+                button("OptionsButton", "OPTIONS", (-120, -40), (200, 56), [mg.open_options()], BUTTON, 24)],
+                   size=(660, 400)),
             dialog("LevelFailed", "Time is up!", [
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
@@ -363,6 +381,7 @@ def hud(free):
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
         ]
+        kids.append(mg.options_panel())
         # Last, so the countdown shows over the goals the level opens with.
         kids.append(Obj("CounterPanel", [rect(stretch=True)], [
             text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
@@ -380,7 +399,8 @@ def hud(free):
 DIALOG_KEYS = [("Canvas/PumpControls%d" % b, None) for b in range(BIKES)] + [
     ("Canvas/GoalsDialogBox", "Canvas/GoalsDialogBox/Box/OkButton"),
     ("Canvas/PauseDialogBox", "Canvas/PauseDialogBox/Box/ResumeButton"),
-    ("Canvas/LevelFailed", None), ("Canvas/OnCompleteDialogBox", None), ("Canvas/LevelFailedDialogBox", None)]
+    ("Canvas/LevelFailed", None), ("Canvas/OnCompleteDialogBox", None), ("Canvas/LevelFailedDialogBox", None),
+    ("Canvas/OptionsPanel", mg.OPTIONS_BACK)]
 
 
 def dialog_keys():

@@ -30,9 +30,14 @@ bool InputState::GetKeyUp(std::string_view n) const {
 float InputState::GetAxis(std::string_view n) const {
     if (!axes_.empty())
         if (auto it = axes_.find(n); it != axes_.end()) return it->second;
-    auto k = [&](std::string_view a) { return has(held_, a) ? 1.0f : 0.0f; };
-    if (n == "Horizontal") return std::clamp(k("right") + k("d") - k("left") - k("a"), -1.0f, 1.0f);
-    if (n == "Vertical") return std::clamp(k("up") + k("w") - k("down") - k("s"), -1.0f, 1.0f);
+    // One for an action when any of its keys is held.
+    auto k = [&](RideAction a) {
+        for (const std::string& key : bindings_.slots(a))
+            if (!key.empty() && has(held_, key)) return 1.0f;
+        return 0.0f;
+    };
+    if (n == "Horizontal") return k(RideAction::SteerRight) - k(RideAction::SteerLeft);
+    if (n == "Vertical") return k(RideAction::Accelerate) - k(RideAction::Brake);
     return 0.0f;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/input/bindings.hpp"
 
 namespace rl {
 
@@ -61,6 +62,8 @@ public:
     // not also leave the screen; Space pressing a panel's button does not also brake).
     void takeKey(std::string_view name);
     [[nodiscard]] bool isTaken(std::string_view name) const { return has(taken_, name); }
+    // The keys that went down this frame (and were not taken), in no particular order.
+    [[nodiscard]] std::vector<std::string> keysDown() const { return {down_.begin(), down_.end()}; }
     // A key or a named button went down this frame, even one the UI took. The function keys are
     // the window's (overlay, designer view, full screen, screenshot) and do not count.
     [[nodiscard]] bool anyKeyDown() const { return anyDown_; }
@@ -70,8 +73,12 @@ public:
     // key is taken (see takeKey), the mouse buttons and the touch are let go without edges.
     void swallow();
     void setScreenSize(Vec2 s) { screen_ = s; }
-    // Keyboard-derived axes: "Horizontal" from left/right and a/d, "Vertical" from up/down and
-    // w/s, unless an axis value was set directly.
+    // The riding actions' keys as the player bound them (see bindings.hpp).
+    [[nodiscard]] InputBindings& bindings() { return bindings_; }
+    [[nodiscard]] const InputBindings& bindings() const { return bindings_; }
+    // Keyboard-derived axes: "Horizontal" from the steering keys (left/right and a/d unless
+    // rebound), "Vertical" from the throttle and brake keys (up/down and w/s), unless an axis
+    // value was set directly.
     void endFrame();
     void releaseAll();
 
@@ -97,6 +104,7 @@ private:
     std::vector<Touch> touches_;
     Vec2 lastTouchPos_{0, 0};
     bool anyDown_ = false;
+    InputBindings bindings_;
 };
 
 namespace Input {

@@ -14,11 +14,22 @@ void ButtonShortcut::poll() {
     pollRelease();
 }
 
+const std::vector<std::string>& ButtonShortcut::liveKeys() {
+    const InputBindings& b = world().input().bindings();
+    // `keys` may be written after waking (tests, automation): its size tells a change cheaply.
+    if (liveFor_ != b.generation() || liveSize_ != keys.size()) {
+        live_ = b.effective(keys);
+        liveFor_ = b.generation();
+        liveSize_ = keys.size();
+    }
+    return live_;
+}
+
 void ButtonShortcut::pollPress() {
     if (!isActiveAndEnabled()) return;
     const InputState& in = world().input();
     bool any = false, wentDown = false;
-    for (const std::string& k : keys) {
+    for (const std::string& k : liveKeys()) {
         any = any || in.GetKey(k);
         wentDown = wentDown || in.GetKeyDown(k);
     }
@@ -34,7 +45,7 @@ void ButtonShortcut::pollPress() {
 void ButtonShortcut::pollRelease() {
     if (!held_ || !isActiveAndEnabled()) return;
     const InputState& in = world().input();
-    for (const std::string& k : keys)
+    for (const std::string& k : liveKeys())
         if (in.GetKey(k)) return;
     Button* b = GetComponent<Button>();
     if (b == nullptr) return;

@@ -3,7 +3,9 @@
 // object, the last of them going up releases it (and clicks it when `clickOnRelease`). The desktop
 // rides with the on-screen controls this way, through the same press and release events as touch.
 // Key names are the input's ("up", "left shift", "joystick button 0", "joystick right trigger"...;
-// see docs/controls.md).
+// see docs/controls.md). A key that is a riding action's default stands for the key the player
+// bound to it (platform/input/bindings.hpp), so the riding screens follow a rebinding.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,12 @@ public:
     void letGo();
 
 private:
+    // The keys answered now: `keys` through the player's bindings, asked again when they change.
+    const std::vector<std::string>& liveKeys();
     bool held_ = false;
+    std::vector<std::string> live_;
+    std::uint64_t liveFor_ = 0;
+    std::size_t liveSize_ = 0;
 };
 
 } // namespace rl

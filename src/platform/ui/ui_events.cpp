@@ -2,6 +2,8 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/input/input.hpp"
+#include <algorithm>
+
 #include "platform/ui/button_shortcut.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/widgets.hpp"
@@ -30,6 +32,22 @@ Button* buttonOf(GameObject* target) {
 }
 Toggle* toggleOf(GameObject* target) {
     return target ? target->GetComponentInParent<Toggle>() : nullptr;
+}
+
+Slider* sliderOf(GameObject* target) {
+    Slider* s = target ? target->GetComponentInParent<Slider>() : nullptr;
+    return s != nullptr && s->interactable && s->isActiveAndEnabled() ? s : nullptr;
+}
+
+// A bar under the pointer follows it: the value where the pointer stands along the bar.
+void drag(Slider& s, const std::vector<UiNode>& nodes, Vec2 at) {
+    for (const UiNode& n : nodes) {
+        if (n.object != &s.gameObject() || n.box.z <= 0) continue;
+        const Vec2 q = n.toCanvas.inverse().apply(at / n.scale);
+        const float f = std::clamp((q.x - n.box.x) / n.box.z, 0.0f, 1.0f);
+        s.value = s.minValue + f * (s.maxValue - s.minValue);
+        return;
+    }
 }
 
 void flip(Toggle* t) {
@@ -70,9 +88,12 @@ void UiEventSystem::pointer(World& world) {
                 pressed_ = b;
                 b->press();
             }
+            dragged_ = sliderOf(under);
         }
+        if (Slider* s = dragged_.get(); s != nullptr && touching_) drag(*s, nodes, at);
         if (ended && touching_) {
             touching_ = false;
+            dragged_ = nullptr;
             Button* b = pressed_.get();
             pressed_ = nullptr;
             if (b) {
@@ -86,6 +107,7 @@ void UiEventSystem::pointer(World& world) {
     } else if (touching_) {
         // The pointer vanished without an end (input released everything): let go without a click.
         touching_ = false;
+        dragged_ = nullptr;
         if (Button* b = pressed_.get()) b->release();
         pressed_ = nullptr;
         pressedTarget_ = nullptr;
@@ -113,6 +135,12 @@ void UiEventSystem::keyTakers(World& world) {
     keyPanel_ = nullptr;
     // Copied: answering a key may load a scene or wake another taker.
     const std::vector<Taker> takers = takers_;
+    for (const Taker& t : takers)
+        if (t.component && t.component->isActiveAndEnabled() && t.taker->capturesKeys()) {
+            t.taker->takeKeys(world);
+            keyPanel_ = t.taker->keyPanel();
+            return;
+        }
     for (const Taker& t : takers) {
         if (!t.component || !t.component->isActiveAndEnabled()) continue;
         t.taker->takeKeys(world);
