@@ -227,7 +227,8 @@ def hud():
               [text("ObjectiveText", "", (0.5, 0.58), (0, 0), (1000, 120), font=30)]),
         panel("PausePanel", "Paused", [[("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3)],
                                       [("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)],
-                                      [("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")])]]),
+                                      [("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")]),
+                                       ("Help", "HELP", [bind("Canvas/HelpPanel", "HelpPanel", "Open")])]]),
         panel("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
               [text("RewardLabel", "Reward", (0.5, 0.6), (-80, 0), (200, 60)),
@@ -242,6 +243,10 @@ def hud():
     ]
     # The options panel (a template of tools/menu_gen), reached from the pause panel.
     kids.append(Instance("options_panel", "OptionsPanel", active=False))
+    kids.append(Instance("help_panel", "HelpPanel", active=False))
+    # The first ride's hint (RideHint shows it).
+    kids.append(Obj("RideHint", [rect((0.5, 0), (0, 230), (1000, 56)), comp("Image", color=[0.05, 0.06, 0.09, 0.85])],
+                    children=[text("Text", "", (0.5, 0.5), (0, 0), (980, 50), font=24)], active=False))
     kids.append(focus_ring())
     return Obj("Canvas", [comp("Canvas")], children=kids)
 
@@ -252,7 +257,8 @@ def hud():
 PANEL_KEYS = [("LoadingScreen", None), ("ObjectivePanel", "Close"), ("PausePanel", "Resume"),
               ("LevelCompletePanel", None), ("UpgradesPanel", "Decline"), ("SuccessfullyUpgradePanel", "Ok"),
               ("LevelFailedPanel", None), ("BoxesPanel", "Decline"), ("CheckPointsPanel", "Decline"),
-              ("MeetPlayersPanel", "Decline"), ("CongratulationPanel", "Ok"), ("OptionsPanel", "Box/BackButton")]
+              ("MeetPlayersPanel", "Decline"), ("CongratulationPanel", "Ok"), ("OptionsPanel", "Box/BackButton"),
+              ("HelpPanel", "Box/BackButton")]
 
 
 def focus_ring():
@@ -506,7 +512,9 @@ def gameplay_scene():
         Obj("FireParticles", children=world_objects["fire_objects"]),
         Obj("Bikes", children=bikes),
         hud(),
-        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue"), panel_keys()]),
+        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue"), panel_keys(),
+                 comp("RideHint", hint=ref("Canvas/RideHint"), hintText=ref("Canvas/RideHint/Text", "Text"),
+                      panels=ref(GM, "MenuKeys"))]),
     ]
     return sk.Scene(objects)
 

@@ -220,6 +220,8 @@ MAIN_MENU_BACKS = {
     "Canvas/RewardedVideoDialogue": "Canvas/RewardedVideoDialogue/Box/CancelButton",
     "Canvas/ShareRatePanel": "Canvas/ShareRatePanel/Box/CloseButton",
     "Canvas/OptionsPanel": "Canvas/OptionsPanel/Box/BackButton",
+    "Canvas/HelpPanel": "Canvas/HelpPanel/Box/BackButton",
+    "Canvas/CreditsPanel": "Canvas/CreditsPanel/Box/BackButton",
 }
 
 
@@ -243,6 +245,8 @@ def main_menu():
         button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
                [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
         button("OptionsButton", "OPTIONS", (305, 160), (108, 56), [open_options()], BUTTON, 18),
+        button("HelpButton", "HELP", (420, 160), (108, 56), [open_help()], BUTTON, 18),
+        button("CreditsButton", "CREDITS", (535, 160), (108, 56), [open_credits()], BUTTON, 18),
         text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
@@ -279,6 +283,8 @@ def main_menu():
             ]),
         ], active=False),
         options_panel(),
+        help_panel(),
+        credits_panel(),
     ], backdrop=0.0)
     menu = Obj(mm, [
         comp("MainMenu_My", settingsPanel=ref("Canvas/SettingsPanel"), exitPanel=ref("Canvas/ExitPanel")),
@@ -289,7 +295,8 @@ def main_menu():
         comp("MarloMobileAdsRewardedVideoAd"),
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
-                                        "Canvas/ShareRatePanel", "Canvas/OptionsPanel"], backs=MAIN_MENU_BACKS),
+                                        "Canvas/ShareRatePanel", "Canvas/OptionsPanel", "Canvas/HelpPanel",
+                                        "Canvas/CreditsPanel"], backs=MAIN_MENU_BACKS),
         comp("DemoIdle"),
     ])
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
@@ -567,6 +574,81 @@ def open_options(path="Canvas/OptionsPanel"):
 OPTIONS_BACK = "Canvas/OptionsPanel/Box/BackButton"
 
 
+def tabbed_box(caption, tabs, kids, size=(1040, 640)):
+    """The big panels' box: a caption, a row of tabs (name, label, bindings), the content, BACK."""
+    row = [button(name, label, ((i - (len(tabs) - 1) / 2) * 240, 210), (220, 56), bindings, BUTTON, 22)
+           for i, (name, label, bindings) in enumerate(tabs)]
+    return image("Box", (0, 0), size, PANEL, "Rect", children=[
+        image("Stripe", (0, size[1] / 2 - 4), (size[0], 8), ACCENT, "Rect"),
+        text("Caption", caption, (0, size[1] / 2 - 48), (700, 60), 40, WHITE, bold=True),
+        Obj("Tabs", [rect(stretch=True)], row),
+    ] + kids)
+
+
+def help_panel_template():
+    """How to ride, a page per input device (`HelpPanel` writes the pages from the player's keys)."""
+    call = lambda method, arg=None: bind("", "HelpPanel", method, arg)
+    tabs = [("KeyboardTab", "KEYBOARD", [call("ShowPage", 0)]), ("ControllerTab", "CONTROLLER", [call("ShowPage", 1)]),
+            ("PointerTab", "MOUSE / TOUCH", [call("ShowPage", 2)])]
+    goal = ("Each level of the money tour: pass its check points and reach the finish before the clock runs out. "
+            "The points tour: win the race, deliver the fuel or bring the rider to hospital.")
+    box = tabbed_box("HOW TO RIDE", tabs, [
+        text("Riding", "", (-180, -20), (600, 360), 19, WHITE, "UpperLeft"),
+        text("Menus", "", (330, -20), (340, 360), 19, GREY, "UpperLeft"),
+        text("Goal", goal, (-60, -245), (840, 60), 18, GOLD),
+        button("BackButton", "BACK", (400, -280), (180, 56), [call("Close")], ACCENT, 24),
+    ])
+    fields = {"tabs": [ref("Box/Tabs/" + t[0], "Button") for t in tabs], "tabColor": BUTTON, "activeTabColor": ACCENT,
+              "riding": ref("Box/Riding", "Text"), "menus": ref("Box/Menus", "Text")}
+    return Obj("HelpPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
+                             Component("HelpPanel", fields)], [box], active=False)
+
+
+# The libraries the game is built on, and their licences.
+CREDITS = [
+    ("Bullet Physics", "zlib licence"), ("SDL 2", "zlib licence"), ("Dear ImGui 1.86", "MIT licence"),
+    ("OpenAL Soft", "GNU LGPL 2.1 or later"), ("libsndfile", "GNU LGPL 2.1 or later"),
+    ("SQLite", "public domain"), ("nlohmann/json", "MIT licence"), ("CLI11", "BSD 3-clause licence"),
+    ("GLM", "MIT licence"), ("stb_image", "MIT licence or public domain"),
+    ("DejaVu fonts", "free licence of the Bitstream Vera fonts"), ("Mesa (OpenGL in software)", "MIT licence"),
+    ("GoogleTest, Google Benchmark (tests only)", "BSD 3-clause, Apache 2.0"),
+]
+
+
+def credits_panel_template():
+    hide = [bind("", "PanelSwitch", "Hide")]
+    names = "\n".join(n for n, _ in CREDITS)
+    licences = "\n".join(l for _, l in CREDITS)
+    box = tabbed_box("CREDITS", [], [
+        text("Made", "REDLINE: a motorbike mission game. Built with:", (0, 200), (900, 40), 22, GREY),
+        text("Names", names, (-190, -20), (440, 380), 20, WHITE, "UpperRight", bold=True),
+        text("Licences", licences, (270, -20), (420, 380), 20, GOLD, "UpperLeft"),
+        button("BackButton", "BACK", (400, -280), (180, 56), hide, ACCENT, 24),
+    ])
+    return Obj("CreditsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
+                                comp("PanelSwitch")], [box], active=False)
+
+
+def help_panel():
+    return Instance("help_panel", "HelpPanel", active=False)
+
+
+def credits_panel():
+    return Instance("credits_panel", "CreditsPanel", active=False)
+
+
+def open_help(path="Canvas/HelpPanel"):
+    return bind(path, "HelpPanel", "Open")
+
+
+def open_credits(path="Canvas/CreditsPanel"):
+    return bind(path, "PanelSwitch", "Show")
+
+
+HELP_BACK = "Canvas/HelpPanel/Box/BackButton"
+CREDITS_BACK = "Canvas/CreditsPanel/Box/BackButton"
+
+
 SCENES = {
     "FreeMode.json": free_mode,
     "MainMenu.json": main_menu,
@@ -619,6 +701,8 @@ def outputs():
     files = {"content/scenes/money/" + name: build() for name, build in SCENES.items()}
     files.update(skin_textures())
     files["content/templates/options_panel.json"] = options_panel_template()
+    files["content/templates/help_panel.json"] = help_panel_template()
+    files["content/templates/credits_panel.json"] = credits_panel_template()
     return files
 
 

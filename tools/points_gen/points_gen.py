@@ -66,17 +66,23 @@ def main_menu():
         button("MoneyTourButton", "MONEY TOUR", (-330, -45), (420, 64),
                [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
         button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]),
+        button("HelpButton", "HELP", (-435, -205), (210, 64), [mg.open_help()]),
+        button("CreditsButton", "CREDITS", (-225, -205), (200, 64), [mg.open_credits()]),
         button("ExitButton", "EXIT", (-330, -285), (420, 64), [exit_panel("Show")]),
         text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
         with_component(dialog("ExitPanel", "Leave the road for now?", [
             button("YesButton", "YES", (-120, -90), (200, 70), [bind("Menu", "MenuQuit", "Quit")], ACCENT),
             button("NoButton", "NO", (120, -90), (200, 70), [exit_panel("Hide")])]), comp("PanelSwitch")),
         mg.options_panel(),
+        mg.help_panel(),
+        mg.credits_panel(),
     ], backdrop=0.0)
     menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), comp("MenuQuit"),
-                        menu_keys("Canvas/PlayButton", ["Canvas/ExitPanel", "Canvas/OptionsPanel"],
+                        menu_keys("Canvas/PlayButton",
+                                  ["Canvas/ExitPanel", "Canvas/OptionsPanel", "Canvas/HelpPanel", "Canvas/CreditsPanel"],
                                   backs={"Canvas/ExitPanel": "Canvas/ExitPanel/Box/NoButton",
-                                         "Canvas/OptionsPanel": mg.OPTIONS_BACK}),
+                                         "Canvas/OptionsPanel": mg.OPTIONS_BACK, "Canvas/HelpPanel": mg.HELP_BACK,
+                                         "Canvas/CreditsPanel": mg.CREDITS_BACK}),
                         comp("DemoIdle")])
     showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
@@ -366,7 +372,8 @@ def hud(free):
                 button("ResumeButton", "RESUME", (-210, -130), (180, 70), [dlg(4)], GREEN),
                 button("RetryButton", "RETRY", (0, -130), (180, 70), [dlg(7)]),
                 button("MenuButton", "MENU", (210, -130), (180, 70), [dlg(1)]),
-                button("OptionsButton", "OPTIONS", (-120, -40), (200, 56), [mg.open_options()], BUTTON, 24)],
+                button("OptionsButton", "OPTIONS", (-120, -40), (200, 56), [mg.open_options()], BUTTON, 24),
+                button("HelpButton", "HELP", (120, -40), (200, 56), [mg.open_help()], BUTTON, 24)],
                    size=(660, 400)),
             dialog("LevelFailed", "Time is up!", [
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
@@ -382,6 +389,10 @@ def hud(free):
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
         ]
         kids.append(mg.options_panel())
+        kids.append(mg.help_panel())
+        # The first ride's hint, above the dashboard (RideHint shows it).
+        kids.append(image("RideHint", (0, 230), (1000, 56), [0.05, 0.06, 0.09, 0.85], anchor=(0.5, 0), active=False,
+                          children=[text("Text", "", (0, 0), (980, 50), 24, WHITE)]))
         # Last, so the countdown shows over the goals the level opens with.
         kids.append(Obj("CounterPanel", [rect(stretch=True)], [
             text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
@@ -400,7 +411,7 @@ DIALOG_KEYS = [("Canvas/PumpControls%d" % b, None) for b in range(BIKES)] + [
     ("Canvas/GoalsDialogBox", "Canvas/GoalsDialogBox/Box/OkButton"),
     ("Canvas/PauseDialogBox", "Canvas/PauseDialogBox/Box/ResumeButton"),
     ("Canvas/LevelFailed", None), ("Canvas/OnCompleteDialogBox", None), ("Canvas/LevelFailedDialogBox", None),
-    ("Canvas/OptionsPanel", mg.OPTIONS_BACK)]
+    ("Canvas/OptionsPanel", mg.OPTIONS_BACK), ("Canvas/HelpPanel", mg.HELP_BACK)]
 
 
 def dialog_keys():
@@ -546,6 +557,8 @@ def level_scene(free):
                     comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
                     comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection"),
                     dialog_keys(),
+                    comp("RideHint", hint=ref("Canvas/RideHint"), hintText=ref("Canvas/RideHint/Text", "Text"),
+                         panels=ref("GameManager", "MenuKeys"), levelKey="LevelNo", firstLevel=1),
                     # The race's manager keeps no route: the rescue follows its numbered check points.
                     comp("RoadRescue", checkPoints=[ref("Race/%d" % n) for n in range(1, 5)])]
     objects += [
