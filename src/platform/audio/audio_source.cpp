@@ -278,6 +278,9 @@ const Registrar<AudioSource> regSource("AudioSource", [](TypeBuilder<AudioSource
     t.field("mute", &AudioSource::mute);
     t.field("volume", &AudioSource::volume);
     t.field("pitch", &AudioSource::pitch);
+    t.field("spatialBlend", &AudioSource::spatialBlend);
+    t.field("minDistance", &AudioSource::minDistance);
+    t.field("maxDistance", &AudioSource::maxDistance);
     t.method("Play", &AudioSource::Play);
     t.method("Stop", &AudioSource::Stop);
     t.method("Pause", &AudioSource::Pause);

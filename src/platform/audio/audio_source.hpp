@@ -34,6 +34,13 @@ public:
     bool mute = false;
     float volume = 1; // clamped to 0..1
     float pitch = 1;  // kept within -3..3; the output plays it at no less than a crawl (> 0)
+    // 0: heard centred, wherever the source is (music, the rider's own bike); 1 (from 0.5 on):
+    // heard from where its object is, fainter with distance: full up to minDistance metres, then
+    // minDistance / distance, no fainter than at maxDistance.
+    float spatialBlend = 0;
+    float minDistance = 1;
+    float maxDistance = 500;
+    [[nodiscard]] bool placed() const { return spatialBlend >= 0.5f; }
 
     void Play();
     void Stop();
