@@ -59,6 +59,7 @@ RideAction actionOf(int slot) {
 } // namespace
 
 void OptionsPanel::Awake() {
+    self_ = &gameObject();
     ui::ensureEvents(world());
     world().service<ui::UiEventSystem>().addKeyTaker(*this, *this);
 }
@@ -72,7 +73,7 @@ void OptionsPanel::OnDisable() {
 }
 
 GameObject* OptionsPanel::keyPanel() const {
-    return capturing >= 0 ? const_cast<GameObject*>(&gameObject()) : nullptr;
+    return capturing >= 0 ? self_.get() : nullptr;
 }
 
 void OptionsPanel::Open() {

@@ -73,6 +73,7 @@ public:
     void Refresh();
 
 private:
+    Ref<GameObject> self_; // the panel, for the UI while a key is asked for
     void setVolume(int which, float v);
     void answerCapture(World& world, const std::string& key);
     void say(const std::string& text);
