@@ -7,7 +7,7 @@ pkgs=(
   libopenal-dev libopenal1 libsndfile1-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth python3 locales
+  fonts-dejavu-core libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth xdotool python3 locales
   # the package and its tests: menu entry and AppStream validators, dpkg-shlibdeps (and the file
   # command CPack runs before it), man and groff
   desktop-file-utils appstream dpkg-dev file man-db groff-base

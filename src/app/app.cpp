@@ -11,6 +11,7 @@
 
 #include "app/automation.hpp"
 #include "app/autopilot_run.hpp"
+#include "app/demo_mode.hpp"
 #include "app/level_checker.hpp"
 #include "app/level_start.hpp"
 #include "app/list_components.hpp"
@@ -21,6 +22,7 @@
 #include "app/replay_telemetry.hpp"
 #include "app/store_notice.hpp"
 #include "app/window_runner.hpp"
+#include "frontend/game_options.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/prefs.hpp"
@@ -122,6 +124,17 @@ bool startGame(World& world, const AppOptions& o) {
 }
 
 void startGameForWindow(World& world, const AppOptions& o) {
+    if (o.autoplay) {
+        // The demo in the window: straight onto the chain's first level, the menu after a key.
+        SceneManager& sm = SceneManager::of(world);
+        if (!o.chain.empty() && !sm.setChain(o.chain)) {
+            std::fprintf(stderr, "redline: no scene set \"%s\"\n", o.chain.c_str());
+            world.quitRequested = true;
+            return;
+        }
+        world.service<DemoMode>().start(world);
+        return;
+    }
     if (!startGame(world, o)) world.quitRequested = true;
 }
 
@@ -134,6 +147,9 @@ int runScenario(World& world, const AppOptions& o) {
         openStore(world, o.dataDir);
     }
     startRecording(world, o, o.dataDir.empty() ? scratch->path() : std::filesystem::path(o.dataDir));
+    options::applyStored(world);
+    // The main menu's idle wait starts the demo under automation too.
+    (void)world.service<DemoMode>();
     // Options given beside the file act before its first line.
     if (!o.chain.empty() && !SceneManager::of(world).setChain(o.chain)) return 2;
     if (o.level) {
@@ -155,6 +171,7 @@ int runHeadless(World& world, const AppOptions& o) {
     const std::filesystem::path dataDir =
         o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
     openStore(world, dataDir);
+    options::applyStored(world);
     startRecording(world, o, dataDir);
     if (!startGame(world, o)) return 2;
     if (o.autoplay) {
@@ -229,8 +246,10 @@ int run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame to this PNG file");
     cli.add_flag("--autoplay", o.autoplay,
-                 "Headless demo: the autopilot rides the levels of the money chain, or of the points "
-                 "chain with --chain points, and prints what happens");
+                 "The demo: the autopilot rides the levels of the money chain, or of the points chain "
+                 "with --chain points, in turn. With a display it rides in the window, with the HUD and "
+                 "sound, until a key or a click (then the main menu); with --headless (or without a "
+                 "display) it prints what happens");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
     bool noVsync = false;
@@ -335,7 +354,8 @@ int run(int argc, char** argv) {
         world.headless = true;
         return runMonkeyMode(world, o);
     }
-    if (o.headless || o.autoplay) {
+    // The demo runs in the window when there is a display, else headless (printing what happens).
+    if (o.headless || (o.autoplay && !displayAvailable(o))) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;
         return runHeadless(world, o);
@@ -352,9 +372,14 @@ int run(int argc, char** argv) {
         o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
     openLogFile(dataDir);
     openStore(world, dataDir);
+    options::applyStored(world);
+    o.screenshotDir = (dataDir / "screenshots").string();
     startRecording(world, o, dataDir);
+    // The demo (--autoplay, or the main menu after two idle minutes) joins before the first frame.
+    DemoMode& demo = world.service<DemoMode>();
     const int status = runWindow(o, world, &startGameForWindow);
     stopRecording(world);
+    if (const std::string d = demo.describe(world); !d.empty()) std::printf("%s\n", d.c_str());
     return status;
 }
 

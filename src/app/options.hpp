@@ -16,6 +16,7 @@ struct AppOptions {
     std::string scenario;     // automation file to run
     std::optional<int> frames; // run this many frames and exit
     std::string screenshot;    // write the last frame here (window mode)
+    std::string screenshotDir; // window: F12 writes redline-N.png here (the store's folder)
     bool autoplay = false;
     std::optional<int> bike;  // autoplay: the roster's bike to ride; absent: the stored choice
     bool checkLevels = false; // the level checker: check every level, ride each one, exit 0 when all pass

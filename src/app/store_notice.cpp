@@ -21,17 +21,18 @@ const Text* shownText(World& world) {
     return t != nullptr && t->enabled() && !t->text.empty() ? t : nullptr;
 }
 
-// Automation words: expect notice "TEXT" (the line on screen contains TEXT), expect nonotice.
+// Automation words: expect savenotice "TEXT" (the progress line on screen contains TEXT), expect
+// nosavenotice. (`expect notice` is the screen's passing notices since `mark`.)
 const bool registered = [] {
-    automation::registerExpectation("notice", [](automation::Context& c) {
-        if (c.args().size() != 1) return c.error("usage: expect notice \"TEXT\"");
+    automation::registerExpectation("savenotice", [](automation::Context& c) {
+        if (c.args().size() != 1) return c.error("usage: expect savenotice \"TEXT\"");
         const Text* t = shownText(c.world());
         c.expectation(t != nullptr && t->text.find(c.args()[0]) != std::string::npos,
                       "a progress notice with \"" + c.args()[0] + "\"",
                       t != nullptr ? "\"" + t->text + "\"" : "no notice");
     });
-    automation::registerExpectation("nonotice", [](automation::Context& c) {
-        if (!c.args().empty()) return c.error("usage: expect nonotice");
+    automation::registerExpectation("nosavenotice", [](automation::Context& c) {
+        if (!c.args().empty()) return c.error("usage: expect nosavenotice");
         const Text* t = shownText(c.world());
         c.expectation(t == nullptr, "no progress notice", t != nullptr ? "\"" + t->text + "\"" : "none");
     });

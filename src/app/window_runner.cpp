@@ -5,20 +5,27 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ads/orvo_settings.hpp"
 #include "ads/sorel_wp8.hpp"
+#include "app/demo_mode.hpp"
 #include "app/designer_view.hpp"
 #include "app/frame_pacing.hpp"
+#include "frontend/game_options.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
+#include "platform/prefs/prefs.hpp"
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/render/scaled_view.hpp"
+#include "platform/sdk/ad_networks.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/desktop_ad_host.hpp"
 #include "platform/sdk/device.hpp"
@@ -88,6 +95,36 @@ bool adTakesPointer(World& world, const SDL_Event& e, SDL_Window* window) {
     return sdk::adOverlayState(world).blocksInput();
 }
 
+// The full-screen ad sits above the game for the keys too: Escape or B presses its button (close a
+// still ad; skip a video, or take it as watched once its countdown has run out), and so do Enter,
+// Space and A. No key press reaches the game while it is up; releases do, so nothing stays held.
+bool adTakesKey(World& world, const SDL_Event& e) {
+    const bool key = e.type == SDL_KEYDOWN;
+    if (!key && e.type != SDL_CONTROLLERBUTTONDOWN) return false;
+    const sdk::AdOverlayState state = sdk::adOverlayState(world);
+    if (!state.fullscreen) return false;
+    if (key && e.key.repeat != 0) return true;
+    bool answer = false;
+    if (key) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        answer = k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE;
+    } else {
+        const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+        answer =
+            b == SDL_CONTROLLER_BUTTON_A || b == SDL_CONTROLLER_BUTTON_B || b == SDL_CONTROLLER_BUTTON_BACK;
+    }
+    if (!answer) return true;
+    if (sdk::AdNetworks* n = world.findService<sdk::AdNetworks>()) {
+        if (state.fullscreen->duration <= 0)
+            n->close();
+        else if (state.fullscreen->remaining > 0)
+            n->skip();
+        else
+            n->finish();
+    }
+    return true;
+}
+
 // Draws the world in the frame's render phase: the 3D view, the designer view's lines when it is
 // on, then the UI over it.
 struct WindowDrawing : IFrameSystem {
@@ -100,11 +137,18 @@ struct WindowDrawing : IFrameSystem {
     render::DebugDrawing designer;
     render::GlLines lines;
     std::vector<ui::ScreenLabel> labels; // the designer view's names, placed for the UI pass
+    render::ScaledView scaled;
+    float resolutionScale = 1; // of the window's pixels the 3D view is drawn at
+    bool showFrameRate = false;
+    std::string frameRate; // "60 fps", for the counter
     void render(World& world) override {
         using Clock = std::chrono::steady_clock;
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         const auto t0 = Clock::now();
-        renderer.draw(world, width, height);
+        int w = width, h = height;
+        const bool lowered = scaled.begin(width, height, resolutionScale, w, h);
+        renderer.draw(world, w, h);
+        if (lowered) scaled.finish();
         labels.clear();
         if (designerView) drawDesignerView(world);
         const auto t1 = Clock::now();
@@ -124,6 +168,39 @@ struct WindowDrawing : IFrameSystem {
 
 bool isKeyDown(const SDL_Event& e, SDL_Keycode key) {
     return e.type == SDL_KEYDOWN && e.key.keysym.sym == key && e.key.repeat == 0;
+}
+
+// F12: the frame as it is drawn, as the next free redline-N.png in `dir`.
+void takeScreenshot(const std::string& dir, int width, int height) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    for (int n = 1; n < 100000; ++n) {
+        const std::filesystem::path path =
+            std::filesystem::path(dir) / ("redline-" + std::to_string(n) + ".png");
+        if (std::filesystem::exists(path, ec)) continue;
+        std::string error;
+        if (render::writeScreenshot(path.string(), width, height, error))
+            log::info("window: screenshot " + path.string());
+        else
+            log::warning("window: screenshot failed: " + error);
+        return;
+    }
+}
+
+// The graphics options as the options panel changes them, applied from the next frame: full
+// screen, vsync (unless --no-vsync), the resolution scale and the frame rate counter.
+void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, options::Graphics& shown,
+                    WindowDrawing& drawing) {
+    const options::Graphics g = options::graphics(world.prefs());
+    if (g.fullscreen != shown.fullscreen)
+        SDL_SetWindowFullscreen(window, g.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (g.vsync != shown.vsync && opts.vsync)
+        if (SDL_GL_SetSwapInterval(g.vsync ? 1 : 0) != 0 && g.vsync)
+            log::warning("window: vsync not available");
+    drawing.resolutionScale = g.resolutionScale;
+    drawing.showFrameRate = g.showFrameRate;
+    shown = g;
 }
 
 struct SdlSession {
@@ -154,8 +231,12 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The graphics options; --fullscreen and --no-vsync hold for this run whatever they say.
+    options::Graphics shown = options::graphics(world.prefs());
+    const bool fullscreen = opts.fullscreen || shown.fullscreen;
+    const bool vsync = opts.vsync && shown.vsync;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl.window =
         SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          opts.width > 0 ? opts.width : 1280, opts.height > 0 ? opts.height : 720, flags);
@@ -163,8 +244,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context) return noDisplay(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(sdl.window, sdl.context);
-    if (SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) != 0 && opts.vsync)
-        log::warning("window: vsync not available");
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) log::warning("window: vsync not available");
 
     WindowDrawing drawing;
     std::string error;
@@ -182,8 +262,16 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     world.headless = false;
     world.makeCurrent();
     world.addSystem(&drawing);
-    drawing.ui.drawOver = [&world, &drawing](void* drawList) {
+    const DemoMode* demo = world.findService<DemoMode>();
+    drawing.ui.drawOver = [&world, &drawing, demo](void* drawList) {
         ui::drawScreenLabels(drawList, drawing.labels);
+        if (drawing.showFrameRate && !drawing.overlay.visible)
+            ui::drawScreenLabels(drawList, {{Vec2{44.0f, 24.0f}, drawing.frameRate, Color{1, 1, 1, 0.9f}}});
+        // The demo says what it is and how to leave it.
+        if (demo != nullptr && demo->running())
+            ui::drawScreenLabels(drawList, {{Vec2{static_cast<float>(drawing.width) * 0.5f,
+                                                  static_cast<float>(drawing.height) - 12.0f},
+                                             "DEMO  -  press any key to play", Color{1, 0.85f, 0.3f, 1}}});
         sdk::drawAdOverlay(static_cast<ImDrawList*>(drawList), sdk::adOverlayState(world),
                            Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
     };
@@ -210,20 +298,25 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         while (SDL_PollEvent(&e)) {
             // F4: the designer view; the key still reaches the game like any other.
             if (isKeyDown(e, SDLK_F4)) drawing.designerView = !drawing.designerView;
-            if (!adTakesPointer(world, e, sdl.window)) sdlInput.handle(&e);
+            if (!adTakesPointer(world, e, sdl.window) && !adTakesKey(world, e)) sdlInput.handle(&e);
         }
         if (sdlInput.quit) break;
         if (sdlInput.fullscreenToggled) {
+            // F11 is the full screen option too: the options panel shows what it did.
             sdlInput.fullscreenToggled = false;
-            bool isFull = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            const bool isFull = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(sdl.window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            world.prefs().setInt(options::kFullscreen, isFull ? 0 : 1);
+            shown.fullscreen = !isFull;
         }
+        followGraphics(world, sdl.window, opts, shown, drawing);
         if (sdlInput.overlayToggled) {
             sdlInput.overlayToggled = false;
             drawing.overlay.visible = !drawing.overlay.visible;
         }
         // The game asks the screen to stay awake while it plays.
         if (sdk::Device* device = sdk::Device::current()) {
+            device->pollOpeners(); // a link no browser could open is told on screen
             const bool awake = device->sleepTimeout() == sdk::Device::kNeverSleep;
             if (awake != screenSaverOff) {
                 screenSaverOff = awake;
@@ -241,6 +334,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         dtAverage = dtAverage == 0 ? realDt : dtAverage * 0.95 + realDt * 0.05;
         drawing.overlay.frameMs = dtAverage * 1000.0;
         drawing.overlay.fps = dtAverage > 0 ? 1.0 / dtAverage : 0;
+        drawing.frameRate = std::to_string(static_cast<int>(drawing.overlay.fps + 0.5)) + " fps";
 
         int ww = 0, wh = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(sdl.window, &ww, &wh);
@@ -259,6 +353,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
                 std::fprintf(stderr, "redline: screenshot failed: %s\n", error.c_str());
                 exitCode = 1;
             }
+        }
+        if (sdlInput.screenshotAsked) {
+            sdlInput.screenshotAsked = false;
+            takeScreenshot(opts.screenshotDir, dw, dh);
         }
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);

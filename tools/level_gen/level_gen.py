@@ -68,7 +68,7 @@ def templates():
         blastSound=asset("explosion"), deathSound=asset("death"), policeBikeHorn=asset("police_horn_loop"),
         buffaloSound=asset("buffalo"), waterSound=asset("water_loop"), timerSound=asset("timer_warning"),
         audioLoop=ref("Loop", "AudioSource"), audioPlayOneShoot=ref("OneShot", "AudioSource"))],
-        children=[Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
+        children=[Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6, group="Music")]),
                   Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)])])
     return t
 
@@ -116,9 +116,14 @@ def choice(n):
 
 
 def panel(name, title, buttons, extra=None):
+    """`buttons` is one row of (name, label, choice), or a list of such rows (top row first), so a
+    panel of many choices stays within the screen."""
+    rows = buttons if buttons and isinstance(buttons[0], list) else [buttons]
     kids = [text("Title", title, (0.5, 0.75), (0, 0), (900, 80), font=40)]
-    kids += [button(bn, label, (0.5, 0.4), ((i - (len(buttons) - 1) / 2) * 240, 0), (220, 70), click=choice(n))
-             for i, (bn, label, n) in enumerate(buttons)]
+    for r, row in enumerate(rows):
+        kids += [button(bn, label, (0.5, 0.4), ((i - (len(row) - 1) / 2) * 240, -90 * r), (220, 70),
+                        click=choice(n) if isinstance(n, int) else n)
+                 for i, (bn, label, n) in enumerate(row)]
     kids += extra or []
     return Obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.6])], children=kids, active=False)
 
@@ -166,8 +171,10 @@ def hud():
             children=[text("Label", "Loading...", (0.5, 0.5), (0, 0), (400, 80), font=40)]),
         panel("ObjectivePanel", "Objective", [("Close", "OK", 11)],
               [text("ObjectiveText", "", (0.5, 0.58), (0, 0), (1000, 120), font=30)]),
-        panel("PausePanel", "Paused", [("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3),
-                                      ("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)]),
+        panel("PausePanel", "Paused", [[("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3)],
+                                      [("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)],
+                                      [("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")]),
+                                       ("Help", "HELP", [bind("Canvas/HelpPanel", "HelpPanel", "Open")])]]),
         panel("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
               [text("RewardLabel", "Reward", (0.5, 0.6), (-80, 0), (200, 60)),
@@ -180,7 +187,38 @@ def hud():
         panel("MeetPlayersPanel", "Meet 4 riders for 5000 coins?", [("Decline", "NO", 18), ("Accept", "YES", 19)]),
         panel("CongratulationPanel", "Mission complete! +5000", [("Ok", "OK", 15)]),
     ]
+    # The options panel (a template of tools/menu_gen), reached from the pause panel.
+    kids.append(Instance("options_panel", "OptionsPanel", active=False))
+    kids.append(Instance("help_panel", "HelpPanel", active=False))
+    # The first ride's hint (RideHint shows it).
+    kids.append(Obj("RideHint", [rect((0.5, 0), (0, 230), (1000, 56)), comp("Image", color=[0.05, 0.06, 0.09, 0.85])],
+                    children=[text("Text", "", (0.5, 0.5), (0, 0), (980, 50), font=24)], active=False))
+    kids.append(focus_ring())
     return Obj("Canvas", [comp("Canvas")], children=kids)
+
+
+# The panels by keyboard and gamepad (lowest first: a later panel lies above an earlier one), each
+# with the button Escape or B presses while it is open; the outcome panels leave Escape to the back
+# key. The loading screen before the pause takes the keys too, so a second pause cannot be asked.
+PANEL_KEYS = [("LoadingScreen", None), ("ObjectivePanel", "Close"), ("PausePanel", "Resume"),
+              ("LevelCompletePanel", None), ("UpgradesPanel", "Decline"), ("SuccessfullyUpgradePanel", "Ok"),
+              ("LevelFailedPanel", None), ("BoxesPanel", "Decline"), ("CheckPointsPanel", "Decline"),
+              ("MeetPlayersPanel", "Decline"), ("CongratulationPanel", "Ok"), ("OptionsPanel", "Box/BackButton"),
+              ("HelpPanel", "Box/BackButton")]
+
+
+def focus_ring():
+    """The ring the keyboard focus draws around a panel's button (placed by `MenuKeys`)."""
+    return Obj("FocusRing", [rect((0, 0), (0, 0), (100, 100), pivot=(0, 0)),
+                             comp("Image", color=[1.0, 0.85, 0.3, 1.0], shape="Outline", raycastTarget=False)],
+               active=False)
+
+
+def panel_keys():
+    return comp("MenuKeys", first=None, focusRing=ref("Canvas/FocusRing", "RectTransform"),
+                modals=[ref(f"Canvas/{p}") for p, _ in PANEL_KEYS],
+                backButtons=[ref(f"Canvas/{p}/{b}", "Button") if b else None for p, b in PANEL_KEYS],
+                panelsOnly=True)
 
 
 def gameplay_scene(level_contents):
@@ -271,7 +309,9 @@ def gameplay_scene(level_contents):
         Obj("FireParticles", children=world_objects["fire_objects"]),
         Obj("Bikes", children=bikes),
         hud(),
-        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue")]),
+        Obj(GM, [gm, roster, comp("GamePlaySceneBackHandler"), comp("RoadRescue"), panel_keys(),
+                 comp("RideHint", hint=ref("Canvas/RideHint"), hintText=ref("Canvas/RideHint/Text", "Text"),
+                      panels=ref(GM, "MenuKeys"))]),
     ]
     return sk.Scene(objects)
 

@@ -87,12 +87,20 @@ def canvas(children, backdrop=0.55):
 def focus_ring():
     """The ring the keyboard focus draws around a button (placed by `MenuKeys`)."""
     return Obj("FocusRing", [rect((0, 0), (100, 100), (0, 0)),
-                             comp("Image", color=[1.0, 0.85, 0.3, 0.95], shape="Ring", raycastTarget=False)], active=False)
+                             comp("Image", color=[1.0, 0.85, 0.3, 1.0], shape="Outline", raycastTarget=False)], active=False)
 
 
-def menu_keys(first, modals):
-    return comp("MenuKeys", first=ref(first, "Button"), focusRing=ref("Canvas/FocusRing", "RectTransform"),
-                modals=[ref(m) for m in modals])
+def menu_keys(first, modals, backs=None, panels_only=False):
+    """The screen's keyboard and gamepad focus. `backs` maps a panel of `modals` to the button that
+    Escape (or B) presses while that panel is open; `panels_only` leaves the keys to the screen
+    (a riding screen's bike) until one of the panels opens."""
+    fields = {"first": ref(first, "Button") if first else None,
+              "focusRing": ref("Canvas/FocusRing", "RectTransform"), "modals": [ref(m) for m in modals]}
+    if backs:
+        fields["backButtons"] = [ref(backs[m], "Button") if m in backs else None for m in modals]
+    if panels_only:
+        fields["panelsOnly"] = True
+    return Component("MenuKeys", fields)
 
 
 def title(value, subtitle=None):
@@ -220,6 +228,19 @@ def loading_panel():
 
 # ---------------------------------------------------------------- screens
 
+# The button Escape (or B) presses while each of the main menu's panels is open: the panel's own way
+# out, so Escape closes the panel before it can quit the game.
+MAIN_MENU_BACKS = {
+    "Canvas/SettingsPanel": "Canvas/SettingsPanel/Box/CloseButton",
+    "Canvas/ExitPanel": "Canvas/ExitPanel/Box/NoButton",
+    "Canvas/RewardedVideoDialogue": "Canvas/RewardedVideoDialogue/Box/CancelButton",
+    "Canvas/ShareRatePanel": "Canvas/ShareRatePanel/Box/CloseButton",
+    "Canvas/OptionsPanel": "Canvas/OptionsPanel/Box/BackButton",
+    "Canvas/HelpPanel": "Canvas/HelpPanel/Box/BackButton",
+    "Canvas/CreditsPanel": "Canvas/CreditsPanel/Box/BackButton",
+}
+
+
 def main_menu():
     mm = "Menu"  # the object holding the three menu controllers
     menu_call = lambda choice: bind(mm, "MainMenu_My", "mainMenuController", choice)
@@ -242,6 +263,9 @@ def main_menu():
         # The developers' ad test screen, kept small in a corner.
         button("AdTestButton", "ad test", (-24, 20), (120, 40), [bind(mm, "MainMenuHandler", "LoadAdsTestSceneWithLoadingScreen")],
                PANEL, 18, anchor=(1, 0), label_color=GREY),
+        button("OptionsButton", "OPTIONS", (305, 160), (108, 56), [open_options()], BUTTON, 18),
+        button("HelpButton", "HELP", (420, 160), (108, 56), [open_help()], BUTTON, 18),
+        button("CreditsButton", "CREDITS", (535, 160), (108, 56), [open_credits()], BUTTON, 18),
         text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
@@ -277,6 +301,9 @@ def main_menu():
                 button("CloseButton", "CLOSE", (120, -90), (200, 70), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "CloseButton")]),
             ]),
         ], active=False),
+        options_panel(),
+        help_panel(),
+        credits_panel(),
     ], backdrop=0.0)
     menu = Obj(mm, [
         comp("MainMenu_My", settingsPanel=ref("Canvas/SettingsPanel"), exitPanel=ref("Canvas/ExitPanel")),
@@ -287,7 +314,9 @@ def main_menu():
         comp("MarloMobileAdsRewardedVideoAd"),
         comp("CoinBalance", text=ref("Canvas/Balance/Coins", "Text")),
         menu_keys("Canvas/PlayButton", ["Canvas/SettingsPanel", "Canvas/ExitPanel", "Canvas/RewardedVideoDialogue",
-                                        "Canvas/ShareRatePanel"]),
+                                        "Canvas/ShareRatePanel", "Canvas/OptionsPanel", "Canvas/HelpPanel",
+                                        "Canvas/CreditsPanel"], backs=MAIN_MENU_BACKS),
+        comp("DemoIdle"),
     ])
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
@@ -356,7 +385,9 @@ def carousel_screen(kind):
              models=[ref("Turntable/Model%d" % i) for i in range(4)]),
         comp("SelectionScreenBackHandler", BackSceneName="MainMenu" if bike else "BikeSelection", ShowBannerInThisScene=True),
         comp("MarloMobileAdsRewardedVideoAd"),
-        menu_keys("Canvas/PlayButton", ["Canvas/PurchaseSuccessfullyPanel", "Canvas/NotEnoughCashPanel"]),
+        menu_keys("Canvas/PlayButton", ["Canvas/PurchaseSuccessfullyPanel", "Canvas/NotEnoughCashPanel"],
+                  backs={"Canvas/PurchaseSuccessfullyPanel": "Canvas/PurchaseSuccessfullyPanel/Box/OkButton",
+                         "Canvas/NotEnoughCashPanel": "Canvas/NotEnoughCashPanel/Box/OkButton"}),
     ])
     view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
     return Scene([view, light(), environment(), sound_controller(), ad_manager(), shop,
@@ -589,6 +620,184 @@ def free_mode():
     return Scene(track["objects"] + [sound_controller(), ad_manager(), flow, hud])
 
 
+# ---------------------------------------------------------------- options (a template both chains' menus and
+# pause panels hold)
+
+RIDE_ACTIONS = ["ACCELERATE", "BRAKE / REVERSE", "STEER LEFT", "STEER RIGHT", "HAND BRAKE", "NITRO", "CAMERA VIEW",
+                "RESET THE BIKE", "POLICE LIGHTS", "PAUSE"]  # the order of the game's riding actions
+
+
+def options_panel_template():
+    """The options panel: SOUND, CONTROLS and GRAPHICS pages over a dimmed screen (`OptionsPanel`)."""
+    call = lambda method, arg=None: bind("", "OptionsPanel", method, arg)
+    small = lambda name, label, pos, size, bindings, font=22, color=BUTTON: button(
+        name, label, pos, size, bindings, color, font)
+    rows = []
+    for i, (label, key) in enumerate((("MASTER", "Master"), ("MUSIC", "Music"), ("EFFECTS", "Effects"))):
+        y = 120 - i * 70
+        rows += [
+            text(label.title() + "Label", label, (-330, y), (220, 50), 26, WHITE, "MiddleLeft", bold=True),
+            small(key + "Down", "-", (-170, y), (60, 56), [call(key + "Volume", -1)], 34),
+            Obj(key + "Bar", [rect((40, y), (300, 24)),
+                              comp("Slider", value=1, interactable=True, fillColor=ACCENT,
+                                   backgroundColor=[0.2, 0.2, 0.25, 1])]),
+            small(key + "Up", "+", (250, y), (60, 56), [call(key + "Volume", 1)], 34),
+            text(key + "Value", "100%", (350, y), (110, 50), 26, GOLD, "MiddleLeft", bold=True),
+        ]
+    sound = Obj("Sound", [rect(stretch=True)], rows + [
+        small("SoundSwitch", "SOUND ON", (-150, -120), (280, 64), [call("SoundSwitch")], 26),
+        small("MusicSwitch", "MUSIC ON", (150, -120), (280, 64), [call("MusicSwitch")], 26),
+        text("Note", "A switch off silences its sounds, whatever the volume says.", (0, -190), (900, 36), 18, GREY),
+    ])
+    key_rows = []
+    for i, label in enumerate(RIDE_ACTIONS):
+        y = 80 - i * 32
+        slots = [small("Slot%d" % s, "-", (x, y), (w, 28), [call("Rebind", i * 3 + s)], 18)
+                 for s, (x, w) in enumerate(((-40, 160), (130, 160), (320, 200)))]
+        key_rows.append(Obj("Row%d" % i, [rect(stretch=True)],
+                            [text("Action", label, (-330, y), (260, 30), 18, WHITE, "MiddleLeft", bold=True)] + slots))
+    controls = Obj("Controls", [rect(stretch=True)], [
+        small("Scheme", "CONTROLS: KEYBOARD", (0, 160), (440, 50), [call("NextScheme")], 22),
+        text("HeadKey", "KEY", (-40, 115), (160, 30), 18, GREY),
+        text("HeadOther", "OTHER KEY", (130, 115), (160, 30), 18, GREY),
+        text("HeadPad", "CONTROLLER", (320, 115), (200, 30), 18, GREY),
+        Obj("Rows", [rect(stretch=True)], key_rows),
+        text("Message", "Enter (or a click) on a key, then press the new one.", (0, -240), (960, 30), 18, GOLD),
+        small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
+    ], active=False)
+    graphics = Obj("Graphics", [rect(stretch=True)], [
+        small("Preset", "PRESET: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
+        small("FullScreen", "FULL SCREEN: OFF", (0, 60), (420, 56), [call("FullScreen")], 24),
+        small("Vsync", "VSYNC: ON", (0, -10), (420, 56), [call("Vsync")], 24),
+        text("ScaleLabel", "3D RESOLUTION", (-250, -80), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
+        small("ScaleDown", "-", (-20, -80), (60, 56), [call("ResolutionScale", -1)], 34),
+        text("ScaleValue", "100%", (80, -80), (120, 50), 26, GOLD, bold=True),
+        small("ScaleUp", "+", (180, -80), (60, 56), [call("ResolutionScale", 1)], 34),
+        small("FrameRate", "FRAME RATE: OFF", (0, -150), (420, 56), [call("FrameRate")], 24),
+        text("Note", "The presets are kept for the quality levels to come.", (0, -210), (900, 36), 18, GREY),
+    ], active=False)
+    page = "Box/Pages/"
+    fields = {
+        "pages": [ref(page + p) for p in ("Sound", "Controls", "Graphics")],
+        "tabs": [ref("Box/Tabs/" + t, "Button") for t in ("SoundTab", "ControlsTab", "GraphicsTab")],
+        "tabColor": BUTTON, "activeTabColor": ACCENT,
+        "volumeBars": [ref(page + "Sound/%sBar" % k, "Slider") for k in ("Master", "Music", "Effects")],
+        "volumeTexts": [ref(page + "Sound/%sValue" % k, "Text") for k in ("Master", "Music", "Effects")],
+        "soundSwitchText": ref(page + "Sound/SoundSwitch/Label", "Text"),
+        "musicSwitchText": ref(page + "Sound/MusicSwitch/Label", "Text"),
+        "keyTexts": [ref(page + "Controls/Rows/Row%d/Slot%d/Label" % (i, s), "Text")
+                     for i in range(len(RIDE_ACTIONS)) for s in range(3)],
+        "schemeText": ref(page + "Controls/Scheme/Label", "Text"),
+        "message": ref(page + "Controls/Message", "Text"),
+        "presetText": ref(page + "Graphics/Preset/Label", "Text"),
+        "fullscreenText": ref(page + "Graphics/FullScreen/Label", "Text"),
+        "vsyncText": ref(page + "Graphics/Vsync/Label", "Text"),
+        "scaleText": ref(page + "Graphics/ScaleValue", "Text"),
+        "frameRateText": ref(page + "Graphics/FrameRate/Label", "Text"),
+    }
+    return Obj("OptionsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
+                                Component("OptionsPanel", fields)], [
+        image("Box", (0, 0), (1040, 640), PANEL, "Rect", children=[
+            image("Stripe", (0, 316), (1040, 8), ACCENT, "Rect"),
+            text("Caption", "OPTIONS", (0, 272), (600, 60), 40, WHITE, bold=True),
+            Obj("Tabs", [rect(stretch=True)], [
+                small("SoundTab", "SOUND", (-240, 210), (220, 56), [call("ShowPage", 0)], 24, ACCENT),
+                small("ControlsTab", "CONTROLS", (0, 210), (220, 56), [call("ShowPage", 1)], 24),
+                small("GraphicsTab", "GRAPHICS", (240, 210), (220, 56), [call("ShowPage", 2)], 24),
+            ]),
+            Obj("Pages", [rect(stretch=True)], [sound, controls, graphics]),
+            small("BackButton", "BACK", (380, -280), (200, 56), [call("Close")], 24, ACCENT),
+        ]),
+    ], active=False)
+
+
+def options_panel():
+    """The options panel of a screen, under its canvas; a button opens it with `open_options()`."""
+    return Instance("options_panel", "OptionsPanel", active=False)
+
+
+def open_options(path="Canvas/OptionsPanel"):
+    return bind(path, "OptionsPanel", "Open")
+
+
+OPTIONS_BACK = "Canvas/OptionsPanel/Box/BackButton"
+
+
+def tabbed_box(caption, tabs, kids, size=(1040, 640)):
+    """The big panels' box: a caption, a row of tabs (name, label, bindings), the content, BACK."""
+    row = [button(name, label, ((i - (len(tabs) - 1) / 2) * 240, 210), (220, 56), bindings, BUTTON, 22)
+           for i, (name, label, bindings) in enumerate(tabs)]
+    return image("Box", (0, 0), size, PANEL, "Rect", children=[
+        image("Stripe", (0, size[1] / 2 - 4), (size[0], 8), ACCENT, "Rect"),
+        text("Caption", caption, (0, size[1] / 2 - 48), (700, 60), 40, WHITE, bold=True),
+        Obj("Tabs", [rect(stretch=True)], row),
+    ] + kids)
+
+
+def help_panel_template():
+    """How to ride, a page per input device (`HelpPanel` writes the pages from the player's keys)."""
+    call = lambda method, arg=None: bind("", "HelpPanel", method, arg)
+    tabs = [("KeyboardTab", "KEYBOARD", [call("ShowPage", 0)]), ("ControllerTab", "CONTROLLER", [call("ShowPage", 1)]),
+            ("PointerTab", "MOUSE / TOUCH", [call("ShowPage", 2)])]
+    goal = ("Each level of the money tour: pass its check points and reach the finish before the clock runs out. "
+            "The points tour: win the race, deliver the fuel or bring the rider to hospital.")
+    box = tabbed_box("HOW TO RIDE", tabs, [
+        text("Riding", "", (-180, -20), (600, 360), 19, WHITE, "UpperLeft"),
+        text("Menus", "", (330, -20), (340, 360), 19, GREY, "UpperLeft"),
+        text("Goal", goal, (-60, -245), (840, 60), 18, GOLD),
+        button("BackButton", "BACK", (400, -280), (180, 56), [call("Close")], ACCENT, 24),
+    ])
+    fields = {"tabs": [ref("Box/Tabs/" + t[0], "Button") for t in tabs], "tabColor": BUTTON, "activeTabColor": ACCENT,
+              "riding": ref("Box/Riding", "Text"), "menus": ref("Box/Menus", "Text")}
+    return Obj("HelpPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
+                             Component("HelpPanel", fields)], [box], active=False)
+
+
+# The libraries the game is built on, and their licences.
+CREDITS = [
+    ("Bullet Physics", "zlib licence"), ("SDL 2", "zlib licence"), ("Dear ImGui 1.86", "MIT licence"),
+    ("OpenAL Soft", "GNU LGPL 2.1 or later"), ("libsndfile", "GNU LGPL 2.1 or later"),
+    ("SQLite", "public domain"), ("nlohmann/json", "MIT licence"), ("CLI11", "BSD 3-clause licence"),
+    ("GLM", "MIT licence"), ("stb_image", "MIT licence or public domain"),
+    ("DejaVu fonts", "free licence of the Bitstream Vera fonts"), ("Mesa (OpenGL in software)", "MIT licence"),
+    ("GoogleTest, Google Benchmark (tests only)", "BSD 3-clause, Apache 2.0"),
+]
+
+
+def credits_panel_template():
+    hide = [bind("", "PanelSwitch", "Hide")]
+    names = "\n".join(n for n, _ in CREDITS)
+    licences = "\n".join(l for _, l in CREDITS)
+    box = tabbed_box("CREDITS", [], [
+        text("Made", "REDLINE: a motorbike mission game. Built with:", (0, 200), (900, 40), 22, GREY),
+        text("Names", names, (-190, -20), (440, 380), 20, WHITE, "UpperRight", bold=True),
+        text("Licences", licences, (270, -20), (420, 380), 20, GOLD, "UpperLeft"),
+        button("BackButton", "BACK", (400, -280), (180, 56), hide, ACCENT, 24),
+    ])
+    return Obj("CreditsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
+                                comp("PanelSwitch")], [box], active=False)
+
+
+def help_panel():
+    return Instance("help_panel", "HelpPanel", active=False)
+
+
+def credits_panel():
+    return Instance("credits_panel", "CreditsPanel", active=False)
+
+
+def open_help(path="Canvas/HelpPanel"):
+    return bind(path, "HelpPanel", "Open")
+
+
+def open_credits(path="Canvas/CreditsPanel"):
+    return bind(path, "PanelSwitch", "Show")
+
+
+HELP_BACK = "Canvas/HelpPanel/Box/BackButton"
+CREDITS_BACK = "Canvas/CreditsPanel/Box/BackButton"
+
+
 SCENES = {
     "FreeMode.json": free_mode,
     "MainMenu.json": main_menu,
@@ -643,6 +852,9 @@ def skin_textures():
 def outputs():
     files = {"content/scenes/money/" + name: build() for name, build in SCENES.items()}
     files.update(skin_textures())
+    files["content/templates/options_panel.json"] = options_panel_template()
+    files["content/templates/help_panel.json"] = help_panel_template()
+    files["content/templates/credits_panel.json"] = credits_panel_template()
     return files
 
 

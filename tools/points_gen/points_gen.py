@@ -40,9 +40,14 @@ def sound_controller_scr_template():
         cashCountSound=asset("coin"), checkPointSound=asset("check_point"), explosionSound=asset("explosion"),
         counterSound=asset("countdown"), audioLoop=ref("Loop", "AudioSource"),
         audioPlayOneShoot=ref("OneShot", "AudioSource"))], [
-        Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6)]),
+        Obj("Loop", [comp("AudioSource", playOnAwake=False, loop=True, volume=0.6, group="Music")]),
         Obj("OneShot", [comp("AudioSource", playOnAwake=False, loop=False, volume=1)]),
     ])
+
+
+def with_component(obj, component):
+    obj.add_component(component)
+    return obj
 
 
 def sound():
@@ -57,13 +62,30 @@ def back_key(scene_name):
 
 def main_menu():
     go = lambda name: bind("Menu", "SceneButton", "LoadDirect", name)
+    exit_panel = lambda method: bind("Canvas/ExitPanel", "PanelSwitch", method)
     ui = canvas(title("REDLINE", "POINTS TOUR") + [
         button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
-        button("MoneyTourButton", "MONEY TOUR", (-330, -60), (420, 72),
+        button("MoneyTourButton", "MONEY TOUR", (-330, -45), (420, 64),
                [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
+        button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]),
+        button("HelpButton", "HELP", (-435, -205), (210, 64), [mg.open_help()]),
+        button("CreditsButton", "CREDITS", (-225, -205), (200, 64), [mg.open_credits()]),
+        button("ExitButton", "EXIT", (-330, -285), (420, 64), [exit_panel("Show")]),
         text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
+        with_component(dialog("ExitPanel", "Leave the road for now?", [
+            button("YesButton", "YES", (-120, -90), (200, 70), [bind("Menu", "MenuQuit", "Quit")], ACCENT),
+            button("NoButton", "NO", (120, -90), (200, 70), [exit_panel("Hide")])]), comp("PanelSwitch")),
+        mg.options_panel(),
+        mg.help_panel(),
+        mg.credits_panel(),
     ], backdrop=0.0)
-    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), menu_keys("Canvas/PlayButton", [])])
+    menu = Obj("Menu", [comp("SceneButton"), comp("ChainSwitch"), comp("MenuQuit"),
+                        menu_keys("Canvas/PlayButton",
+                                  ["Canvas/ExitPanel", "Canvas/OptionsPanel", "Canvas/HelpPanel", "Canvas/CreditsPanel"],
+                                  backs={"Canvas/ExitPanel": "Canvas/ExitPanel/Box/NoButton",
+                                         "Canvas/OptionsPanel": mg.OPTIONS_BACK, "Canvas/HelpPanel": mg.HELP_BACK,
+                                         "Canvas/CreditsPanel": mg.CREDITS_BACK}),
+                        comp("DemoIdle")])
     showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
@@ -176,7 +198,10 @@ def bike_selection():
             choiceText=ref("Canvas/Subtitle", "Text"))),
         back_key("ModeSelection"),
         menu_keys("Canvas/BikePanel/Cards/_0/Card", ["Canvas/BuyDialogBox", "Canvas/SuccessfullyPurchasePanel",
-                                                "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"]),
+                                                "Canvas/NotEnoughCash", "Canvas/GoalDialogBox"],
+                  backs={"Canvas/BuyDialogBox": "Canvas/BuyDialogBox/Box/NoButton",
+                         "Canvas/SuccessfullyPurchasePanel": "Canvas/SuccessfullyPurchasePanel/Box/OkButton",
+                         "Canvas/NotEnoughCash": "Canvas/NotEnoughCash/Box/OkButton"}),
     ])
     models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
     showroom = Obj("Showroom", [comp("ModelBikesRotation")], [
@@ -211,18 +236,32 @@ def small_button(name, label, pos, size, bindings, color=BUTTON, anchor=(0.5, 0.
     return button(name, label, pos, size, bindings, color, 24, anchor=anchor, active=active, interactable=interactable)
 
 
+# Keys that click the level's HUD buttons as a finger would: the pause as on the money chain's
+# levels, and one key for the two control-mode buttons (only the one that can act takes it, so the
+# key switches between buttons and tilt).
+PAUSE_KEYS = ["p", "joystick button 7"]
+MODE_KEYS = ["t"]
+
+
+def with_keys(obj, keys):
+    obj.add_component(comp("ButtonShortcut", keys=keys, clickOnRelease=True))
+    return obj
+
+
 def hud(free):
     kids = []
     if not free:
         kids += [
             image("TimerBox", (0, -20), (180, 64), PANEL, anchor=(0.5, 1), pivot=(0.5, 1), children=[
                 text("Timer", "3:00", (0, 0), (170, 56), 36, WHITE, bold=True)]),
-            small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)),
+            with_keys(small_button("PauseButton", "II", (-30, -110), (80, 70), [dlg(3)], anchor=(1, 1)), PAUSE_KEYS),
             small_button("GoalsButton", "GOAL", (-120, -110), (90, 70), [dlg(5)], anchor=(1, 1)),
-            small_button("TiltButton", "TILT", (30, -110), (110, 60),
-                         [bind("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
-            small_button("ButtonsButton", "BUTTONS", (150, -110), (130, 60),
-                         [bind("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1), interactable=False),
+            with_keys(small_button("TiltButton", "TILT", (30, -110), (110, 60),
+                                   [bind("GameManager", "DiaLogBoxesController", "tiltControler")], anchor=(0, 1)),
+                      MODE_KEYS),
+            with_keys(small_button("ButtonsButton", "BUTTONS", (150, -110), (130, 60),
+                                   [bind("GameManager", "DiaLogBoxesController", "buttonControler")], anchor=(0, 1),
+                                   interactable=False), MODE_KEYS),
         ]
         for b in range(BIKES):
             gp = lambda choice, b=b: bind("Bikes/Bike%d" % b, "GamePlay", "OnPress", choice)
@@ -242,9 +281,12 @@ def hud(free):
                 text("_2ndGoalImage3", "3 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
                 button("OkButton", "RIDE", (0, -90), (220, 70), [dlg(6)], GREEN)], active=True),
             dialog("PauseDialogBox", "Paused: the clock keeps running", [
-                button("ResumeButton", "RESUME", (-200, -90), (180, 70), [dlg(4)], GREEN),
-                button("RetryButton", "RETRY", (0, -90), (180, 70), [dlg(7)]),
-                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)])]),
+                button("ResumeButton", "RESUME", (-210, -130), (180, 70), [dlg(4)], GREEN),
+                button("RetryButton", "RETRY", (0, -130), (180, 70), [dlg(7)]),
+                button("MenuButton", "MENU", (210, -130), (180, 70), [dlg(1)]),
+                button("OptionsButton", "OPTIONS", (-120, -40), (200, 56), [mg.open_options()], BUTTON, 24),
+                button("HelpButton", "HELP", (120, -40), (200, 56), [mg.open_help()], BUTTON, 24)],
+                   size=(660, 400)),
             dialog("LevelFailed", "Time is up!", [
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
@@ -258,15 +300,35 @@ def hud(free):
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
         ]
+        kids.append(mg.options_panel())
+        kids.append(mg.help_panel())
+        # The first ride's hint, above the dashboard (RideHint shows it).
+        kids.append(image("RideHint", (0, 230), (1000, 56), [0.05, 0.06, 0.09, 0.85], anchor=(0.5, 0), active=False,
+                          children=[text("Text", "", (0, 0), (980, 50), 24, WHITE)]))
         # Last, so the countdown shows over the goals the level opens with.
         kids.append(Obj("CounterPanel", [rect(stretch=True)], [
             text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
+        kids.append(mg.focus_ring())
     else:
         kids += [small_button("MenuButton", "MENU", (30, -30), (120, 60),
                               [bind("GameManager", "SceneButton", "LoadDirect", "ModeSelection")], anchor=(0, 1)),
                  text("FreeRide", "FREE RIDE", (0, -30), (400, 50), 30, GOLD, anchor=(0.5, 1), bold=True)]
     # Above the dashboard's canvas, so the dialogs cover its controls.
     return Obj("Canvas", [comp("Canvas", sortingOrder=2), rect(stretch=True)], kids)
+
+
+# The level's dialogs by keyboard and gamepad (lowest first), each with the button Escape or B
+# presses while it is open; the outcome dialogs and the pump leave Escape to the back key.
+DIALOG_KEYS = [("Canvas/PumpControls%d" % b, None) for b in range(BIKES)] + [
+    ("Canvas/GoalsDialogBox", "Canvas/GoalsDialogBox/Box/OkButton"),
+    ("Canvas/PauseDialogBox", "Canvas/PauseDialogBox/Box/ResumeButton"),
+    ("Canvas/LevelFailed", None), ("Canvas/OnCompleteDialogBox", None), ("Canvas/LevelFailedDialogBox", None),
+    ("Canvas/OptionsPanel", mg.OPTIONS_BACK), ("Canvas/HelpPanel", mg.HELP_BACK)]
+
+
+def dialog_keys():
+    return menu_keys(None, [m for m, _ in DIALOG_KEYS], backs={m: b for m, b in DIALOG_KEYS if b},
+                     panels_only=True)
 
 
 def game_play_fields(b):
@@ -414,6 +476,9 @@ def level_scene(free):
                          buttonControls=ref("Canvas/ButtonsButton", "Button")),
                     comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
                     comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection"),
+                    dialog_keys(),
+                    comp("RideHint", hint=ref("Canvas/RideHint"), hintText=ref("Canvas/RideHint/Text", "Text"),
+                         panels=ref("GameManager", "MenuKeys"), levelKey="LevelNo", firstLevel=1),
                     # The race's manager keeps no route: the rescue follows its numbered check points.
                     comp("RoadRescue", checkPoints=[ref("Race/%d" % n) for n in range(1, 5)])]
     objects += [

@@ -240,6 +240,11 @@ void GamePlayController::releaseBike() {
     body::release(at(bikeSwitch->Bikes, bikeSwitch->currentBike));
 }
 
+bool GamePlayController::isPaused() const {
+    const GameObject* panel = gamePausePanel.get();
+    return IsInvoking("Off_LoadingScreen") || (panel != nullptr && panel->activeInHierarchy());
+}
+
 void GamePlayController::Off_LoadingScreen() {
     show(LoadingScreen, false);
     show(gamePausePanel, true);
@@ -249,6 +254,10 @@ void GamePlayController::Off_LoadingScreen() {
 void GamePlayController::gamePlayControl(int choice) {
     switch (static_cast<PanelChoice>(choice)) {
     case PanelChoice::Pause:
+        // Paused already, or the pause on its way: nothing more to ask for. A second pause used to
+        // show a second ad and schedule a second loading screen in game time slowed a hundred
+        // times, which then brought the pause panel back after RESUME.
+        if (isPaused()) break;
         show(LoadingScreen, true);
         timer = false;
         Invoke(
@@ -256,6 +265,11 @@ void GamePlayController::gamePlayControl(int choice) {
         AdInitializer::ShowGamePausedAdd();
         break;
     case PanelChoice::Resume:
+        // A resume before the pause panel came calls the pause off: it must not come later.
+        if (IsInvoking("Off_LoadingScreen")) {
+            CancelInvoke("Off_LoadingScreen");
+            show(LoadingScreen, false);
+        }
         timer = true;
         show(gamePausePanel, false);
         Time::setTimeScale(1);

@@ -128,6 +128,8 @@ public:
     void Startt();
     void LateCalling();
     void Off_LoadingScreen();
+    // The pause panel is up, or the loading screen before it.
+    [[nodiscard]] bool isPaused() const;
 
     // The timer's two texts for a number of remaining seconds: minutes, then seconds within the minute.
     struct TimerTexts {

@@ -43,6 +43,7 @@ struct LibraryState {
     Binding binding = Binding::None;
     bool waveOpen = false;
     std::filesystem::path waveStaging; // where the wave backend writes, fixed for the process
+    int waveChannels = 0;              // the wave backend's channels, fixed for the process
 };
 LibraryState& library() {
     static LibraryState s;
@@ -364,11 +365,17 @@ std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
     return openNull();
 }
 
-std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::path& path) {
+std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::path& path, int channels) {
     LibraryState& lib = library();
     std::unique_lock lock(lib.mutex);
     if (lib.waveOpen) {
         log::error("audio: a wave-file output is already open");
+        return nullptr;
+    }
+    channels = channels == 2 ? 2 : 1;
+    if (lib.binding == Binding::Wave && lib.waveChannels != channels) {
+        log::error("audio: the wave-file writer of this process writes " + std::to_string(lib.waveChannels) +
+                   " channel(s), not " + std::to_string(channels));
         return nullptr;
     }
     if (lib.binding == Binding::System) {
@@ -389,7 +396,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
         lib.waveStaging = dir / "output.wav";
         {
             std::ofstream f(conf, std::ios::trunc);
-            f << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+            f << "[general]\ndrivers = wave\nchannels = " << (channels == 2 ? "stereo" : "mono")
+              << "\nsample-type = int16\nfrequency = 44100\n"
               << "[wave]\nfile = " << lib.waveStaging.string() << "\n";
             if (!f) {
                 log::error("audio: cannot write " + conf.string());
@@ -397,6 +405,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
             }
         }
         lib.binding = Binding::Wave;
+        lib.waveChannels = channels;
         {
             ScopedEnv drivers("ALSOFT_DRIVERS", "wave");
             ScopedEnv config("ALSOFT_CONF", conf.string());
@@ -457,6 +466,42 @@ VoiceId AudioDevice::play(const SoundData& clip, float gain, float pitch, bool l
     }
     alSourcePlay(s);
     return id;
+}
+
+namespace {
+// OpenAL's axes are right-handed (-z ahead of a listener looking along its default): the game's
+// forward is OpenAL's -z, so that +x stays on the right.
+void alVector(ALuint source, ALenum what, const Vec3& v) {
+    alSource3f(source, what, v.x, v.y, -v.z);
+}
+} // namespace
+
+void AudioDevice::setListener(const Vec3& position, const Vec3& forward, const Vec3& up) {
+    impl_->makeCurrent();
+    alListener3f(AL_POSITION, position.x, position.y, -position.z);
+    const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void AudioDevice::place(VoiceId voice, const Vec3& position, float minDistance, float maxDistance) {
+    if (const Voice* v = impl_->find(voice)) {
+        impl_->makeCurrent();
+        const float nearest = std::max(minDistance, 0.01f);
+        alSourcei(v->source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alVector(v->source, AL_POSITION, position);
+        alSourcef(v->source, AL_REFERENCE_DISTANCE, nearest);
+        alSourcef(v->source, AL_MAX_DISTANCE, std::max(maxDistance, nearest));
+        alSourcef(v->source, AL_ROLLOFF_FACTOR, 1.0f);
+    }
+}
+
+void AudioDevice::centre(VoiceId voice) {
+    if (const Voice* v = impl_->find(voice)) {
+        impl_->makeCurrent();
+        alSourcei(v->source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(v->source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(v->source, AL_ROLLOFF_FACTOR, 0.0f);
+    }
 }
 
 void AudioDevice::stop(VoiceId voice) {

@@ -6,6 +6,7 @@
 // A voice is one playing instance of a clip. Ids are never reused, so a stale id is harmless:
 // every call on a finished or unknown voice does nothing (or answers "not playing").
 #include "platform/audio/sound_data.hpp"
+#include "platform/core/math.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -38,9 +39,12 @@ public:
     [[nodiscard]] static std::unique_ptr<AudioDevice> openDefault();
     // Mixes without playing; time advances in update().
     [[nodiscard]] static std::unique_ptr<AudioDevice> openNull();
-    // Writes everything heard, mono 16-bit 44.1 kHz, into `path`, which is complete once the
-    // device is destroyed. One wave-file device at a time per process; nullptr on failure.
-    [[nodiscard]] static std::unique_ptr<AudioDevice> openWaveFile(const std::filesystem::path& path);
+    // Writes everything heard, 16-bit 44.1 kHz, into `path`, which is complete once the device is
+    // destroyed: mono, or stereo with `channels` 2 (to hear where sounds are placed). One
+    // wave-file device at a time per process, and the channels of the first one hold for the
+    // whole process; nullptr on failure.
+    [[nodiscard]] static std::unique_ptr<AudioDevice> openWaveFile(const std::filesystem::path& path,
+                                                                   int channels = 1);
 
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -63,6 +67,14 @@ public:
     [[nodiscard]] bool isPlaying(VoiceId voice) const;
     // Overall volume of everything this device plays (the listener's volume).
     void setMasterGain(float gain);
+
+    // Where sounds are heard from, in the game's axes (left-handed: +x right, +y up, +z forward).
+    // A voice starts centred on the listener, as plain playback; placed, it is heard from its
+    // position, fainter with distance (full up to `minDistance`, then falling as minDistance /
+    // distance, no fainter than at `maxDistance`). Only mono clips can be placed.
+    void setListener(const Vec3& position, const Vec3& forward, const Vec3& up);
+    void place(VoiceId voice, const Vec3& position, float minDistance, float maxDistance);
+    void centre(VoiceId voice);
 
     // Once per frame: reclaims finished voices (and, for the null output, advances its clock).
     void update();

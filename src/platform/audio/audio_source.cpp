@@ -26,6 +26,8 @@ std::string clipName(const Ref<AudioClip>& c) {
 } // namespace
 
 float AudioListener::volume = 1.0f;
+float AudioListener::musicVolume = 1.0f;
+float AudioListener::effectsVolume = 1.0f;
 
 AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
@@ -165,7 +167,8 @@ float AudioSource::time() const {
 
 float AudioSource::gainOf(const Voice& v) const {
     if (mute) return 0.0f;
-    return audio::clampGain(audio::clampGain(volume) * v.volumeScale);
+    const float mix = group == AudioGroup::Music ? AudioListener::musicVolume : AudioListener::effectsVolume;
+    return audio::clampGain(audio::clampGain(volume) * v.volumeScale * audio::clampGain(mix));
 }
 
 void AudioSource::advanceVoices(double t) {
@@ -269,11 +272,15 @@ void clear() {
 namespace {
 const Registrar<AudioSource> regSource("AudioSource", [](TypeBuilder<AudioSource>& t) {
     t.field("clip", &AudioSource::clip);
+    t.field("group", &AudioSource::group, {"Effects", "Music"});
     t.field("playOnAwake", &AudioSource::playOnAwake);
     t.field("loop", &AudioSource::loop);
     t.field("mute", &AudioSource::mute);
     t.field("volume", &AudioSource::volume);
     t.field("pitch", &AudioSource::pitch);
+    t.field("spatialBlend", &AudioSource::spatialBlend);
+    t.field("minDistance", &AudioSource::minDistance);
+    t.field("maxDistance", &AudioSource::maxDistance);
     t.method("Play", &AudioSource::Play);
     t.method("Stop", &AudioSource::Stop);
     t.method("Pause", &AudioSource::Pause);
@@ -282,11 +289,15 @@ const Registrar<AudioSource> regSource("AudioSource", [](TypeBuilder<AudioSource
 
 const Registrar<AudioListener> regListener("AudioListener", [](TypeBuilder<AudioListener>& t) {
     t.staticField("volume", &AudioListener::volume);
+    t.staticField("musicVolume", &AudioListener::musicVolume);
+    t.staticField("effectsVolume", &AudioListener::effectsVolume);
 });
 
 const bool resets = [] {
     World::addStaticReset([] {
         AudioListener::volume = 1.0f;
+        AudioListener::musicVolume = 1.0f;
+        AudioListener::effectsVolume = 1.0f;
         audiolog::clear();
     });
     return true;

@@ -17,6 +17,10 @@
 
 namespace rl {
 
+// Which of the player's volumes a source follows: the music (the sound controllers' loop source)
+// or the effects (everything else).
+enum class AudioGroup : std::uint8_t { Effects, Music };
+
 class AudioSource : public Component {
 public:
     AudioSource();
@@ -24,11 +28,19 @@ public:
 
     // Designer fields.
     Ref<AudioClip> clip;
+    AudioGroup group = AudioGroup::Effects;
     bool playOnAwake = true;
     bool loop = false;
     bool mute = false;
     float volume = 1; // clamped to 0..1
     float pitch = 1;  // kept within -3..3; the output plays it at no less than a crawl (> 0)
+    // 0: heard centred, wherever the source is (music, the rider's own bike); 1 (from 0.5 on):
+    // heard from where its object is, fainter with distance: full up to minDistance metres, then
+    // minDistance / distance, no fainter than at maxDistance.
+    float spatialBlend = 0;
+    float minDistance = 1;
+    float maxDistance = 500;
+    [[nodiscard]] bool placed() const { return spatialBlend >= 0.5f; }
 
     void Play();
     void Stop();
@@ -66,7 +78,8 @@ public:
     [[nodiscard]] const Voice& mainVoice() const { return main_; }
     [[nodiscard]] const std::vector<Voice>& oneShots() const { return oneShots_; }
     void advanceVoices(double now); // ends voices whose clip has run out (not looping)
-    // What the output hears of a voice: volume (times the one-shot's scale), 0 when muted.
+    // What the output hears of a voice: volume (times the one-shot's scale, times the group's
+    // volume), 0 when muted.
     [[nodiscard]] float gainOf(const Voice& v) const;
 
 private:
@@ -85,7 +98,9 @@ private:
 
 class AudioListener : public Component {
 public:
-    static float volume; // master volume, 0..1
+    static float volume;        // master volume, 0..1
+    static float musicVolume;   // the music group's volume, 0..1
+    static float effectsVolume; // the effects group's volume, 0..1
 };
 
 // The record of starts and stops, for "expect played" and friends.

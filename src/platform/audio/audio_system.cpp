@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/audio/audio_device.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 
 namespace rl::audio {
@@ -28,9 +29,14 @@ struct AudioSystem::Backend {
         auto [it, fresh] = voices.try_emplace(v.id);
         Mapped& m = it->second;
         m.seenFrame = frame;
+        // A placed source is heard from where its object is now.
+        if (s.placed() && m.voice != kNoVoice)
+            device->place(m.voice, s.transform().position(), s.minDistance, s.maxDistance);
         if (fresh) {
             // A voice the output cannot take (no voice left) stays silent rather than retrying.
             if (v.clip) m.voice = device->play(v.clip->data(), gain, pitch, loop);
+            if (s.placed() && m.voice != kNoVoice)
+                device->place(m.voice, s.transform().position(), s.minDistance, s.maxDistance);
             if (v.paused) device->setPaused(m.voice, true);
             m.gain = gain;
             m.pitch = pitch;
@@ -45,8 +51,15 @@ struct AudioSystem::Backend {
         if (v.paused != m.paused) device->setPaused(m.voice, m.paused = v.paused);
     }
 
-    void sync(const std::vector<Ref<AudioSource>>& sources) {
+    void sync(World& world, const std::vector<Ref<AudioSource>>& sources) {
         ++frame;
+        // The ears: the active listener (on the camera), else the world's origin looking ahead.
+        if (const AudioListener* l = world.FindObjectOfType<AudioListener>()) {
+            const Transform& t = l->transform();
+            device->setListener(t.position(), t.forward(), t.up());
+        } else {
+            device->setListener(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
+        }
         for (const Ref<AudioSource>& r : sources) {
             const AudioSource* s = r.get();
             if (!s) continue;
@@ -94,8 +107,8 @@ void AudioSystem::frameStart(World& world) {
         r->advanceVoices(now);
 }
 
-void AudioSystem::afterUpdate(World&) {
-    if (backend_->device) backend_->sync(sources_);
+void AudioSystem::afterUpdate(World& world) {
+    if (backend_->device) backend_->sync(world, sources_);
 }
 
 void AudioSystem::attachDevice(std::unique_ptr<AudioDevice> device) {

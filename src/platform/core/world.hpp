@@ -144,6 +144,8 @@ public:
     // Services.
     PrefStore& prefs() { return *prefs_; }
     void setPrefs(std::shared_ptr<PrefStore> p);
+    // The store itself, to put it back after running on another for a while (the demo).
+    [[nodiscard]] const std::shared_ptr<PrefStore>& sharedPrefs() const { return prefs_; }
     InputState& input() { return *input_; }
     void setPhysics(IFixedStepSystem* p) { physics_ = p; }
     [[nodiscard]] IFixedStepSystem* physics() const { return physics_; }

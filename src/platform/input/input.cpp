@@ -10,8 +10,10 @@ namespace {
 std::string key(std::string_view n) {
     return std::string(n);
 }
-template <class Set> bool has(const Set& s, std::string_view n) {
-    return !s.empty() && s.find(n) != s.end();
+// "f1".."f12": the window's own keys (overlay, designer view, full screen, screenshot).
+bool functionKey(std::string_view n) {
+    return n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && n[1] >= '1' && n[1] <= '9' &&
+           (n.size() == 2 || (n[2] >= '0' && n[2] <= '9'));
 }
 } // namespace
 
@@ -28,9 +30,14 @@ bool InputState::GetKeyUp(std::string_view n) const {
 float InputState::GetAxis(std::string_view n) const {
     if (!axes_.empty())
         if (auto it = axes_.find(n); it != axes_.end()) return it->second;
-    auto k = [&](std::string_view a) { return has(held_, a) ? 1.0f : 0.0f; };
-    if (n == "Horizontal") return std::clamp(k("right") + k("d") - k("left") - k("a"), -1.0f, 1.0f);
-    if (n == "Vertical") return std::clamp(k("up") + k("w") - k("down") - k("s"), -1.0f, 1.0f);
+    // One for an action when any of its keys is held.
+    auto k = [&](RideAction a) {
+        for (const std::string& key : bindings_.slots(a))
+            if (!key.empty() && has(held_, key)) return 1.0f;
+        return 0.0f;
+    };
+    if (n == "Horizontal") return k(RideAction::SteerRight) - k(RideAction::SteerLeft);
+    if (n == "Vertical") return k(RideAction::Accelerate) - k(RideAction::Brake);
     return 0.0f;
 }
 
@@ -66,15 +73,51 @@ bool InputState::GetMouseButtonUp(int b) const {
 
 void InputState::setKey(std::string_view n, bool down) {
     std::string k = key(n);
+    // A taken key stays out of the game until it is really let go; the producers repeat "down"
+    // (a stick held past half way), which must not bring it back.
+    if (!taken_.empty() && taken_.count(k) > 0) {
+        if (!down) taken_.erase(k);
+        return;
+    }
     bool was = held_.count(k) > 0;
     if (down && !was) {
         held_.insert(k);
         down_.insert(k);
+        anyDown_ = anyDown_ || !functionKey(k);
     } else if (!down && was) {
         held_.erase(k);
         up_.insert(k);
     }
 }
+void InputState::takeKey(std::string_view n) {
+    const std::string k = key(n);
+    down_.erase(k);
+    up_.erase(k); // a tap between two frames: both edges go
+    if (held_.erase(k) > 0) taken_.insert(k);
+}
+
+bool InputState::pointerDown() const {
+    for (bool d : mouseDown_)
+        if (d) return true;
+    for (const Touch& t : touches_)
+        if (t.phase == TouchPhase::Began) return true;
+    return false;
+}
+
+void InputState::swallow() {
+    for (const std::string& k : held_)
+        taken_.insert(k);
+    held_.clear();
+    down_.clear();
+    up_.clear();
+    buttonsHeld_.clear();
+    buttonsDown_.clear();
+    buttonsUp_.clear();
+    for (int b = 0; b < 3; ++b)
+        mouseHeld_[b] = mouseDown_[b] = mouseUp_[b] = false;
+    touches_.clear();
+}
+
 void InputState::setAxis(std::string_view n, float v) {
     axes_[key(n)] = std::clamp(v, -1.0f, 1.0f);
 }
@@ -87,6 +130,7 @@ void InputState::setButton(std::string_view n, bool down) {
     if (down && !was) {
         buttonsHeld_.insert(k);
         buttonsDown_.insert(k);
+        anyDown_ = true;
     } else if (!down && was) {
         buttonsHeld_.erase(k);
         buttonsUp_.insert(k);
@@ -120,6 +164,7 @@ void InputState::touchEnd(bool canceled) {
 }
 
 void InputState::endFrame() {
+    anyDown_ = false;
     if (!down_.empty()) down_.clear();
     if (!up_.empty()) up_.clear();
     if (!buttonsDown_.empty()) buttonsDown_.clear();
@@ -139,6 +184,7 @@ void InputState::endFrame() {
 }
 
 void InputState::releaseAll() {
+    taken_.clear();
     for (const std::string& k : std::vector<std::string>(held_.begin(), held_.end()))
         setKey(k, false);
     for (const std::string& k : std::vector<std::string>(buttonsHeld_.begin(), buttonsHeld_.end()))

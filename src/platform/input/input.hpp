@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/input/bindings.hpp"
 
 namespace rl {
 
@@ -56,9 +57,28 @@ public:
     void touchMove(Vec2 p);
     void touchEnd(bool canceled = false);
     void setAcceleration(Vec3 a) { accel_ = a; }
+    // The UI took a key (an open panel answered it): for the rest of the frame, and until the key
+    // is let go, the game sees it up, so one press never acts twice (Escape closing a panel does
+    // not also leave the screen; Space pressing a panel's button does not also brake).
+    void takeKey(std::string_view name);
+    [[nodiscard]] bool isTaken(std::string_view name) const { return has(taken_, name); }
+    // The keys that went down this frame (and were not taken), in no particular order.
+    [[nodiscard]] std::vector<std::string> keysDown() const { return {down_.begin(), down_.end()}; }
+    // A key or a named button went down this frame, even one the UI took. The function keys are
+    // the window's (overlay, designer view, full screen, screenshot) and do not count.
+    [[nodiscard]] bool anyKeyDown() const { return anyDown_; }
+    // The pointer was used this frame: a mouse button went down, or a touch began.
+    [[nodiscard]] bool pointerDown() const;
+    // This frame's input was spent on something above the game (leaving the demo): every held
+    // key is taken (see takeKey), the mouse buttons and the touch are let go without edges.
+    void swallow();
     void setScreenSize(Vec2 s) { screen_ = s; }
-    // Keyboard-derived axes: "Horizontal" from left/right and a/d, "Vertical" from up/down and
-    // w/s, unless an axis value was set directly.
+    // The riding actions' keys as the player bound them (see bindings.hpp).
+    [[nodiscard]] InputBindings& bindings() { return bindings_; }
+    [[nodiscard]] const InputBindings& bindings() const { return bindings_; }
+    // Keyboard-derived axes: "Horizontal" from the steering keys (left/right and a/d unless
+    // rebound), "Vertical" from the throttle and brake keys (up/down and w/s), unless an axis
+    // value was set directly.
     void endFrame();
     void releaseAll();
 
@@ -70,7 +90,10 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
-    NameSet held_, down_, up_;
+    template <class Set> static bool has(const Set& s, std::string_view n) {
+        return !s.empty() && s.find(n) != s.end();
+    }
+    NameSet held_, down_, up_, taken_;
     NameSet buttonsHeld_, buttonsDown_, buttonsUp_;
     std::unordered_map<std::string, float, NameHash, std::equal_to<>> axes_;
     bool mouseHeld_[3] = {false, false, false};
@@ -81,6 +104,8 @@ private:
     Vec3 accel_{0, 0, -1};
     std::vector<Touch> touches_;
     Vec2 lastTouchPos_{0, 0};
+    bool anyDown_ = false;
+    InputBindings bindings_;
 };
 
 namespace Input {

@@ -131,6 +131,7 @@ void SdlInput::handle(const void* ev) {
         if (name.empty()) break;
         if (down && e.key.keysym.sym == SDLK_F11) fullscreenToggled = true;
         if (down && e.key.keysym.sym == SDLK_F3) overlayToggled = true;
+        if (down && e.key.keysym.sym == SDLK_F12) screenshotAsked = true;
         setSourceKey(Keyboard, name, down);
         break;
     }
@@ -224,8 +225,16 @@ void SdlInput::update(int drawableW, int drawableH, int windowW, int windowH, fl
     else
         state_.clearAxis("Vertical");
 
-    // Tilt: the phone leans towards the steering direction, easing in as a hand would.
-    const float target = 0.5f * state_.GetAxis("Horizontal");
+    // Tilt: the phone leans towards the steering direction, easing in as a hand would. The control
+    // scheme says what leans it: the steering keys (and the stick), the stick alone, or the mouse
+    // across the window (the middle is level, an edge a full lean).
+    float target = 0.5f * state_.GetAxis("Horizontal");
+    if (state_.bindings().scheme == ControlScheme::Gamepad)
+        target = std::abs(sx) > kDeadZone ? 0.5f * sx : 0.0f;
+    if (state_.bindings().scheme == ControlScheme::Mouse && drawableW > 0) {
+        const float across = state_.mousePosition().x / static_cast<float>(drawableW) - 0.5f;
+        target = 0.5f * std::clamp(across * 2.0f, -1.0f, 1.0f);
+    }
     const float step = 3.0f * std::max(dt, 0.0f);
     tiltX_ = std::abs(target - tiltX_) <= step ? target : tiltX_ + (target > tiltX_ ? step : -step);
     state_.setAcceleration(Vec3(tiltX_, 0, -std::sqrt(std::max(0.0f, 1 - tiltX_ * tiltX_))));

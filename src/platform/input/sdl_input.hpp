@@ -2,8 +2,9 @@
 // The window's input source: SDL keyboard, mouse and game controllers written into InputState.
 // Keys are named as SDL names them, lower-cased ("up", "left shift", "page up", "f11"); the mouse
 // is also the first touch; a game controller adds "joystick ..." keys, the "Horizontal" and
-// "Vertical" axes, the "Jump" button and escape (B or Back). The device tilt comes from the
-// "Horizontal" axis (arrow keys, a/d or the left stick), as docs/controls.md explains.
+// "Vertical" axes, the "Jump" button and escape (B or Back). The device tilt follows the control
+// scheme of the options: the "Horizontal" axis (the steering keys or the left stick), the stick
+// alone, or the mouse across the window, as docs/controls.md explains.
 // Only the window runner includes this; SDL stays out of the header.
 #include <map>
 #include <memory>
@@ -38,6 +39,7 @@ public:
     // Window keys the runner acts on (they reach the game too).
     bool fullscreenToggled = false; // F11
     bool overlayToggled = false;    // F3
+    bool screenshotAsked = false;   // F12
     bool quit = false;              // the window was closed
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/ui/screen_notice.hpp"
 
 extern char** environ;
 
@@ -193,12 +194,13 @@ bool Device::openURL(const std::string& url) {
         return false;
     }
     opened_.push_back({++urlSeq_, url});
-    if (world_.headless) {
-        log::info("Opening URL " + url);
+    log::info("Opening URL " + url);
+    if (browserOverride_ == false) {
+        noBrowser(url);
         return true;
     }
+    if (world_.headless) return true;
     reapChildren();
-    log::info("Opening URL " + url);
     // Started directly, never through a shell: the address is one argument and nothing in it is
     // interpreted.
     std::string program = "xdg-open";
@@ -208,17 +210,41 @@ bool Device::openURL(const std::string& url) {
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
         log::warning(std::string("Could not start xdg-open: ") + std::strerror(rc));
+        noBrowser(url);
         return true; // the game asked; the desktop could not answer
     }
-    children_.push_back(static_cast<int>(pid));
+    children_.push_back({static_cast<int>(pid), url});
     return true;
 }
 
-void Device::reapChildren() {
-    std::erase_if(children_, [](int pid) {
+void Device::noBrowser(const std::string& url) {
+    log::warning("No web browser opened " + url);
+    world_.service<ui::ScreenNotice>().show(
+        "No web browser could open the link on this computer.\nIts address: " + url);
+}
+
+void Device::pollOpeners() {
+    if (children_.empty()) return;
+    std::vector<std::string> failed;
+    std::erase_if(children_, [&failed](const Opener& o) {
         int status = 0;
-        const pid_t r = waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
-        return r == static_cast<pid_t>(pid) || (r < 0 && errno == ECHILD);
+        const pid_t r = waitpid(static_cast<pid_t>(o.pid), &status, WNOHANG);
+        if (r == static_cast<pid_t>(o.pid)) {
+            // xdg-open ends in failure when it finds nothing to open the address with.
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(o.url);
+            return true;
+        }
+        return r < 0 && errno == ECHILD;
+    });
+    for (const std::string& url : failed)
+        noBrowser(url);
+}
+
+void Device::reapChildren() {
+    std::erase_if(children_, [](const Opener& o) {
+        int status = 0;
+        const pid_t r = waitpid(static_cast<pid_t>(o.pid), &status, WNOHANG);
+        return r == static_cast<pid_t>(o.pid) || (r < 0 && errno == ECHILD);
     });
 }
 

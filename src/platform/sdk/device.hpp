@@ -7,7 +7,9 @@
 // depend on the machine. Either can be overridden (`device network on|off`).
 // Opening an address: only well-formed http and https addresses (isOpenableUrl); in a
 // window "xdg-open" is started directly with the address as its argument (no shell); headless the
-// address is only logged. Every opened address is recorded for `expect url`.
+// address is only logged. Every opened address is recorded for `expect url`. When no browser can
+// open it (xdg-open missing, or ending in failure, or `device browser off`), the player is told so
+// on screen, with the address (ui::ScreenNotice).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,11 @@ public:
     // ---- addresses
     // True when the address was accepted (and, in a window, handed to the desktop).
     bool openURL(const std::string& url);
+    // Whether a web browser is there to open addresses: unset, the desktop decides (a window) or
+    // every address opens (headless); false, none is (tests).
+    void setBrowserOverride(std::optional<bool> on) { browserOverride_ = on; }
+    // Once a frame in a window: openers that have ended; one that failed tells the player.
+    void pollOpeners();
     // An address this device agrees to open, at most 2048 characters: http:// or https://, then a
     // host of letters, digits, hyphens and dots in labels (or a bracketed IPv6 address), an optional
     // port 1..65535, no user information ("name@"), no backslash, valid UTF-8 throughout with no
@@ -72,6 +79,7 @@ public:
 
 private:
     void reapChildren();
+    void noBrowser(const std::string& url);
 
     World& world_;
     std::optional<bool> networkOverride_;
@@ -80,7 +88,12 @@ private:
     std::vector<OpenedUrl> opened_;
     std::size_t urlMark_ = 0;
     std::uint64_t urlSeq_ = 0;
-    std::vector<int> children_; // started openers not yet reaped
+    struct Opener {
+        int pid;
+        std::string url;
+    };
+    std::vector<Opener> children_; // started openers not yet reaped
+    std::optional<bool> browserOverride_;
     int sleepTimeout_ = kSystemSetting;
 };
 

@@ -10,28 +10,55 @@
 namespace rl {
 
 void ButtonShortcut::poll() {
+    pollPress();
+    pollRelease();
+}
+
+const std::vector<std::string>& ButtonShortcut::liveKeys() {
+    const InputBindings& b = world().input().bindings();
+    // `keys` may be written after waking (tests, automation): its size tells a change cheaply.
+    if (liveFor_ != b.generation() || liveSize_ != keys.size()) {
+        live_ = b.effective(keys);
+        liveFor_ = b.generation();
+        liveSize_ = keys.size();
+    }
+    return live_;
+}
+
+void ButtonShortcut::pollPress() {
     if (!isActiveAndEnabled()) return;
     const InputState& in = world().input();
     bool any = false, wentDown = false;
-    for (const std::string& k : keys) {
+    for (const std::string& k : liveKeys()) {
         any = any || in.GetKey(k);
         wentDown = wentDown || in.GetKeyDown(k);
     }
     // Nothing pressed and nothing to let go: the common case, every frame, for every shortcut.
-    if (!any && !wentDown && !held_) return;
+    if (!(any || wentDown) || held_) return;
     Button* b = GetComponent<Button>();
     if (b == nullptr) return;
-    // A key tapped between two frames (down and up already) still presses, then lets go below.
-    if ((any || wentDown) && !held_) {
-        held_ = true;
-        b->press();
-    }
-    if (!any && held_) {
-        held_ = false;
-        bool wasPressed = b->isPressed();
-        b->release();
-        if (clickOnRelease && wasPressed) b->click();
-    }
+    // A key tapped between two frames (down and up already) still presses; pollRelease lets go.
+    held_ = true;
+    b->press();
+}
+
+void ButtonShortcut::pollRelease() {
+    if (!held_ || !isActiveAndEnabled()) return;
+    const InputState& in = world().input();
+    for (const std::string& k : liveKeys())
+        if (in.GetKey(k)) return;
+    Button* b = GetComponent<Button>();
+    if (b == nullptr) return;
+    held_ = false;
+    bool wasPressed = b->isPressed();
+    b->release();
+    if (clickOnRelease && wasPressed) b->click();
+}
+
+void ButtonShortcut::letGo() {
+    if (!held_) return;
+    held_ = false;
+    if (Button* b = GetComponent<Button>()) b->release();
 }
 
 void ButtonShortcut::Awake() {

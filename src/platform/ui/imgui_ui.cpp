@@ -17,6 +17,7 @@
 #include "platform/render/gl_api.hpp"
 #include "platform/render/gl_shaders.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/ui/screen_notice.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -71,6 +72,14 @@ ImU32 toU32(const Color& c) {
 
 Color operator*(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The look of a button that cannot act, and of what it holds: most of the colour gone towards a
+// darker grey of the same brightness, and half see-through.
+Color disabledLook(const Color& c) {
+    const float grey = (0.3f * c.r + 0.59f * c.g + 0.11f * c.b) * 0.75f;
+    auto mix = [grey](float v) { return v + (grey - v) * 0.8f; };
+    return {mix(c.r), mix(c.g), mix(c.b), c.a * 0.5f};
 }
 
 // Keeps the part of a polygon on the side of u (axis 0) or v (axis 1) below `limit`.
@@ -353,8 +362,9 @@ struct ImGuiUi::Impl {
             convex(n, pts, col);
     }
 
-    void image(const UiNode& n, const Image& img, const Color& tint) {
-        Color c = img.color * tint;
+    // `base` is the image's colour as drawn (its own, or its disabled look).
+    void image(const UiNode& n, const Image& img, const Color& base, const Color& tint) {
+        Color c = base * tint;
         if (c.a <= 0.001f) return;
         ImU32 col = toU32(c);
         const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f);
@@ -386,6 +396,22 @@ struct ImGuiUi::Impl {
                       false);
             shapeFill(n, {{0.55f, 0}, {1, 0.5f}, {0.55f, 1}}, fill, amount, tex, col, false);
             break;
+        case ImageShape::Outline: {
+            // A band a few pixels wide just inside the box, with the corners of a rounded button.
+            const float r = std::min(w, h) * 0.22f;
+            const float px = pixelScale(n);
+            const float thick = std::clamp(std::min(w, h) * 0.1f, 2.0f, 6.0f) * px;
+            std::vector<ImVec2> line;
+            for (const Vec2& p : roundedRect(r / w, r / h, cornerSteps(r * px))) {
+                // Inset by half the band, so the whole band stays inside the box.
+                const Vec2 q{p.x + (0.5f - p.x) * thick / (w * px), p.y + (0.5f - p.y) * thick / (h * px)};
+                line.push_back(screen(n, q));
+            }
+            dl->PushTextureID(kSolid);
+            dl->AddPolyline(line.data(), static_cast<int>(line.size()), col, ImDrawFlags_Closed, thick);
+            dl->PopTextureID();
+            break;
+        }
         case ImageShape::Ring: {
             // An outline of the inscribed ellipse; a radial fill draws an arc from the top.
             const int steps = arcSegments(radiusPx);
@@ -432,14 +458,35 @@ struct ImGuiUi::Impl {
         }
     }
 
+    // A notice: white text on a dark plate, centred a little above the bottom of the screen,
+    // wrapped to most of its width.
+    void notice(std::string_view message, int width, int height) {
+        if (faces.empty()) return;
+        const float px = std::clamp(static_cast<float>(height) / 30.0f, 16.0f, 30.0f);
+        ImFont* font = faceFor(px).regular;
+        const float wrap = static_cast<float>(width) * 0.8f;
+        const char* begin = message.data();
+        const char* end = begin + message.size();
+        const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrap, begin, end);
+        const float pad = px * 0.6f;
+        const ImVec2 at((static_cast<float>(width) - size.x) * 0.5f,
+                        static_cast<float>(height) * 0.82f - size.y);
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        fg->AddRectFilled(ImVec2(at.x - pad, at.y - pad), ImVec2(at.x + size.x + pad, at.y + size.y + pad),
+                          IM_COL32(10, 12, 18, 225), pad);
+        fg->AddRect(ImVec2(at.x - pad, at.y - pad), ImVec2(at.x + size.x + pad, at.y + size.y + pad),
+                    IM_COL32(240, 70, 40, 255), pad, 0, 2.0f);
+        fg->AddText(font, px, at, IM_COL32(255, 255, 255, 255), begin, end, wrap);
+    }
+
     const Face& faceFor(float px) const {
         for (const Face& f : faces)
             if (f.size >= px) return f;
         return faces.back();
     }
 
-    void text(const UiNode& n, const Text& t) {
-        if (t.text.empty() || t.color.a <= 0.001f || faces.empty()) return;
+    void text(const UiNode& n, const Text& t, const Color& color) {
+        if (t.text.empty() || color.a <= 0.001f || faces.empty()) return;
         const Affine2& m = n.toCanvas;
         const float xfScale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
         const float px = static_cast<float>(std::max(1, t.fontSize)) * n.scale * xfScale;
@@ -485,10 +532,10 @@ struct ImGuiUi::Impl {
         float top = centre.y - boxH * 0.5f;
         if (row == 1) top = centre.y - blockH * 0.5f;
         if (row == 2) top = centre.y + boxH * 0.5f - blockH;
-        const ImU32 colour = toU32(t.color);
-        const float lum = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
+        const ImU32 colour = toU32(color);
+        const float lum = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
         // Light text gets a soft drop shadow, so it reads over bright scenery.
-        const ImU32 shadow = toU32({0, 0, 0, 0.5f * t.color.a});
+        const ImU32 shadow = toU32({0, 0, 0, 0.5f * color.a});
         const float off = std::max(1.0f, px / 22.0f);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string& line = lines[i];
@@ -589,11 +636,23 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     for (const UiNode& n : nodes) {
         const GameObject& go = *n.object;
         const Button* b = go.GetComponent<Button>();
-        const Color tint = (b && b->enabled()) ? b->currentTint() : Color{};
-        if (const Image* img = go.GetComponent<Image>(); img && img->enabled()) d.image(n, *img, tint);
+        Color tint = (b && b->enabled()) ? b->currentTint() : Color{};
+        // A button that cannot act looks it, label and icons included: grey and faded.
+        const Button* owner = b != nullptr ? b : go.GetComponentInParent<Button>();
+        const bool disabled = owner != nullptr && owner->enabled() && !owner->interactable;
+        if (const Image* img = go.GetComponent<Image>(); img && img->enabled()) {
+            if (disabled)
+                d.image(n, *img, disabledLook(img->color), Color{1, 1, 1, 1});
+            else
+                d.image(n, *img, img->color, tint);
+        }
         if (const Slider* s = go.GetComponent<Slider>(); s && s->enabled()) d.slider(n, *s);
-        if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) d.text(n, *t);
+        if (const Text* t = go.GetComponent<Text>(); t && t->enabled())
+            d.text(n, *t, disabled ? disabledLook(t->color) : t->color);
     }
+
+    if (const ScreenNotice* notice = world.findService<ScreenNotice>())
+        if (const std::string_view text = notice->current(); !text.empty()) d.notice(text, width, height);
 
     if (overlay.visible) {
         ImGui::PushFont(d.faces.front().regular);

@@ -2,6 +2,8 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/input/input.hpp"
+#include <algorithm>
+
 #include "platform/ui/button_shortcut.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/widgets.hpp"
@@ -20,6 +22,7 @@ void ensureEvents(World& world) {
 
 void UiEventSystem::frameStart(World& world) {
     pointer(world);
+    keyTakers(world);
     shortcuts(world);
 }
 
@@ -29,6 +32,22 @@ Button* buttonOf(GameObject* target) {
 }
 Toggle* toggleOf(GameObject* target) {
     return target ? target->GetComponentInParent<Toggle>() : nullptr;
+}
+
+Slider* sliderOf(GameObject* target) {
+    Slider* s = target ? target->GetComponentInParent<Slider>() : nullptr;
+    return s != nullptr && s->interactable && s->isActiveAndEnabled() ? s : nullptr;
+}
+
+// A bar under the pointer follows it: the value where the pointer stands along the bar.
+void drag(Slider& s, const std::vector<UiNode>& nodes, Vec2 at) {
+    for (const UiNode& n : nodes) {
+        if (n.object != &s.gameObject() || n.box.z <= 0) continue;
+        const Vec2 q = n.toCanvas.inverse().apply(at / n.scale);
+        const float f = std::clamp((q.x - n.box.x) / n.box.z, 0.0f, 1.0f);
+        s.value = s.minValue + f * (s.maxValue - s.minValue);
+        return;
+    }
 }
 
 void flip(Toggle* t) {
@@ -69,9 +88,12 @@ void UiEventSystem::pointer(World& world) {
                 pressed_ = b;
                 b->press();
             }
+            dragged_ = sliderOf(under);
         }
+        if (Slider* s = dragged_.get(); s != nullptr && touching_) drag(*s, nodes, at);
         if (ended && touching_) {
             touching_ = false;
+            dragged_ = nullptr;
             Button* b = pressed_.get();
             pressed_ = nullptr;
             if (b) {
@@ -85,6 +107,7 @@ void UiEventSystem::pointer(World& world) {
     } else if (touching_) {
         // The pointer vanished without an end (input released everything): let go without a click.
         touching_ = false;
+        dragged_ = nullptr;
         if (Button* b = pressed_.get()) b->release();
         pressed_ = nullptr;
         pressedTarget_ = nullptr;
@@ -103,12 +126,58 @@ void UiEventSystem::addShortcut(ButtonShortcut& s) {
     shortcuts_.emplace_back(&s);
 }
 
+void UiEventSystem::addKeyTaker(Component& component, KeyTaker& taker) {
+    takers_.push_back(Taker{Ref<Component>(&component), &taker});
+}
+
+void UiEventSystem::keyTakers(World& world) {
+    std::erase_if(takers_, [](const Taker& t) { return !t.component; });
+    keyPanel_ = nullptr;
+    // Copied: answering a key may load a scene or wake another taker.
+    const std::vector<Taker> takers = takers_;
+    for (const Taker& t : takers)
+        if (t.component && t.component->isActiveAndEnabled() && t.taker->capturesKeys()) {
+            t.taker->takeKeys(world);
+            keyPanel_ = t.taker->keyPanel();
+            return;
+        }
+    for (const Taker& t : takers) {
+        if (!t.component || !t.component->isActiveAndEnabled()) continue;
+        t.taker->takeKeys(world);
+        if (!keyPanel_) keyPanel_ = t.taker->keyPanel();
+    }
+}
+
+namespace {
+bool inside(const GameObject& go, const GameObject& panel) {
+    for (const Transform* t = &go.transform(); t != nullptr; t = t->parent())
+        if (&t->gameObject() == &panel) return true;
+    return false;
+}
+} // namespace
+
 void UiEventSystem::shortcuts(World& world) {
+    (void)world;
     // Destroyed shortcuts read as null and are dropped; inactive ones wait, as a scene search
     // would have skipped them.
     std::erase_if(shortcuts_, [](const Ref<ButtonShortcut>& s) { return !s; });
-    for (std::size_t i = 0; i < shortcuts_.size(); ++i)
-        if (ButtonShortcut* s = shortcuts_[i].get(); s->gameObject().activeInHierarchy()) s->poll();
+    const GameObject* panel = keyPanel_.get();
+    std::vector<Ref<ButtonShortcut>> live;
+    live.reserve(shortcuts_.size());
+    for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
+        ButtonShortcut* s = shortcuts_[i].get();
+        if (!s->gameObject().activeInHierarchy()) continue;
+        if (panel != nullptr && !inside(s->gameObject(), *panel))
+            s->letGo();
+        else
+            live.emplace_back(s);
+    }
+    // Every press first, then every release (see ButtonShortcut). Handles, not pointers: a button's
+    // events may destroy a shortcut.
+    for (const Ref<ButtonShortcut>& s : live)
+        if (s) s->pollPress();
+    for (const Ref<ButtonShortcut>& s : live)
+        if (s) s->pollRelease();
 }
 
 } // namespace rl::ui

@@ -54,7 +54,8 @@ public:
     bool bold = false;
 };
 
-enum class ImageShape { Rect, RoundedRect, Circle, Triangle, Ring, Needle, Arrow };
+// Outline: the edge of a rounded rectangle, as wide as a tenth of its shorter side (the focus ring).
+enum class ImageShape { Rect, RoundedRect, Circle, Triangle, Ring, Needle, Arrow, Outline };
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {
