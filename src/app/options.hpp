@@ -19,8 +19,9 @@ struct AppOptions {
     std::optional<int> bike; // autoplay: the roster's bike to ride; absent: the stored choice
     bool vsync = true;
     bool fullscreen = false;
-    bool designerView = false; // window: start with the designer view (F4) on
-    std::string videoDriver;   // SDL video driver, e.g. "x11", "wayland", "offscreen"
+    bool designerView = false;       // window: start with the designer view (F4) on
+    std::string videoDriver;         // SDL video driver, e.g. "x11", "wayland", "offscreen"
+    std::string graphics = "medium"; // window: graphics preset, "low", "medium" or "high"
     int width = 1280;
     int height = 720;
 };

@@ -16,6 +16,7 @@
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/render/graphics.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/device.hpp"
 #include "platform/ui/imgui_ui.hpp"
@@ -164,6 +165,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     WindowDrawing drawing;
     std::string error;
+    drawing.renderer.setPreset(
+        render::parseGraphicsPreset(opts.graphics).value_or(render::GraphicsPreset::Medium));
     if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);

@@ -118,6 +118,12 @@ std::unique_ptr<Texture> builtin(std::string_view name) {
             float t = static_cast<float>(y) / static_cast<float>(n - 1);
             return mix(Color{0.85f, 0.9f, 0.97f, 1}, Color{0.25f, 0.5f, 0.9f, 1}, t);
         });
+    if (name == "clouds")
+        // Billows for the sky's cloud layer: coarse noise for their shapes, fine noise for their edges.
+        return generate(n, [](int x, int y) {
+            float v = 0.65f * fractal(x, y, n, 71) + 0.35f * fractal(x * 2, y * 2, n, 73);
+            return Color{v, v, v, 1};
+        });
     if (name == "wood")
         return generate(n, [](int x, int y) {
             float grain = std::sin((static_cast<float>(x) + 6 * fractal(x, y, n, 51)) * 0.35f) * 0.5f + 0.5f;
