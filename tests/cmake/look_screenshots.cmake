@@ -36,3 +36,20 @@ if(XVFB_RUN)
 else()
   message(STATUS "xvfb-run not found: the look screenshot tests are skipped")
 endif()
+
+# The five bikes side by side: each shows its livery where its tank or fairing is (the street bike's
+# red tank, the dirt bike's green tank, the sport bike's blue fairing, the tourer's white fairing).
+if(XVFB_RUN)
+  set(shot ${CMAKE_CURRENT_BINARY_DIR}/screenshots/lineup.png)
+  set(data ${CMAKE_CURRENT_BINARY_DIR}/screenshots/data-lineup)
+  add_test(NAME screenshot/lineup
+    COMMAND sh -c "rm -rf '${shot}' '${data}' && mkdir -p '${data}' && \
+'${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' --scene Lineup --chain test \
+--frames 30 --no-vsync --screenshot '${shot}' --data-dir '${data}' && \
+'$<TARGET_FILE:screenshot_check>' '${shot}' --size 1280 720 \
+--region street_tank 150 340 12 6 red 0 0.7 \
+--region dirt_tank 415 330 12 6 green 0 0.7 \
+--region sport_fairing 655 343 12 8 blue 0 0.7 \
+--region tourer_fairing 1158 338 8 6 '#b3b5bb' 30 0.6")
+  set_tests_properties(screenshot/lineup PROPERTIES TIMEOUT 120)
+endif()

@@ -43,8 +43,23 @@ def look_test():
     ])
 
 
+def lineup():
+    """The five bikes side by side, seen from their right: how the roster reads at a glance."""
+    # Held where they stand: nothing here is ridden.
+    bikes = [sk.Instance("bike_%d" % i, "Bike%d" % i, position=(0, 0, 3.0 * (i - 2)))
+             .override("", "Rigidbody", isKinematic=True) for i in range(5)]
+    return sk.Scene([
+        Obj("Main Camera", [comp("Camera", fieldOfView=40, farClipPlane=300)], tag="MainCamera",
+            position=(12, 2.2, 0), rotation=(6, -90, 0)),
+        Obj("Environment", [comp("Environment", sunDirection=[-0.6, -1, 0.35], fogStart=150, fogEnd=380)]),
+        Obj("Ground", [comp("MeshRenderer", builtin="plane", texture=sk.asset("asphalt"), castShadows=False)],
+            scale=(6, 1, 6)),
+        Obj("Bikes", children=bikes),
+    ])
+
+
 def outputs():
-    return {"content/scenes/test/LookTest.json": look_test()}
+    return {"content/scenes/test/LookTest.json": look_test(), "content/scenes/test/Lineup.json": lineup()}
 
 
 if __name__ == "__main__":
