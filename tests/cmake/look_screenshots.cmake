@@ -20,19 +20,19 @@ if(XVFB_RUN)
   endfunction()
   # The sunny ground in front, the blue crate, and the sky above the horizon (clouds or not).
   set(common
-    --region lit_ground 250 480 100 40 "#cdccc8" 10 0.9
-    --region crate 470 345 30 25 "#3365a5" 20 0.9
+    --region lit_ground 250 480 100 40 "#dad8d1" 10 0.9
+    --region crate 470 345 30 25 "#24448c" 20 0.9
     --region sky 100 10 1080 60 "#bed6ee" 30 0.6)
   redline_look_shot(medium ${common}
-    --region pillar_shadow 615 297 40 8 "#a3a4a3" 14 0.8
-    --region ball_shadow 790 376 20 6 "#a3a4a3" 14 0.8
-    --region no_blob_under_crate 512 352 14 12 "!#a2a29e" 14 0.05)
+    --region pillar_shadow 615 297 40 8 "#898a89" 14 0.8
+    --region ball_shadow 790 376 20 6 "#898a89" 14 0.8
+    --region no_blob_under_crate 512 352 14 12 "!#a8a6a1" 14 0.05)
   redline_look_shot(high ${common}
-    --region pillar_shadow 615 297 40 8 "#a3a4a3" 14 0.8
-    --region ball_shadow 790 376 20 6 "#a3a4a3" 14 0.8)
+    --region pillar_shadow 615 297 40 8 "#898a89" 14 0.8
+    --region ball_shadow 790 376 20 6 "#898a89" 14 0.8)
   redline_look_shot(low ${common}
-    --region no_pillar_shadow 615 297 40 8 "!#a3a4a3" 14 0.05
-    --region blob_under_crate 512 352 14 12 "#a2a29e" 14 0.35)
+    --region no_pillar_shadow 615 297 40 8 "!#898a89" 14 0.05
+    --region blob_under_crate 512 352 14 12 "#a8a6a1" 14 0.35)
 else()
   message(STATUS "xvfb-run not found: the look screenshot tests are skipped")
 endif()
@@ -50,6 +50,6 @@ if(XVFB_RUN)
 --region street_tank 150 340 12 6 red 0 0.7 \
 --region dirt_tank 415 330 12 6 green 0 0.7 \
 --region sport_fairing 655 343 12 8 blue 0 0.7 \
---region tourer_fairing 1158 338 8 6 '#b3b5bb' 30 0.6")
+--region tourer_fairing 1158 338 8 6 '#acb0ba' 30 0.6")
   set_tests_properties(screenshot/lineup PROPERTIES TIMEOUT 120)
 endif()

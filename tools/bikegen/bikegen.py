@@ -168,10 +168,22 @@ def wheel(axle_name, wheel_name, b, z, wy):
 
 
 def flame(name, x, y, z):
-    # The nitro flame: a hot core that leaves fast and blooms out (the controller sets its rate).
-    return Obj(name, [comp("ParticleSystem", emissionRate=0, startLifetime=0.22, startSpeed=6, startSize=0.22,
-                           startColor=[0.45, 0.7, 1.0], gravity=v3(0, 0.8, 0), spreadAngle=7, maxParticles=80)],
+    # The nitro flame: a white-blue core that leaves fast, streaks and goes orange as it dies (the
+    # controller sets its rate).
+    return Obj(name, [comp("ParticleSystem", emissionRate=0, startLifetime=0.22, startSpeed=6, startSize=0.2,
+                           startColor=[0.55, 0.75, 1.0], gravity=v3(0, 0.8, 0), spreadAngle=7, maxParticles=80,
+                           colorOverLifetime=True, endColor=[1.0, 0.45, 0.1, 0.0], endSize=2.2, additive=True,
+                           stretch=0.12)],
                position=v3(x, y, z), rotation=v3(0, 180, 0))
+
+
+def crash_sparks(wy, wb):
+    # Sparks off the bike at every knock it takes: hot, fast, falling, streaking.
+    return Obj("CrashSparks", [comp("ParticleSystem", playOnAwake=False, emissionRate=0, startLifetime=0.45,
+                                    startSpeed=7, startSize=0.06, startColor=[1.0, 0.85, 0.4], gravity=v3(0, -9, 0),
+                                    spreadAngle=70, maxParticles=96, colorOverLifetime=True,
+                                    endColor=[1.0, 0.3, 0.05, 0.0], endSize=0.6, additive=True, stretch=0.6)],
+               position=v3(0, wy * 0.4, wb * 0.5), rotation=v3(-90, 0, 0))
 
 
 def exhaust(b, wy, wb):
@@ -405,6 +417,7 @@ def make_bike(b, index):
     # on both).
     left_x = -tip[0] if b.style in ("street", "police") else tip[0] - 0.05
     body.add(flame("NitroFlameL", left_x, tip[1], tip[2]), flame("NitroFlameR", tip[0], tip[1], tip[2]))
+    body.add(crash_sparks(wy, wb))
     if b.style == "police":
         body.add(police_bar(wy, wb))
 
@@ -426,9 +439,11 @@ def make_bike(b, index):
         sound("Click", "button_click", False, False, 1.0),
     ])
 
+    # The surface's dust or spray behind each wheel (the controller sets its colour per surface): it
+    # billows out to three times its size as it thins.
     dust = Obj("WheelParticleTemplate", [comp("ParticleSystem", emissionRate=40, emissionEnabled=False, startLifetime=0.9,
                                               startSpeed=1.6, startSize=0.45, gravity=v3(0, 0.6, 0), spreadAngle=45,
-                                              maxParticles=120)],
+                                              maxParticles=120, endSize=3.0)],
                active=False, rotation=v3(-60, 180, 0))
 
     views = Obj("CameraViews", children=[
@@ -468,7 +483,8 @@ def make_bike(b, index):
                     "switchGear": sound_ref("Gear"), "btnClickSound": sound_ref("Click")},
         bikeParticles={"brakeParticlePrefab": ref("WheelParticleTemplate"),
                        "shiftParticle1": ref("Body/NitroFlameL", "ParticleSystem"),
-                       "shiftParticle2": ref("Body/NitroFlameR", "ParticleSystem")},
+                       "shiftParticle2": ref("Body/NitroFlameR", "ParticleSystem"),
+                       "crashSparks": ref("Body/CrashSparks", "ParticleSystem")},
         bikeSetting=setting)
 
     comps = [
@@ -477,7 +493,7 @@ def make_bike(b, index):
         # suspension rests on the chassis with the rays still above the ground, never below it.
         comp("BoxCollider", center=v3(0, wy + 0.05, 0.02), size=v3(0.42, 0.6, wb * 0.9)),
         control,
-        comp("SkidMarks", width=0.2 if b.style == "cruiser" else 0.16),
+        comp("SkidMarks", width=0.2 if b.style == "cruiser" else 0.16, color=[0.04, 0.04, 0.04, 0.62]),
         # Where the preset has no shadow map: a patch the length of the bike under it.
         comp("BlobShadow", radius=0.42, length=wb + 0.9, groundOffset=0.0),
     ]

@@ -279,6 +279,8 @@ struct GlRenderer::Impl {
     void drawBillboards(World& world, const FrameView& view, const Environment& env);
     void drawBlobShadows(World& world, const FrameView& view);
     void drawParticles(World& world, const Vec3& camRight, const Vec3& camUp);
+    void addParticle(const ParticleSystem& ps, const ParticleSystem::Particle& p, std::uint32_t n,
+                     const Vec3& camRight, const Vec3& camUp);
     void drawGlows(const FrameView& view, const Vec3& camRight, const Vec3& camUp);
     void finishFrame();
 
@@ -1031,17 +1033,49 @@ void GlRenderer::Impl::drawBlobShadows(World& world, const FrameView& view) {
 }
 
 void GlRenderer::Impl::drawParticles(World& world, const Vec3& camRight, const Vec3& camUp) {
-    for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->enabled()) continue;
-        for (const ParticleSystem::Particle& p : ps->particles()) {
-            Color c = ps->startColor;
-            float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
-            c.a *= std::clamp(1.0f - life, 0.0f, 1.0f);
-            quad(p.position, camRight, camUp, ps->startSize * (1.0f + 0.5f * life), c);
-            stats.particlesDrawn++;
+    // Blended ones (dust, smoke, drops) first, then glowing ones (flames, sparks) added over them.
+    for (const bool glowing : {false, true}) {
+        for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+            if (!ps->enabled() || ps->additive != glowing) continue;
+            std::uint32_t n = 0;
+            for (const ParticleSystem::Particle& p : ps->particles())
+                addParticle(*ps, p, n++, camRight, camUp);
+        }
+        flushSprites(glowing ? SpriteKind::Glow : SpriteKind::Particle);
+    }
+}
+
+// One particle's sprite: its colour and size over its life, a size of its own (so a cloud is not a
+// grid of equal discs), a quick fade in, and stretched along its motion across the view if asked.
+void GlRenderer::Impl::addParticle(const ParticleSystem& ps, const ParticleSystem::Particle& p,
+                                   std::uint32_t n, const Vec3& camRight, const Vec3& camUp) {
+    const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1;
+    Color c = ps.startColor;
+    if (ps.colorOverLifetime) {
+        const Color& e = ps.endColor;
+        c = {c.r + (e.r - c.r) * life, c.g + (e.g - c.g) * life, c.b + (e.b - c.b) * life,
+             c.a + (e.a - c.a) * life};
+    } else {
+        c.a *= 1.0f - life;
+    }
+    c.a *= std::min(1.0f, life * 12.0f + 0.15f);
+    std::uint32_t h = (n + 1) * 2654435761u;
+    h ^= h >> 15;
+    const float own = 0.75f + 0.5f * static_cast<float>(h & 1023u) / 1023.0f;
+    const float size = ps.startSize * (1.0f + (ps.endSize - 1.0f) * life) * own;
+    Vec3 r = camRight * (size * 0.5f), u = camUp * (size * 0.5f);
+    if (ps.stretch > 0) {
+        const Vec3 fwd = glm::cross(camUp, camRight); // along the view axis (which way does not matter)
+        Vec3 across = p.velocity - fwd * glm::dot(p.velocity, fwd);
+        const float speed = glm::length(across);
+        if (speed > 0.05f) {
+            const Vec3 along = across / speed;
+            u = along * (size * 0.5f * (1.0f + ps.stretch * speed));
+            r = glm::normalize(glm::cross(fwd, along)) * (size * 0.35f);
         }
     }
-    flushSprites(SpriteKind::Particle);
+    quadAxes(p.position, r, u, c);
+    stats.particlesDrawn++;
 }
 
 void GlRenderer::Impl::drawGlows(const FrameView& view, const Vec3& camRight, const Vec3& camUp) {

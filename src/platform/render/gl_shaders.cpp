@@ -35,10 +35,12 @@ uniform mat4 uShadowMat;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 #endif
-// A filmic curve: light above one rolls off instead of clipping, and dark scenes keep detail.
+// The tone curve: colours up to 0.6 stay as the content gives them, brighter light rolls off
+// towards white instead of clipping (a sun on a white wall, a lamp on a sign); `exposure` lifts
+// dark themes.
 vec3 tone(vec3 c) {
     c *= uExposure;
-    return clamp(c * (2.51 * c + 0.03) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+    return min(c, vec3(0.6)) + 0.4 * (1.0 - exp(-max(c - 0.6, 0.0) * 2.5));
 }
 // For textured meshes the curve is worked out per vertex for a texel of typical brightness (0.4)
 // and the texel scales the result: exact for such texels, close for the rest, and it keeps the

@@ -124,6 +124,14 @@ public:
     bool emissionEnabled = true; // the emission module's switch
     float duration = 5;          // seconds of emission per play when not looping
     float spreadAngle = 25;      // degrees around the object's forward axis
+    // The look (drawing only): colour over a particle's life (start to end when set, else the start
+    // colour fading out), size at the end of its life as a multiple of its start, glowing (added to
+    // what is behind: flames, sparks), and stretched along its motion (sparks, drops, streaks).
+    bool colorOverLifetime = false;
+    Color endColor{1, 1, 1, 0};
+    float endSize = 1.5f;
+    bool additive = false;
+    float stretch = 0; // extra length per metre a second of speed, as a multiple of the size
 
     void Play();
     void Stop();
