@@ -2,6 +2,7 @@
 // What the command line asked for.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rl::app {
 
@@ -22,6 +23,9 @@ struct AppOptions {
     bool designerView = false;       // window: start with the designer view (F4) on
     std::string videoDriver;         // SDL video driver, e.g. "x11", "wayland", "offscreen"
     std::string graphics = "medium"; // window: graphics preset, "low", "medium" or "high"
+    // Window with --frames: keys held over frame ranges, "KEY@FIRST" or "KEY@FIRST-LAST" (the doc
+    // screenshots open panels and show the key hints with these).
+    std::vector<std::string> presses;
     int width = 1280;
     int height = 720;
 };

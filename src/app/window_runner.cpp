@@ -119,6 +119,37 @@ struct WindowDrawing : IFrameSystem {
     }
 };
 
+// A key held over a range of frames (--press KEY@FIRST[-LAST]).
+struct KeyPress {
+    std::string key;
+    int first = 0, last = 0;
+};
+
+std::vector<KeyPress> parsePresses(const std::vector<std::string>& specs) {
+    std::vector<KeyPress> out;
+    for (const std::string& s : specs) {
+        const std::size_t at = s.rfind('@');
+        if (at == std::string::npos || at == 0) {
+            log::warning("window: --press " + s + ": not KEY@FRAME");
+            continue;
+        }
+        KeyPress p{s.substr(0, at)};
+        const std::string range = s.substr(at + 1);
+        const std::size_t dash = range.find('-');
+        p.first = std::atoi(range.substr(0, dash).c_str());
+        p.last = dash == std::string::npos ? p.first : std::atoi(range.substr(dash + 1).c_str());
+        out.push_back(p);
+    }
+    return out;
+}
+
+void pressKeys(InputState& input, const std::vector<KeyPress>& presses, int frame) {
+    for (const KeyPress& p : presses) {
+        if (frame == p.first) input.setKey(p.key, true);
+        if (frame == p.last + 1) input.setKey(p.key, false);
+    }
+}
+
 bool isKeyDown(const SDL_Event& e, SDL_Keycode key) {
     return e.type == SDL_KEYDOWN && e.key.keysym.sym == key && e.key.repeat == 0;
 }
@@ -192,6 +223,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
+    const std::vector<KeyPress> presses = parsePresses(opts.presses);
     const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -241,6 +273,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         drawing.width = dw;
         drawing.height = dh;
         drawing.dt = static_cast<float>(dt);
+        if (fixedFrames) pressKeys(world.input(), presses, frame);
         world.runFrame(dt);
 
         const bool lastFrame = fixedFrames && frame + 1 >= frameLimit;

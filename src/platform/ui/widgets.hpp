@@ -54,7 +54,22 @@ public:
     bool bold = false;
 };
 
-enum class ImageShape { Rect, RoundedRect, Circle, Triangle, Ring, Needle, Arrow };
+// Spinner: an arc with a fading tail, so its turn shows; Coin, Lock, Speaker and Gear: icons drawn in
+// the image's colour.
+enum class ImageShape {
+    Rect,
+    RoundedRect,
+    Circle,
+    Triangle,
+    Ring,
+    Needle,
+    Arrow,
+    Spinner,
+    Coin,
+    Lock,
+    Speaker,
+    Gear
+};
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {
