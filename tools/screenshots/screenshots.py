@@ -9,7 +9,7 @@ docs/screenshots/ at 640x360 (small files; the game lays its screens out for any
 
 Each picture is a window run of the game under a virtual X display (xvfb-run, software GL) for a
 fixed number of frames, with keys pressed at given frames where a panel has to be opened, so the
-pictures repeat from run to run. Levels a scene set lists but has not built yet are skipped.
+pictures repeat from run to run. Money levels the chain lists but has not built yet are left out.
 """
 import argparse
 import concurrent.futures
@@ -29,6 +29,23 @@ def shot(name, chain, frames, scene=None, level=None, presses=(), graphics="medi
                 graphics=graphics)
 
 
+def built_money_levels():
+    """The money levels that are built: one data file each where the levels are files, else the
+    level generator's descriptions."""
+    folder = os.path.join(ROOT, "content", "levels", "money")
+    if os.path.isdir(folder):
+        return sorted(int(f[6:8]) for f in os.listdir(folder) if f.startswith("level_") and f.endswith(".json"))
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, os.path.join(ROOT, "tools", "level_gen"))
+    try:
+        import level_gen  # noqa: E402
+        return list(range(len(level_gen.LEVELS)))
+    except (ImportError, AttributeError):
+        return list(range(4))
+    finally:
+        sys.path.pop(0)
+
+
 def shots():
     s = []
     # The money chain's screens, in the order a player meets them.
@@ -38,7 +55,7 @@ def shots():
                                 ("money_bike_shop", "BikeSelection", 30), ("money_rider_shop", "RiderSelection", 30),
                                 ("money_daily_reward", "TimeManagerDailyReward", 30), ("money_free_ride", "FreeMode", 240)]:
         s.append(shot(name, "money", frames, scene=scene))
-    for n in range(20):
+    for n in built_money_levels():
         s.append(shot("money_level_%02d" % n, "money", 300, level=n))
     # The riding HUD: its objective card, the pause card, and the key hints while keys ride.
     s.append(shot("hud_objective", "money", 300, level=1))
@@ -99,8 +116,6 @@ def main(argv=None):
         for name, ok, why in pool.map(lambda s: take(a.binary, s, a.out), todo):
             if ok:
                 print("wrote docs/screenshots/%s.png" % name)
-            elif "level" in name and ("--level" in why or "not built" in why or "no level" in why or "level" in why):
-                print("skipped %s: %s" % (name, why))
             else:
                 print("failed %s: %s" % (name, why), file=sys.stderr)
                 failed += 1
