@@ -53,3 +53,19 @@ if(XVFB_RUN)
 --region tourer_fairing 1158 338 8 6 '#acb0ba' 30 0.6")
   set_tests_properties(screenshot/lineup PROPERTIES TIMEOUT 120)
 endif()
+
+# At night (medium preset): the street lamp on the right and the bikes' head lights light pools on
+# the ground, while the ground away from them stays dark.
+if(XVFB_RUN)
+  set(shot ${CMAKE_CURRENT_BINARY_DIR}/screenshots/night.png)
+  set(data ${CMAKE_CURRENT_BINARY_DIR}/screenshots/data-night)
+  add_test(NAME screenshot/night
+    COMMAND sh -c "rm -rf '${shot}' '${data}' && mkdir -p '${data}' && \
+'${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' --scene Night --chain test \
+--frames 30 --no-vsync --screenshot '${shot}' --data-dir '${data}' && \
+'$<TARGET_FILE:screenshot_check>' '${shot}' --size 1280 720 \
+--region lamp_pool 1020 465 90 25 '#565560' 22 0.8 \
+--region dark_ground 150 600 200 60 '#1d2338' 14 0.9 \
+--region lamp_pool_not_dark 1020 465 90 25 '!#1d2338' 14 0.02")
+  set_tests_properties(screenshot/night PROPERTIES TIMEOUT 120)
+endif()

@@ -2,7 +2,7 @@
 """Writes the building blocks the level dresser places (content/templates/props/*.json: buildings,
 lamps, barriers, kerbs, fences, signs, trees, rocks, road markings, water, and effects), the look test
 scene (a lit yard where shadows, blob shadows, sky and fog can be seen and checked by the screenshot
-tests), a showcase of every prop, and a side-on lineup of the five bikes.
+tests), a showcase of every prop, a side-on lineup of the five bikes, and a night scene.
 
 Every prop's origin is on the ground at its foot, its front faces +z, and its size is in metres as
 listed in tools/README.md; scale an instance to vary it.
@@ -289,11 +289,34 @@ def lineup():
     ])
 
 
+NIGHT = dict(timeOfDay="night", sunDirection=[0.3, -1, 0.4], sunColor=[0.25, 0.3, 0.45], ambient=[0.08, 0.1, 0.16],
+             skyTop=[0.02, 0.03, 0.08], skyHorizon=[0.08, 0.1, 0.18], fogColor=[0.05, 0.06, 0.1], fogStart=40,
+             fogEnd=250, cloudCover=0.3, cloudColor=[0.15, 0.17, 0.25], shadowStrength=0.4, exposure=1.4)
+
+
+def night():
+    """Three bikes in a row at night between two street lamps: head lights and lamps light the
+    ground, brake lights glow."""
+    bikes = [sk.Instance("bike_%d" % i, "Bike%d" % i, position=(0, 0, 4.0 * (i - 1)))
+             .override("", "Rigidbody", isKinematic=True) for i in range(3)]
+    return sk.Scene([
+        Obj("Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=300)], tag="MainCamera",
+            position=(0, 3, -14), rotation=(10, 0, 0)),
+        Obj("Environment", [comp("Environment", **NIGHT)]),
+        Obj("Ground", [comp("MeshRenderer", builtin="plane", texture=sk.asset("asphalt"), castShadows=False)],
+            scale=(6, 1, 6)),
+        Obj("Bikes", children=bikes),
+        sk.Instance("props/lamp_post", "LampLeft", position=(-4, 0, 6)),
+        sk.Instance("props/lamp_post", "LampRight", position=(5, 0, -4), rotation=(0, 180, 0)),
+    ])
+
+
 def outputs():
     files = {"content/templates/props/%s.json" % k: v for k, v in PROPS.items()}
     files["content/scenes/test/LookTest.json"] = look_test()
     files["content/scenes/test/Lineup.json"] = lineup()
     files["content/scenes/test/PropsShowcase.json"] = showcase()
+    files["content/scenes/test/Night.json"] = night()
     return files
 
 

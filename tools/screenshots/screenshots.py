@@ -72,6 +72,7 @@ def shots():
     # The look: the five bikes, the props, and the three graphics presets on one level.
     s.append(shot("look_bikes", "test", 30, scene="Lineup"))
     s.append(shot("look_props", "test", 60, scene="PropsShowcase"))
+    s.append(shot("look_night", "test", 30, scene="Night"))
     for g in ("low", "medium", "high"):
         s.append(shot("graphics_%s" % g, "money", 330, level=1, presses=["return@150", "up@200-330"], graphics=g))
     return s

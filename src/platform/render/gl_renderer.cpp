@@ -134,6 +134,7 @@ struct FrameLights {
     int count = 0;                         // point lights the shaders loop over
     float pos[kMaxPointLights * 4] = {};   // xyz, w: range
     float color[kMaxPointLights * 4] = {}; // rgb times intensity
+    float dir[kMaxPointLights * 4] = {};   // spot axis, w: cosine of the half angle (-2: point)
     int areaCount = 0;                     // of those, the ones that light the ground per pixel
     float areaPos[kMaxAreaLights * 4] = {};
     float areaColor[kMaxAreaLights * 4] = {};
@@ -714,16 +715,17 @@ void GlRenderer::Impl::gatherLights(World& world, const Environment& env, const 
         lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
         lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity,
         lc[2] = l->color.b * l->intensity;
+        const Vec3 axis = l->transform().forward();
+        float* ld = &lights.dir[i * 4];
+        ld[0] = axis.x, ld[1] = axis.y, ld[2] = axis.z;
+        // Spots light a cone of about 35 degrees each side of their axis.
+        ld[3] = l->type == LightType::Spot ? 0.82f : -2.0f;
         if (!settings.groundLights || l->range < kAreaLightRange || lights.areaCount >= kMaxAreaLights)
             continue;
         const int a = lights.areaCount++;
         std::copy_n(lp, 4, &lights.areaPos[a * 4]);
         std::copy_n(lc, 4, &lights.areaColor[a * 4]);
-        const Vec3 axis = l->transform().forward();
-        float* ad = &lights.areaDir[a * 4];
-        ad[0] = axis.x, ad[1] = axis.y, ad[2] = axis.z;
-        // Spots light a cone of about 35 degrees each side of their axis.
-        ad[3] = l->type == LightType::Spot ? 0.82f : -2.0f;
+        std::copy_n(ld, 4, &lights.areaDir[a * 4]);
     }
 }
 
@@ -757,6 +759,7 @@ void GlRenderer::Impl::setMeshUniforms(const FrameView& view, const Environment&
                 gl::Uniform1i(mp.loc("uLightCount"), lights.count);
                 gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lights.pos);
                 gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lights.color);
+                gl::Uniform4fv(mp.loc("uLightDir"), kMaxPointLights, lights.dir);
             }
     gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
     gl::BindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);

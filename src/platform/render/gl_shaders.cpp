@@ -28,6 +28,7 @@ uniform vec2 uFog;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
+uniform vec4 uLightDir[8]; // a spot's axis, w: cosine of its half angle (-2 for a point light)
 uniform vec3 uFogColor;
 uniform float uExposure;
 #ifdef SHADOWS
@@ -95,8 +96,10 @@ void main() {
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - w.xyz;
         float len = length(d);
+        vec3 dir = d / max(len, 1e-4);
         float att = clamp(1.0 - len / max(uLightPos[i].w, 0.01), 0.0, 1.0);
-        light += uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
+        float cone = smoothstep(uLightDir[i].w, uLightDir[i].w + 0.12, dot(-dir, uLightDir[i].xyz));
+        light += uLightColor[i].rgb * att * att * cone * max(dot(n, dir), 0.0);
     }
 #endif
     float smoothness = iEmission.w;
