@@ -264,6 +264,13 @@ int run(int argc, char** argv) {
                  "next check point");
     cli.add_option("--video-driver", o.videoDriver,
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
+    cli.add_option("--graphics", o.graphics,
+                   "Window mode: graphics preset: low (no shadow map, smaller 3D view), medium (default) or "
+                   "high; see docs/graphics.md")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
+    cli.add_option("--press", o.presses,
+                   "Window mode with --frames: hold a key over frames, KEY@FIRST or KEY@FIRST-LAST (e.g. "
+                   "p@200, up@100-300); may be given more than once");
     cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(240, 4320));
     cli.add_flag("--check-levels", o.checkLevels,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rl::app {
 
@@ -31,6 +32,10 @@ struct AppOptions {
     int verifyTimes = 1;       // replay it this many times, each compared with the recording
     std::string telemetry;     // per-frame CSV of the ridden bike (a replay, or a headless or scenario run)
     bool record = true;        // record level runs into the data folder's replays/
+    std::string graphics = "medium"; // window: graphics preset, "low", "medium" or "high"
+    // Window with --frames: keys held over frame ranges, "KEY@FIRST" or "KEY@FIRST-LAST" (the doc
+    // screenshots open panels and show the key hints with these).
+    std::vector<std::string> presses;
     int width = 1280;
     int height = 720;
     // The soak mode (app/monkey.hpp): random valid input from this seed for `minutes` of game time.

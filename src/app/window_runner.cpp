@@ -24,6 +24,7 @@
 #include "platform/prefs/prefs.hpp"
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/render/graphics.hpp"
 #include "platform/render/scaled_view.hpp"
 #include "platform/sdk/ad_networks.hpp"
 #include "platform/sdk/ad_overlay.hpp"
@@ -166,6 +167,37 @@ struct WindowDrawing : IFrameSystem {
     }
 };
 
+// A key held over a range of frames (--press KEY@FIRST[-LAST]).
+struct KeyPress {
+    std::string key;
+    int first = 0, last = 0;
+};
+
+std::vector<KeyPress> parsePresses(const std::vector<std::string>& specs) {
+    std::vector<KeyPress> out;
+    for (const std::string& s : specs) {
+        const std::size_t at = s.rfind('@');
+        if (at == std::string::npos || at == 0) {
+            log::warning("window: --press " + s + ": not KEY@FRAME");
+            continue;
+        }
+        KeyPress p{s.substr(0, at)};
+        const std::string range = s.substr(at + 1);
+        const std::size_t dash = range.find('-');
+        p.first = std::atoi(range.substr(0, dash).c_str());
+        p.last = dash == std::string::npos ? p.first : std::atoi(range.substr(dash + 1).c_str());
+        out.push_back(p);
+    }
+    return out;
+}
+
+void pressKeys(InputState& input, const std::vector<KeyPress>& presses, int frame) {
+    for (const KeyPress& p : presses) {
+        if (frame == p.first) input.setKey(p.key, true);
+        if (frame == p.last + 1) input.setKey(p.key, false);
+    }
+}
+
 bool isKeyDown(const SDL_Event& e, SDL_Keycode key) {
     return e.type == SDL_KEYDOWN && e.key.keysym.sym == key && e.key.repeat == 0;
 }
@@ -248,6 +280,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     WindowDrawing drawing;
     std::string error;
+    drawing.renderer.setPreset(
+        render::parseGraphicsPreset(opts.graphics).value_or(render::GraphicsPreset::Medium));
     if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);
@@ -285,6 +319,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
+    const std::vector<KeyPress> presses = parsePresses(opts.presses);
     const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
     // With a frame count, as fast as it goes unless a cap was asked for.
     FramePacer pacer(fixedFrames && !opts.maxFps ? std::optional<int>(0) : opts.maxFps,
@@ -343,6 +378,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         drawing.width = dw;
         drawing.height = dh;
         drawing.dt = static_cast<float>(dt);
+        if (fixedFrames) pressKeys(world.input(), presses, frame);
         world.runFrame(dt);
 
         const bool lastFrame = fixedFrames && frame + 1 >= frameLimit;

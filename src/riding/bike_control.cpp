@@ -427,6 +427,8 @@ void BikeControl::FixedUpdate() {
 
 void BikeControl::OnCollisionEnter(const Collision&) {
     if (bikeSounds.lowCrash) bikeSounds.lowCrash->Play();
+    constexpr int kSparksPerKnock = 24;
+    if (ParticleSystem* sparks = bikeParticles.crashSparks.get()) sparks->Emit(kSparksPerKnock);
 }
 
 // ---------------------------------------------------------------- registration
@@ -468,6 +470,7 @@ static const Registrar<BikeParticles> regParticles("BikeParticles", [](TypeBuild
     t.field("brakeParticlePrefab", &BikeParticles::brakeParticlePrefab);
     t.field("shiftParticle1", &BikeParticles::shiftParticle1);
     t.field("shiftParticle2", &BikeParticles::shiftParticle2);
+    t.field("crashSparks", &BikeParticles::crashSparks);
 });
 
 static const Registrar<HitGround> regHitGround("HitGround", [](TypeBuilder<HitGround>& t) {

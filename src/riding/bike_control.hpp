@@ -69,6 +69,7 @@ struct BikeParticles {
     Ref<GameObject> brakeParticlePrefab; // copied once per wheel on first ground contact; optional
     Ref<ParticleSystem> shiftParticle1;  // nitro flames
     Ref<ParticleSystem> shiftParticle2;
+    Ref<ParticleSystem> crashSparks; // a burst on every knock the bike takes; optional, looks only
 };
 
 // One kind of ground the wheels may roll on, matched by the ground collider's tag.

@@ -298,3 +298,20 @@ TEST_F(BikeEffects, FrameLogsTheTuningAndNitroButtonLogsItsState) {
 }
 
 } // namespace
+
+// Every knock the bike takes throws a burst of sparks from its emitter, if it has one; without one
+// the knock only sounds.
+TEST_F(BikeEffects, KnocksThrowSparksWhereTheBikeHasThem) {
+    Rig r = rider();
+    BikeControl& b = *r.bike;
+    b.OnCollisionEnter(Collision{}); // no emitter: nothing to do
+    GameObject& go = w.CreateGameObject("CrashSparks", &b.transform());
+    ParticleSystem& sparks = go.AddComponent<ParticleSystem>();
+    sparks.emissionRate = 0; // bursts only
+    sparks.maxParticles = 40;
+    b.bikeParticles.crashSparks = Ref<ParticleSystem>(&sparks);
+    b.OnCollisionEnter(Collision{});
+    EXPECT_EQ(sparks.particleCount(), 24);
+    b.OnCollisionEnter(Collision{}); // a second knock adds up to the emitter's cap
+    EXPECT_EQ(sparks.particleCount(), 40);
+}

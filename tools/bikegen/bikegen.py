@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the game's five motorbikes as template files and the riding test track.
 
-    python3 tools/bikegen/bikegen.py           # write content/templates/bike_0.json .. bike_4.json
-                                               # and content/scenes/test/TestTrack.json
+    python3 tools/bikegen/bikegen.py           # write content/templates/bike_0.json .. bike_4.json,
+                                               # rider.json and content/scenes/test/TestTrack.json
     python3 tools/bikegen/bikegen.py --check   # exit 1 naming each file that differs
 
 Every bike shares one layout (names below are what the camera, rider and roster refer to) and
@@ -129,75 +129,193 @@ def sound(name, clip, loop, play_on_awake, volume):
     return Obj(name, [comp("AudioSource", clip=asset(clip), playOnAwake=play_on_awake, loop=loop, volume=volume)])
 
 
+# How each style dresses its wheels and cycle parts.
+TYRE_WIDTH = {"street": 0.14, "dirt": 0.12, "sport": 0.17, "cruiser": 0.2, "police": 0.15}
+RIM_COLOUR = {"street": (0.12, 0.12, 0.13), "dirt": (0.75, 0.75, 0.78), "sport": (0.95, 0.8, 0.1),
+              "cruiser": (0.85, 0.86, 0.9), "police": (0.55, 0.56, 0.6)}
+CHROME = (0.85, 0.86, 0.9)
+RUBBER = (0.05, 0.05, 0.05)
+AMBER = (1.0, 0.55, 0.05)
+
+
 def wheel(axle_name, wheel_name, b, z, wy):
-    tyre, rim = (0.06, 0.06, 0.06), (0.7, 0.7, 0.72)
-    d = 2 * b.radius
-    w = Obj(wheel_name, [Component("SphereCollider", {"radius": b.radius}, enabled=False)], [
-        mesh_part("Tyre", "cylinder", tyre, v3(0, 0, 0), v3(d, 0.13, d), v3(0, 0, 90)),
-        mesh_part("Rim", "cylinder", rim, v3(0, 0, 0), v3(d * 0.6, 0.14, d * 0.6), v3(0, 0, 90)),
-        mesh_part("Spoke", "box", tyre, v3(0, 0, 0), v3(0.15, d * 0.55, 0.05)),
-    ])
+    """A tyre with a profile (tread, bulging sidewall), a rim with spokes and a hub, and a brake
+    disc; the dirt bike's tyres carry knobs. All of it spins with the wheel."""
+    d, tw = 2 * b.radius, TYRE_WIDTH[b.style]
+    rim = RIM_COLOUR[b.style]
+    wire = b.style in ("dirt", "cruiser")
+    # Seen from the side: the black tyre, its sidewall, a band of rim, a dark wheel face with the
+    # spokes over it, the hub and the brake disc in front.
+    parts = [
+        mesh_part("Tyre", "cylinder", RUBBER, v3(0, 0, 0), v3(d, tw * 0.4, d), v3(0, 0, 90)),
+        mesh_part("Sidewall", "cylinder", (0.09, 0.09, 0.1), v3(0, 0, 0), v3(d * 0.86, tw * 0.48, d * 0.86),
+                  v3(0, 0, 90)),
+        mesh_part("Rim", "cylinder", rim, v3(0, 0, 0), v3(d * 0.68, tw * 0.5, d * 0.68), v3(0, 0, 90)),
+        mesh_part("WheelFace", "cylinder", (0.06, 0.06, 0.07), v3(0, 0, 0), v3(d * 0.58, tw * 0.52, d * 0.58),
+                  v3(0, 0, 90)),
+        mesh_part("Hub", "cylinder", CHROME, v3(0, 0, 0), v3(0.1, tw * 0.6, 0.1), v3(0, 0, 90)),
+        mesh_part("Disc", "cylinder", (0.5, 0.5, 0.52), v3(-tw * 0.56, 0, 0), v3(d * 0.36, 0.006, d * 0.36),
+                  v3(0, 0, 90)),
+    ]
+    spokes = 6 if wire else 3
+    for i in range(spokes):
+        parts.append(mesh_part("Spoke%d" % i, "box", CHROME if wire else rim, v3(0, 0, 0),
+                               v3(tw * 1.08, d * 0.6, 0.014 if wire else 0.05),
+                               v3(180.0 * i / spokes, 0, 0)))
+    if b.style == "dirt":
+        for i in range(10):
+            a = 2 * math.pi * i / 10
+            parts.append(mesh_part("Knob%d" % i, "box", RUBBER, v3(0, b.radius * math.cos(a), b.radius * math.sin(a)),
+                                   v3(tw * 1.1, 0.05, 0.06), v3(-36.0 * i, 0, 0)))
+    w = Obj(wheel_name, [Component("SphereCollider", {"radius": b.radius}, enabled=False)], parts)
     return Obj(axle_name, children=[w], position=v3(0, wy, z))
 
 
 def flame(name, x, y, z):
-    return Obj(name, [comp("ParticleSystem", emissionRate=0, startLifetime=0.25, startSpeed=4, startSize=0.18,
-                           startColor=[0.35, 0.6, 1.0], gravity=v3(0, 0.5, 0), spreadAngle=8, maxParticles=60)],
+    # The nitro flame: a white-blue core that leaves fast, streaks and goes orange as it dies (the
+    # controller sets its rate).
+    return Obj(name, [comp("ParticleSystem", emissionRate=0, startLifetime=0.22, startSpeed=6, startSize=0.2,
+                           startColor=[0.55, 0.75, 1.0], gravity=v3(0, 0.8, 0), spreadAngle=7, maxParticles=80,
+                           colorOverLifetime=True, endColor=[1.0, 0.45, 0.1, 0.0], endSize=2.2, additive=True,
+                           stretch=0.12)],
                position=v3(x, y, z), rotation=v3(0, 180, 0))
 
 
-def body_parts(b, wy):
+def crash_sparks(wy, wb):
+    # Sparks off the bike at every knock it takes: hot, fast, falling, streaking.
+    return Obj("CrashSparks", [comp("ParticleSystem", playOnAwake=False, emissionRate=0, startLifetime=0.45,
+                                    startSpeed=7, startSize=0.06, startColor=[1.0, 0.85, 0.4], gravity=v3(0, -9, 0),
+                                    spreadAngle=70, maxParticles=96, colorOverLifetime=True,
+                                    endColor=[1.0, 0.3, 0.05, 0.0], endSize=0.6, additive=True, stretch=0.6)],
+               position=v3(0, wy * 0.4, wb * 0.5), rotation=v3(-90, 0, 0))
+
+
+def exhaust(b, wy, wb):
+    """Header, silencer and tip; the flame nozzles sit at the tips."""
     wb = b.wheelbase
-    grey = (0.3, 0.3, 0.32)
-    # Frame, engine and swing arm are common; tank, seat, tail and fairing give each bike its look.
-    parts = [
+    pipe = CHROME if b.style in ("cruiser", "police", "street") else (0.2, 0.2, 0.22)
+    if b.style == "dirt":   # up and along the tail
+        return [mesh_part("Header", "cylinder", (0.5, 0.45, 0.4), v3(0.16, wy + 0.12, wb * 0.4), v3(0.07, 0.22, 0.07),
+                          v3(60, 0, 0)),
+                mesh_part("Exhaust", "cylinder", (0.25, 0.25, 0.27), v3(0.17, wy + 0.38, wb * 0.1), v3(0.12, 0.26, 0.12),
+                          v3(-75, 0, 0))], (0.17, wy + 0.44, wb * -0.1)
+    if b.style == "sport":  # short and high beside the tail
+        return [mesh_part("Header", "cylinder", pipe, v3(0.14, wy - 0.08, wb * 0.42), v3(0.07, 0.2, 0.07), v3(90, 0, 0)),
+                mesh_part("Exhaust", "cone", (0.22, 0.22, 0.25), v3(0.2, wy + 0.12, wb * 0.12), v3(0.16, 0.42, 0.16),
+                          v3(-70, 0, 0))], (0.2, wy + 0.2, wb * -0.05)
+    if b.style == "cruiser":  # two long straight pipes low on the right
+        return [mesh_part("Exhaust", "cylinder", pipe, v3(0.24, wy - 0.08, wb * 0.22), v3(0.09, wb * 0.3, 0.09),
+                          v3(90, 0, 0)),
+                mesh_part("ExhaustUpper", "cylinder", pipe, v3(0.24, wy + 0.05, wb * 0.24), v3(0.08, wb * 0.28, 0.08),
+                          v3(88, 0, 0))], (0.24, wy - 0.06, wb * 0.22 - wb * 0.3)
+    return [mesh_part("Header", "cylinder", pipe, v3(0.15, wy - 0.08, wb * 0.45), v3(0.06, 0.16, 0.06), v3(90, 0, 0)),
+            mesh_part("Exhaust", "cylinder", pipe, v3(0.2, wy - 0.02, wb * 0.18), v3(0.13, wb * 0.18, 0.13), v3(84, 0, 0)),
+            mesh_part("ExhaustTip", "cylinder", (0.15, 0.15, 0.16), v3(0.2, wy - 0.01, wb * 0.18 - wb * 0.18),
+                      v3(0.1, 0.02, 0.1), v3(84, 0, 0))], (0.2, wy - 0.01, wb * 0.18 - wb * 0.2)
+
+
+def common_parts(b, wy):
+    wb = b.wheelbase
+    grey, dark = (0.3, 0.3, 0.32), (0.14, 0.14, 0.15)
+    return [
         mesh_part("Engine", "box", grey, v3(0, wy + 0.02, wb * 0.5), v3(0.30, 0.32, 0.40)),
+        mesh_part("CylinderHead", "box", (0.45, 0.45, 0.47), v3(0, wy + 0.22, wb * 0.56), v3(0.34, 0.12, 0.26), v3(-15, 0, 0)),
+        mesh_part("EngineCover", "cylinder", CHROME, v3(0.16, wy - 0.02, wb * 0.48), v3(0.2, 0.02, 0.2), v3(0, 0, 90)),
         mesh_part("Frame", "box", b.frame, v3(0, wy + 0.28, wb * 0.52), v3(0.10, 0.10, wb * 0.55), v3(-12, 0, 0)),
         mesh_part("SwingArm", "box", b.frame, v3(0.12, wy, wb * 0.2), v3(0.05, 0.07, wb * 0.42)),
-        mesh_part("Exhaust", "cylinder", (0.75, 0.75, 0.78), v3(0.2, wy - 0.05, wb * 0.18), v3(0.1, wb * 0.22, 0.1),
-                  v3(90, 0, 0)),
+        mesh_part("SwingArmL", "box", b.frame, v3(-0.12, wy, wb * 0.2), v3(0.05, 0.07, wb * 0.42)),
+        mesh_part("Shock", "cylinder", b.accent, v3(0, wy + 0.2, wb * 0.3), v3(0.06, 0.14, 0.06), v3(-30, 0, 0)),
+        mesh_part("Plate", "box", (0.92, 0.92, 0.88), v3(0, wy + 0.3, -0.2), v3(0.18, 0.1, 0.01), v3(-15, 0, 0)),
+        mesh_part("IndicatorRL", "box", AMBER, v3(-0.12, wy + 0.4, -0.13), v3(0.06, 0.03, 0.03)),
+        mesh_part("IndicatorRR", "box", AMBER, v3(0.12, wy + 0.4, -0.13), v3(0.06, 0.03, 0.03)),
+        mesh_part("PegL", "cylinder", dark, v3(-0.24, wy + 0.02, wb * 0.4), v3(0.03, 0.06, 0.03), v3(0, 0, 90)),
+        mesh_part("PegR", "cylinder", dark, v3(0.24, wy + 0.02, wb * 0.4), v3(0.03, 0.06, 0.03), v3(0, 0, 90)),
     ]
+
+
+def body_parts(b, wy):
+    """The frame and engine all bikes share, the exhaust, and what gives each bike its silhouette:
+    a naked street bike, a tall dirt bike, a faired sport bike, a long low cruiser, a tourer."""
+    wb = b.wheelbase
+    parts = common_parts(b, wy)
+    pipes, _ = exhaust(b, wy, wb)
+    parts += pipes
     if b.style == "street":
         parts += [
-            mesh_part("Tank", "box", b.body, v3(0, wy + 0.45, wb * 0.62), v3(0.34, 0.22, 0.45)),
+            mesh_part("Tank", "sphere", b.body, v3(0, wy + 0.47, wb * 0.62), v3(0.36, 0.26, 0.5)),
+            mesh_part("TankStripe", "box", b.accent, v3(0, wy + 0.6, wb * 0.62), v3(0.08, 0.01, 0.4)),
             mesh_part("Seat", "box", b.seat, v3(0, wy + 0.43, wb * 0.32), v3(0.28, 0.10, 0.55)),
-            mesh_part("Tail", "box", b.body, v3(0, wy + 0.46, wb * 0.06), v3(0.22, 0.12, 0.35), v3(-8, 0, 0)),
-            mesh_part("Stripe", "box", b.accent, v3(0, wy + 0.57, wb * 0.62), v3(0.08, 0.01, 0.44)),
+            mesh_part("Tail", "box", b.body, v3(0, wy + 0.47, wb * 0.04), v3(0.22, 0.1, 0.38), v3(-12, 0, 0)),
+            mesh_part("SidePanel", "box", b.accent, v3(0.12, wy + 0.32, wb * 0.28), v3(0.02, 0.12, 0.3)),
+            mesh_part("SidePanelL", "box", b.accent, v3(-0.12, wy + 0.32, wb * 0.28), v3(0.02, 0.12, 0.3)),
+            mesh_part("FrontFender", "box", b.body, v3(0, wy + b.radius + 0.05, wb), v3(0.16, 0.03, 0.36), v3(6, 0, 0)),
         ]
     elif b.style == "dirt":
         parts += [
-            mesh_part("Tank", "box", b.body, v3(0, wy + 0.52, wb * 0.64), v3(0.28, 0.2, 0.36)),
+            mesh_part("Tank", "sphere", b.body, v3(0, wy + 0.52, wb * 0.64), v3(0.28, 0.22, 0.4)),
+            mesh_part("Shroud", "box", b.body, v3(0.15, wy + 0.46, wb * 0.7), v3(0.02, 0.2, 0.3), v3(-20, 0, 0)),
+            mesh_part("ShroudL", "box", b.body, v3(-0.15, wy + 0.46, wb * 0.7), v3(0.02, 0.2, 0.3), v3(-20, 0, 0)),
             mesh_part("Seat", "box", b.seat, v3(0, wy + 0.58, wb * 0.36), v3(0.22, 0.08, 0.75)),
             mesh_part("RearFender", "box", b.accent, v3(0, wy + 0.55, wb * -0.02), v3(0.18, 0.03, 0.5), v3(-14, 0, 0)),
             mesh_part("NumberPlate", "box", b.accent, v3(0, wy + 0.62, wb * 0.88), v3(0.26, 0.22, 0.03), v3(-20, 0, 0)),
-            mesh_part("FrontFender", "box", b.body, v3(0, wy + b.radius + 0.08, wb), v3(0.16, 0.03, 0.45)),
+            mesh_part("Number", "box", RUBBER, v3(0, wy + 0.62, wb * 0.89), v3(0.06, 0.14, 0.035), v3(-20, 0, 0)),
+            mesh_part("SideNumber", "box", b.accent, v3(0.13, wy + 0.42, wb * 0.12), v3(0.02, 0.16, 0.24), v3(-14, 0, 0)),
+            mesh_part("FrontFender", "box", b.body, v3(0, wy + b.radius + 0.12, wb + 0.05), v3(0.16, 0.03, 0.5), v3(8, 0, 0)),
         ]
     elif b.style == "sport":
         parts += [
             mesh_part("Fairing", "box", b.body, v3(0, wy + 0.38, wb * 0.72), v3(0.40, 0.42, 0.62), v3(-18, 0, 0)),
-            mesh_part("Screen", "box", (0.55, 0.7, 0.85), v3(0, wy + 0.66, wb * 0.86), v3(0.3, 0.02, 0.22),
+            mesh_part("Nose", "sphere", b.body, v3(0, wy + 0.5, wb * 0.9), v3(0.34, 0.3, 0.34)),
+            mesh_part("BellyPan", "box", b.body, v3(0, wy - 0.1, wb * 0.5), v3(0.32, 0.1, 0.5), v3(5, 0, 0)),
+            mesh_part("Screen", "box", (0.35, 0.45, 0.55), v3(0, wy + 0.66, wb * 0.86), v3(0.3, 0.02, 0.24),
                       v3(-50, 0, 0)),
+            mesh_part("Tank", "sphere", b.body, v3(0, wy + 0.5, wb * 0.58), v3(0.34, 0.22, 0.4)),
             mesh_part("Seat", "box", b.seat, v3(0, wy + 0.47, wb * 0.3), v3(0.26, 0.08, 0.42), v3(-6, 0, 0)),
-            mesh_part("Tail", "box", b.body, v3(0, wy + 0.52, wb * 0.06), v3(0.22, 0.14, 0.42), v3(-12, 0, 0)),
+            mesh_part("Tail", "box", b.body, v3(0, wy + 0.54, wb * 0.06), v3(0.22, 0.14, 0.42), v3(-12, 0, 0)),
+            mesh_part("TailTip", "cone", b.body, v3(0, wy + 0.58, wb * -0.12), v3(0.2, 0.16, 0.12), v3(-100, 0, 0)),
             mesh_part("Stripe", "box", b.accent, v3(0.205, wy + 0.38, wb * 0.7), v3(0.01, 0.1, 0.55), v3(-18, 0, 0)),
+            mesh_part("StripeL", "box", b.accent, v3(-0.205, wy + 0.38, wb * 0.7), v3(0.01, 0.1, 0.55), v3(-18, 0, 0)),
+            mesh_part("HeadlightL", "box", (1.0, 0.97, 0.85), v3(-0.08, wy + 0.47, wb * 0.97), v3(0.09, 0.05, 0.03),
+                      v3(-20, 0, 0)),
+            mesh_part("HeadlightR", "box", (1.0, 0.97, 0.85), v3(0.08, wy + 0.47, wb * 0.97), v3(0.09, 0.05, 0.03),
+                      v3(-20, 0, 0)),
+            mesh_part("FrontFender", "box", b.accent, v3(0, wy + b.radius + 0.04, wb), v3(0.16, 0.03, 0.3), v3(6, 0, 0)),
         ]
     elif b.style == "cruiser":
         parts += [
-            mesh_part("Tank", "box", b.body, v3(0, wy + 0.42, wb * 0.62), v3(0.36, 0.24, 0.55), v3(-6, 0, 0)),
+            mesh_part("Tank", "sphere", b.body, v3(0, wy + 0.42, wb * 0.62), v3(0.38, 0.26, 0.62)),
+            mesh_part("TankBadge", "box", b.accent, v3(0, wy + 0.45, wb * 0.62), v3(0.39, 0.06, 0.12)),
             mesh_part("Seat", "box", b.seat, v3(0, wy + 0.32, wb * 0.34), v3(0.38, 0.1, 0.5)),
             mesh_part("Backrest", "box", b.seat, v3(0, wy + 0.52, wb * 0.12), v3(0.3, 0.3, 0.06), v3(-10, 0, 0)),
+            mesh_part("SissyBar", "box", CHROME, v3(0, wy + 0.5, wb * 0.1), v3(0.34, 0.4, 0.025), v3(-10, 0, 0)),
             mesh_part("Saddlebag", "box", b.seat, v3(0.26, wy + 0.15, wb * 0.1), v3(0.14, 0.28, 0.42)),
+            mesh_part("SaddlebagL", "box", b.seat, v3(-0.26, wy + 0.15, wb * 0.1), v3(0.14, 0.28, 0.42)),
             mesh_part("Chrome", "cylinder", b.accent, v3(0, wy + 0.05, wb * 0.55), v3(0.34, 0.08, 0.34), v3(0, 0, 90)),
+            mesh_part("VTwinFront", "cylinder", CHROME, v3(0, wy + 0.22, wb * 0.62), v3(0.16, 0.14, 0.16), v3(30, 0, 0)),
+            mesh_part("VTwinRear", "cylinder", CHROME, v3(0, wy + 0.22, wb * 0.44), v3(0.16, 0.14, 0.16), v3(-30, 0, 0)),
+            mesh_part("RearFender", "box", b.body, v3(0, wy + b.radius + 0.05, wb * 0.02), v3(0.24, 0.05, 0.62),
+                      v3(-8, 0, 0)),
+            mesh_part("FrontFender", "box", b.body, v3(0, wy + b.radius + 0.04, wb), v3(0.22, 0.06, 0.5)),
+            mesh_part("ForwardPegL", "cylinder", CHROME, v3(-0.3, wy + 0.05, wb * 0.66), v3(0.03, 0.07, 0.03),
+                      v3(0, 0, 90)),
+            mesh_part("ForwardPegR", "cylinder", CHROME, v3(0.3, wy + 0.05, wb * 0.66), v3(0.03, 0.07, 0.03), v3(0, 0, 90)),
         ]
     elif b.style == "police":
         parts += [
             mesh_part("Fairing", "box", b.body, v3(0, wy + 0.42, wb * 0.74), v3(0.46, 0.46, 0.5), v3(-15, 0, 0)),
-            mesh_part("Screen", "box", (0.55, 0.7, 0.85), v3(0, wy + 0.74, wb * 0.84), v3(0.36, 0.02, 0.26),
-                      v3(-60, 0, 0)),
+            mesh_part("Screen", "box", (0.4, 0.5, 0.6), v3(0, wy + 0.78, wb * 0.84), v3(0.38, 0.02, 0.34),
+                      v3(-62, 0, 0)),
+            mesh_part("Tank", "sphere", b.body, v3(0, wy + 0.46, wb * 0.58), v3(0.36, 0.24, 0.42)),
             mesh_part("Seat", "box", b.seat, v3(0, wy + 0.43, wb * 0.34), v3(0.32, 0.1, 0.5)),
             mesh_part("Panier", "box", b.body, v3(0.28, wy + 0.3, wb * 0.08), v3(0.16, 0.3, 0.45)),
             mesh_part("PanierL", "box", b.body, v3(-0.28, wy + 0.3, wb * 0.08), v3(0.16, 0.3, 0.45)),
+            mesh_part("PanierStripe", "box", b.accent, v3(0.365, wy + 0.3, wb * 0.08), v3(0.01, 0.08, 0.45)),
+            mesh_part("PanierStripeL", "box", b.accent, v3(-0.365, wy + 0.3, wb * 0.08), v3(0.01, 0.08, 0.45)),
+            mesh_part("TopBox", "box", b.body, v3(0, wy + 0.6, wb * -0.05), v3(0.36, 0.26, 0.34)),
             mesh_part("Stripe", "box", b.accent, v3(0.235, wy + 0.36, wb * 0.72), v3(0.01, 0.12, 0.5), v3(-15, 0, 0)),
+            mesh_part("StripeL", "box", b.accent, v3(-0.235, wy + 0.36, wb * 0.72), v3(0.01, 0.12, 0.5), v3(-15, 0, 0)),
+            mesh_part("CrashBar", "cylinder", CHROME, v3(0, wy + 0.12, wb * 0.7), v3(0.04, 0.3, 0.04), v3(0, 0, 90)),
+            mesh_part("FrontFender", "box", b.body, v3(0, wy + b.radius + 0.05, wb), v3(0.18, 0.04, 0.4), v3(6, 0, 0)),
         ]
     return parts
 
@@ -212,16 +330,51 @@ def handlebar(b, wy):
     length = f32(math.sqrt(f32(f32(dy * dy) + f32(dz * dz))))
     # Tilted back from the vertical: a positive turn about x would lean the top forward.
     rake = f32(-f32(math.atan2(dz, -dy)) * f32(DEGREES))
-    return Obj("Handlebar", children=[
+    fork = (0.2, 0.2, 0.22) if b.style == "sport" else (0.7, 0.7, 0.72)
+    lower = (0.85, 0.7, 0.2) if b.style == "dirt" else (0.25, 0.25, 0.27)
+    parts = [
         mesh_part("Bar", "cylinder", (0.15, 0.15, 0.15), v3(0, 0, 0), v3(0.04, half_width, 0.04), v3(0, 0, 90)),
-        mesh_part("ForkL", "cylinder", (0.7, 0.7, 0.72), v3(-0.09, dy / 2, dz / 2), v3(0.05, length / 2, 0.05),
+        mesh_part("ForkL", "cylinder", fork, v3(-0.09, dy / 2, dz / 2), v3(0.05, length / 2, 0.05), v3(rake, 0, 0)),
+        mesh_part("ForkR", "cylinder", fork, v3(0.09, dy / 2, dz / 2), v3(0.05, length / 2, 0.05), v3(rake, 0, 0)),
+        # The sliders: the thicker lower half of each fork leg, down to the axle.
+        mesh_part("SliderL", "cylinder", lower, v3(-0.09, dy * 0.78, dz * 0.78), v3(0.075, length * 0.2, 0.075),
                   v3(rake, 0, 0)),
-        mesh_part("ForkR", "cylinder", (0.7, 0.7, 0.72), v3(0.09, dy / 2, dz / 2), v3(0.05, length / 2, 0.05),
+        mesh_part("SliderR", "cylinder", lower, v3(0.09, dy * 0.78, dz * 0.78), v3(0.075, length * 0.2, 0.075),
                   v3(rake, 0, 0)),
-        mesh_part("Headlight", "sphere", (1.0, 0.95, 0.75), v3(0, -0.12, 0.14), v3(0.16, 0.16, 0.1)),
+        mesh_part("Clamp", "box", (0.3, 0.3, 0.32), v3(0, -0.04, 0.01), v3(0.26, 0.04, 0.1)),
+        mesh_part("GripL", "cylinder", RUBBER, v3(-half_width + 0.05, 0, 0), v3(0.05, 0.06, 0.05), v3(0, 0, 90)),
+        mesh_part("GripR", "cylinder", RUBBER, v3(half_width - 0.05, 0, 0), v3(0.05, 0.06, 0.05), v3(0, 0, 90)),
+        mesh_part("Clocks", "box", (0.1, 0.1, 0.11), v3(0, 0.05, 0.02), v3(0.16, 0.06, 0.08), v3(-30, 0, 0)),
         empty_at("LeftGrip", v3(-half_width, 0, 0)),
         empty_at("RightGrip", v3(half_width, 0, 0)),
-    ], position=v3(0, bar_y, bar_z))
+    ]
+    if b.style not in ("sport", "police"):
+        # A round lamp in a shell of its own (the faired bikes have theirs in the fairing).
+        parts += [
+            mesh_part("LampShell", "sphere", CHROME if b.style == "cruiser" else b.frame, v3(0, -0.12, 0.12),
+                      v3(0.2, 0.2, 0.16)),
+            mesh_part("Headlight", "cylinder", (1.0, 0.95, 0.75), v3(0, -0.12, 0.19), v3(0.16, 0.015, 0.16),
+                      v3(90, 0, 0)),
+            mesh_part("IndicatorFL", "box", AMBER, v3(-0.16, -0.1, 0.12), v3(0.06, 0.03, 0.03)),
+            mesh_part("IndicatorFR", "box", AMBER, v3(0.16, -0.1, 0.12), v3(0.06, 0.03, 0.03)),
+        ]
+    else:
+        parts.append(mesh_part("Headlight", "box", (1.0, 0.95, 0.75), v3(0, -0.18, 0.2), v3(0.18, 0.06, 0.02)))
+    if b.style == "dirt":
+        parts += [mesh_part("GuardL", "box", b.accent, v3(-half_width + 0.04, 0.01, 0.06), v3(0.08, 0.05, 0.12)),
+                  mesh_part("GuardR", "box", b.accent, v3(half_width - 0.04, 0.01, 0.06), v3(0.08, 0.05, 0.12))]
+    else:
+        # Mirrors on stalks, out past the grips.
+        for side, x in (("L", -1), ("R", 1)):
+            parts += [mesh_part("MirrorStalk" + side, "cylinder", (0.15, 0.15, 0.16), v3(x * (half_width - 0.08), 0.1, 0.0),
+                                v3(0.015, 0.1, 0.015), v3(0, 0, -x * 25)),
+                      mesh_part("Mirror" + side, "box", (0.1, 0.1, 0.11), v3(x * (half_width - 0.01), 0.2, 0.0),
+                                v3(0.12, 0.07, 0.025))]
+    # The head light lights the road ahead after dark.
+    beam = Obj("HeadlightBeam", [comp("Light", type="spot", color=[1, 0.93, 0.78], intensity=2.2, range=22,
+                                      nightOnly=True)], position=v3(0, -0.12, 0.25), rotation=v3(10, 0, 0))
+    parts.append(beam)
+    return Obj("Handlebar", children=parts, position=v3(0, bar_y, bar_z))
 
 
 def police_bar(wy, wb):
@@ -263,8 +416,12 @@ def make_bike(b, index):
     brake_light = mesh_part("BrakeLight", "box", (0.6, 0.02, 0.02), v3(0, wy + 0.42, -0.12), v3(0.14, 0.06, 0.03))
     brake_light.add_component(comp("Light", type="point", color=[1, 0.05, 0.03], intensity=0, range=1.2))
     body.add(brake_light)
-    body.add(flame("NitroFlameL", -0.2, wy - 0.05, wb * 0.18 - wb * 0.22),
-             flame("NitroFlameR", 0.2, wy - 0.05, wb * 0.18 - wb * 0.22))
+    _, tip = exhaust(b, wy, wb)
+    # Both flames leave from the silencer's tip (the left one on the other side where there are pipes
+    # on both).
+    left_x = -tip[0] if b.style in ("street", "police") else tip[0] - 0.05
+    body.add(flame("NitroFlameL", left_x, tip[1], tip[2]), flame("NitroFlameR", tip[0], tip[1], tip[2]))
+    body.add(crash_sparks(wy, wb))
     if b.style == "police":
         body.add(police_bar(wy, wb))
 
@@ -288,9 +445,11 @@ def make_bike(b, index):
         sound("Wind", "wind_loop", True, True, 0.0),
     ])
 
+    # The surface's dust or spray behind each wheel (the controller sets its colour per surface): it
+    # billows out to three times its size as it thins.
     dust = Obj("WheelParticleTemplate", [comp("ParticleSystem", emissionRate=40, emissionEnabled=False, startLifetime=0.9,
                                               startSpeed=1.6, startSize=0.45, gravity=v3(0, 0.6, 0), spreadAngle=45,
-                                              maxParticles=120)],
+                                              maxParticles=120, endSize=3.0)],
                active=False, rotation=v3(-60, 180, 0))
 
     views = Obj("CameraViews", children=[
@@ -331,7 +490,8 @@ def make_bike(b, index):
                     "switchGear": sound_ref("Gear"), "btnClickSound": sound_ref("Click"), "wind": sound_ref("Wind")},
         bikeParticles={"brakeParticlePrefab": ref("WheelParticleTemplate"),
                        "shiftParticle1": ref("Body/NitroFlameL", "ParticleSystem"),
-                       "shiftParticle2": ref("Body/NitroFlameR", "ParticleSystem")},
+                       "shiftParticle2": ref("Body/NitroFlameR", "ParticleSystem"),
+                       "crashSparks": ref("Body/CrashSparks", "ParticleSystem")},
         bikeSetting=setting)
 
     comps = [
@@ -340,7 +500,9 @@ def make_bike(b, index):
         # suspension rests on the chassis with the rays still above the ground, never below it.
         comp("BoxCollider", center=v3(0, wy + 0.05, 0.02), size=v3(0.42, 0.6, wb * 0.9)),
         control,
-        comp("SkidMarks", width=0.2 if b.style == "cruiser" else 0.16),
+        comp("SkidMarks", width=0.2 if b.style == "cruiser" else 0.16, color=[0.04, 0.04, 0.04, 0.62]),
+        # Where the preset has no shadow map: a patch the length of the bike under it.
+        comp("BlobShadow", radius=0.42, length=wb + 0.9, groundOffset=0.0),
     ]
     if b.style == "police":
         comps.append(comp("PoliceLight",
@@ -350,6 +512,105 @@ def make_bike(b, index):
 
     probe = empty_at("EventPoint", v3(0, 0.5, half + b.radius + 0.05))
     return Obj("Bike%d" % index, comps, [body, probe, sounds, dust, views], tag="Player")
+
+
+# ---------------------------------------------------------------- the rider
+#
+# Five rag-doll bodies carry the physics (their colliders, masses and places are what the riding and
+# crash tests rely on): Torso (with the Head), LeftArm, RightArm, LeftLeg, RightLeg. The pieces a
+# player sees hang under them: each body holds a frame that undoes its scale, so the pieces under it
+# are measured in metres and turned freely; they follow the body when it leans or flies. The suit
+# and helmet pieces wear the "rider_suit_0" and "rider_helmet_0" materials, which the level points at
+# the chosen rider's skin.
+
+SUIT, HELMET = asset("rider_suit_0"), asset("rider_helmet_0")
+LEATHER, VISOR, SOLE = (0.1, 0.1, 0.11), (0.05, 0.07, 0.1), (0.03, 0.03, 0.03)
+
+
+def skinned(name, mesh, material, pos, scale, rot=None):
+    return Obj(name, [comp("MeshRenderer", builtin=mesh, color=[1, 1, 1], material=material)], position=pos,
+               rotation=rot, scale=scale)
+
+
+def unscaled(scale, children):
+    """A frame that undoes its body's scale: the pieces under it are placed in metres."""
+    return Obj("Pieces", children=children, scale=v3(*(round(1.0 / s, 6) for s in scale)))
+
+
+def rag_body(name, mass, pos, rot, scale, pieces, children=()):
+    body = Obj(name, [comp("Rigidbody", mass=mass, isKinematic=True),
+                      comp("CapsuleCollider", radius=0.5, height=2, direction=1)],
+               [unscaled(scale, pieces), *children], position=pos, rotation=rot, scale=scale)
+    return body
+
+
+def slope(dy, dz):
+    """The turn about x that lays a shape's up axis along (0, dy, dz)."""
+    return math.atan2(dz, dy) * DEGREES
+
+
+def arm(side):
+    """Shoulder at the body's top, hand at the grip below and ahead: upper arm, elbow, forearm,
+    cuff and glove, the elbow bent a little out."""
+    x = -1 if side == "Left" else 1
+    out = 0.025 * x
+    return rag_body(side + "Arm", 4, v3(0.265 * x, 0.37, 0.385), v3(-49, 0, 10 * x), (0.1, 0.385, 0.1), [
+        skinned("UpperArm", "capsule", SUIT, v3(out * 0.5, 0.19, 0), v3(0.11, 0.2, 0.11)),
+        skinned("Elbow", "sphere", HELMET, v3(out, 0.0, -0.01), v3(0.1, 0.1, 0.1)),
+        skinned("Forearm", "capsule", SUIT, v3(out * 0.5, -0.17, 0), v3(0.095, 0.18, 0.095)),
+        mesh_part("Cuff", "cylinder", LEATHER, v3(0, -0.3, 0), v3(0.1, 0.035, 0.1)),
+        mesh_part("Glove", "sphere", LEATHER, v3(0, -0.37, 0.01), v3(0.09, 0.12, 0.075)),
+    ])
+
+
+def leg(side):
+    """Hip at the seat, foot on the peg below: the thigh runs forward to the knee against the tank,
+    the shin back down to the boot."""
+    x = -1 if side == "Left" else 1
+    knee, hip, foot = (0.0, 0.22), (0.25, 0.0), (-0.25, 0.0)   # (y, z) in the leg's frame
+    thigh_mid = ((hip[0] + knee[0]) / 2, (hip[1] + knee[1]) / 2)
+    shin_mid = ((foot[0] + knee[0]) / 2, (foot[1] + knee[1]) / 2)
+    thigh_len = math.hypot(hip[0] - knee[0], hip[1] - knee[1])
+    shin_len = math.hypot(foot[0] - knee[0], foot[1] - knee[1])
+    return rag_body(side + "Leg", 10, v3(0.18 * x, -0.24, 0.05), v3(-4, 0, 4 * x), (0.14, 0.25, 0.14), [
+        skinned("Thigh", "capsule", SUIT, v3(0.01 * x, thigh_mid[0], thigh_mid[1]), v3(0.15, thigh_len / 2, 0.15),
+                v3(slope(hip[0] - knee[0], hip[1] - knee[1]), 0, 0)),
+        skinned("Knee", "sphere", HELMET, v3(0.02 * x, knee[0], knee[1] + 0.02), v3(0.12, 0.12, 0.11)),
+        skinned("Shin", "capsule", SUIT, v3(0.01 * x, shin_mid[0], shin_mid[1]), v3(0.12, shin_len / 2, 0.12),
+                v3(slope(knee[0] - foot[0], knee[1] - foot[1]), 0, 0)),
+        mesh_part("BootShaft", "cylinder", LEATHER, v3(0, -0.2, 0.02), v3(0.12, 0.07, 0.12)),
+        mesh_part("Boot", "box", LEATHER, v3(0, -0.27, 0.06), v3(0.1, 0.09, 0.25)),
+        mesh_part("Sole", "box", SOLE, v3(0, -0.315, 0.06), v3(0.11, 0.02, 0.26)),
+    ])
+
+
+def make_rider():
+    torso_scale, head_scale = (0.36, 0.36, 0.3), (0.75, 0.75, 0.9)
+    head_world = tuple(t * h for t, h in zip(torso_scale, head_scale))
+    head = Obj("Head", [comp("MeshRenderer", builtin="sphere", color=[1, 1, 1], material=HELMET)], [
+        Obj("Pieces", children=[
+            mesh_part("Visor", "sphere", VISOR, v3(0, 0.01, 0.075), v3(0.2, 0.11, 0.14)),
+            skinned("ChinBar", "box", HELMET, v3(0, -0.085, 0.085), v3(0.17, 0.06, 0.08), v3(-20, 0, 0)),
+            mesh_part("Crest", "box", (0.95, 0.95, 0.95), v3(0, 0.128, -0.01), v3(0.03, 0.02, 0.24)),
+        ], scale=v3(*(round(1.0 / s, 6) for s in head_world))),
+    ], position=v3(0, 1.45, 0.15), scale=v3(*head_scale))
+    torso = Obj("Torso", [comp("MeshRenderer", builtin="capsule", color=[1, 1, 1], material=SUIT),
+                          comp("Rigidbody", mass=40, isKinematic=True),
+                          comp("CapsuleCollider", radius=0.5, height=2, direction=1)], [
+        head,
+        unscaled(torso_scale, [
+            mesh_part("Collar", "cylinder", LEATHER, v3(0, 0.33, 0.01), v3(0.2, 0.03, 0.18)),
+            skinned("BackHump", "sphere", HELMET, v3(0, 0.16, -0.11), v3(0.24, 0.36, 0.1)),
+            skinned("Shoulders", "capsule", SUIT, v3(0, 0.24, 0), v3(0.16, 0.25, 0.16), v3(0, 0, 90)),
+            mesh_part("Belt", "cylinder", LEATHER, v3(0, -0.24, 0), v3(0.35, 0.04, 0.29)),
+        ]),
+    ], position=v3(0, 0.38, -0.05), rotation=v3(28, 0, 0), scale=v3(*torso_scale))
+    comps = [
+        comp("Animator", leanBone=ref("Torso"), leanParameter="right", leanDegrees=18),
+        comp("AudioSource", clip=asset("crash"), playOnAwake=False, loop=False, volume=1),
+        comp("BikeAnimation", player=ref(""), crashSound=ref("", "AudioSource"), RestTime=5, ikActive=True),
+    ]
+    return Obj("Rider", comps, [torso, arm("Left"), arm("Right"), leg("Left"), leg("Right")])
 
 
 # ---------------------------------------------------------------- the riding test track
@@ -439,6 +700,7 @@ def make_track():
 def outputs():
     files = {"content/templates/bike_%d.json" % i: make_bike(b, i) for i, b in enumerate(BIKES)}
     files["content/scenes/test/TestTrack.json"] = make_track()
+    files["content/templates/rider.json"] = make_rider()
     return files
 
 

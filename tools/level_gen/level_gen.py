@@ -129,63 +129,133 @@ def panel(name, title, buttons, extra=None):
 
 
 def hud():
-    held = lambda method, on, off: dict(press=[bind(CAM, "BikeCamera", method, on)], release=[bind(CAM, "BikeCamera", method, off)])
+    """The riding HUD in the style the free ride and the points chain share: solid controls with a
+    dark rim (readable over grass, sand, asphalt and sky alike), a round gauge with speed, "km/h",
+    gear and a labelled nitro bar, the clock and the coins on backdrops, and every panel a card
+    inside the screen at 16:9, 16:10 and 4:3 (no wider than 900 across, buttons in rows of three)."""
+    ink = (0.06, 0.07, 0.09)
+    card = [0.09, 0.1, 0.13, 0.94]
+
+    def held(method, on, off):
+        return dict(press=[bind(CAM, "BikeCamera", method, on)], release=[bind(CAM, "BikeCamera", method, off)])
+
+    def control(name, label, anchor, pos, size, colour, font=24, click=None, press=None, release=None, active=True,
+                keys=None, click_keys=None):
+        """A riding control: the dark rim is the button's own image (what takes the touch), the
+        colour a face inset on it, the label bold on top."""
+        f = {}
+        if click:
+            f["onClick"] = click
+        if press:
+            f["onPress"] = press
+        if release:
+            f["onRelease"] = release
+        comps = [rect(anchor, pos, size), comp("Image", color=vec(*ink, 0.9), shape="RoundedRect"), comp("Button", **f)]
+        if keys:
+            comps.append(comp("ButtonShortcut", keys=keys))
+        if click_keys:
+            comps.append(comp("ButtonShortcut", keys=click_keys, clickOnRelease=True))
+        face = Obj("Face", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-8, -8]),
+                            comp("Image", color=vec(*colour, 1), shape="RoundedRect", raycastTarget=False)])
+        label_obj = Obj("Label", [rect((0.5, 0.5), (0, 0), size), comp("Text", text=label, fontSize=font, color=[1, 1, 1],
+                                                                         bold=True)])
+        return Obj(name, comps, children=[face, label_obj], active=active)
+
+    def backdrop(name, anchor, pos, size, colour=None):
+        return Obj(name, [rect(anchor, pos, size), comp("Image", color=colour or [*ink, 0.78], shape="RoundedRect",
+                                                        raycastTarget=False)])
+
+    def dialog(name, title, buttons, extra=None, centre_y=0.55, height=330):
+        """A dimmed screen with a card: the title at its top, its text in the middle and its
+        buttons along its bottom, three to a row."""
+        rows = (len(buttons) + 2) // 3
+        height = height + 90 * (rows - 1)
+        kids = [Obj("Card", [rect((0.5, centre_y), (0, 0), (900, height)), comp("Image", color=card, shape="RoundedRect")]),
+                Obj("Band", [rect((0.5, centre_y), (0, height / 2 - 8), (900, 16)),
+                             comp("Image", color=[0.93, 0.26, 0.16, 1], shape="RoundedRect")]),
+                text("Title", title, (0.5, centre_y), (0, height / 2 - 60), (860, 60), font=38)]
+        for i, (bn, label, n) in enumerate(buttons):
+            row, col = divmod(i, 3)
+            in_row = min(3, len(buttons) - 3 * row)
+            kids.append(control(bn, label, (0.5, centre_y), ((col - (in_row - 1) / 2) * 250,
+                                                            -height / 2 + 60 + 90 * (rows - 1 - row)), (230, 70),
+                                (0.93, 0.26, 0.16) if i == 0 else (0.24, 0.27, 0.34), font=26, click=choice(n) if isinstance(n, int) else n,
+                                # Enter and the pad reach these through the panel's focus ring.
+                                ))
+        kids += extra or []
+        return Obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.45])], children=kids, active=False)
+
+    green, red, blue, grey = (0.13, 0.6, 0.25), (0.75, 0.16, 0.12), (0.15, 0.42, 0.85), (0.24, 0.27, 0.34)
     kids = [
+        # The clock at the top, the coins at the top right, each on a backdrop.
+        backdrop("TimerBox", (0.5, 1), (0, -40), (220, 64)),
         text("Minutes", "00", (0.5, 1), (-40, -40), (70, 50), font=36),
         text("Colon", ":", (0.5, 1), (0, -40), (20, 50), font=36),
         text("Seconds", "00", (0.5, 1), (40, -40), (70, 50), font=36),
-        text("Reward", "0", (1, 1), (-110, -40), (180, 50), font=30, color=(1, 0.85, 0.2)),
-        Obj("Dashboard", [rect((1, 0), (-160, 140), (300, 240))], children=[
-            text("Speed", "0", (0.5, 0.5), (0, 20), (160, 60), font=44),
-            text("Gear", "N", (0.5, 0.5), (0, -40), (80, 50), font=34),
-            Obj("Needle", [rect((0.5, 0.5), (0, 0), (8, 110), pivot=(0.5, 0)), comp("Image", color=[1, 0.2, 0.1, 1], shape="Needle")]),
-            Obj("NitroBar", [rect((0.5, 0), (0, 10), (240, 14)), comp("Image", color=[0.2, 0.6, 1, 1])])]),
-        button("Accelerator", "GAS", (1, 0), (-120, 330), (150, 110), **held("BikeAccelForward", 1, 0), color=(0.1, 0.5, 0.15),
-               keys=["up", "w", "joystick right trigger"]),
-        button("Brake", "BRAKE", (1, 0), (-290, 330), (150, 110), **held("BikeAccelBack", -1, 0), color=(0.5, 0.1, 0.1),
-               keys=["down", "s", "joystick left trigger"]),
-        Obj("PlayerControls", [rect((0, 0), (200, 120), (380, 160))], children=[
-            button("Left", "<", (0, 0.5), (90, 0), (160, 140), **held("BikeSteer", -1, 0), keys=["left", "a"]),
-            button("Right", ">", (1, 0.5), (-90, 0), (160, 140), **held("BikeSteer", 1, 0), keys=["right", "d"])]),
-        button("HandBrake", "HB", (0, 0), (460, 90), (110, 90), **held("BikeHandBrake", "true", "false"),
-               keys=["space", "joystick button 0"]),
-        button("Reset", "RESET", (0, 1), (90, -120), (140, 60), click=[bind(CAM, "BikeCamera", "RestBike")],
-               click_keys=["r", "joystick button 4"]),
-        button("CameraSwitch", "CAM", (0, 1), (90, -190), (140, 60), click=[bind(CAM, "BikeCamera", "CameraSwitch")],
-               click_keys=["c", "joystick button 3"]),
-        button("PoliceLights", "LIGHTS", (0, 1), (90, -260), (140, 60), click=[bind(CAM, "BikeCamera", "PoliceLightSwitch")],
-               click_keys=["l", "joystick button 5"]),
-        button("Pause", "II", (1, 1), (-60, -110), (80, 80), click=choice(0), click_keys=["p", "joystick button 7"]),
+        backdrop("CoinBox", (1, 1), (-150, -40), (220, 56)),
+        Obj("CoinIcon", [rect((1, 1), (-230, -40), (34, 34)), comp("Image", color=[1, 0.8, 0.22, 1], shape="Coin",
+                                                                    raycastTarget=False)]),
+        text("Reward", "0", (1, 1), (-130, -40), (150, 50), font=30, color=(1, 0.85, 0.2)),
+        # The dashboard: a round gauge at the bottom, between the steering and the pedals.
+        Obj("Dashboard", [rect((0.5, 0), (0, 116), (176, 176))], children=[
+            Obj("Dial", [stretch(), comp("Image", color=[*ink, 0.82], shape="Circle")]),
+            Obj("Ring", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-18, -18]),
+                         comp("Image", color=[0.85, 0.87, 0.92, 1], shape="Ring")]),
+            text("Speed", "0", (0.5, 0.5), (0, -6), (150, 56), font=40),
+            text("SpeedUnit", "km/h", (0.5, 0.5), (0, -38), (120, 24), font=16, color=(0.75, 0.78, 0.85)),
+            text("Gear", "N", (0.5, 0.5), (0, 40), (80, 40), font=28),
+            Obj("Needle", [rect((0.5, 0.5), (0, 0), (7, 72), pivot=(0.5, 0)), comp("Image", color=[1, 0.32, 0.1, 1], shape="Needle")]),
+            backdrop("NitroBack", (0.5, 0), (0, -10), (236, 22)),
+            Obj("NitroBar", [rect((0.5, 0), (0, -10), (220, 12)), comp("Image", color=[0.2, 0.7, 1, 1])]),
+            text("NitroLabel", "NITRO", (0.5, 0), (-160, -10), (80, 24), font=16, color=(0.75, 0.85, 1))]),
+        control("Accelerator", "GAS", (1, 0), (-100, 110), (150, 130), green, font=30, **held("BikeAccelForward", 1, 0),
+                keys=["up", "w", "joystick right trigger"]),
+        control("Brake", "BRAKE", (1, 0), (-265, 90), (140, 100), red, font=26, **held("BikeAccelBack", -1, 0),
+                keys=["down", "s", "joystick left trigger"]),
+        Obj("PlayerControls", [rect((0, 0), (200, 100), (380, 160))], children=[
+            control("Left", "<", (0, 0.5), (90, 0), (150, 130), grey, font=44, **held("BikeSteer", -1, 0), keys=["left", "a"]),
+            control("Right", ">", (1, 0.5), (-90, 0), (150, 130), grey, font=44, **held("BikeSteer", 1, 0),
+                    keys=["right", "d"])]),
+        control("HandBrake", "HAND", (1, 0), (-265, 215), (120, 70), grey, **held("BikeHandBrake", "true", "false"),
+                keys=["space", "joystick button 0"]),
+        control("Reset", "RESET", (0, 1), (80, -40), (130, 56), grey, click=[bind(CAM, "BikeCamera", "RestBike")],
+                click_keys=["r", "joystick button 4"]),
+        control("CameraSwitch", "CAMERA", (0, 1), (220, -40), (130, 56), grey,
+                click=[bind(CAM, "BikeCamera", "CameraSwitch")], click_keys=["c", "joystick button 3"]),
+        control("PoliceLights", "SIREN", (0, 1), (360, -40), (130, 56), grey,
+                click=[bind(CAM, "BikeCamera", "PoliceLightSwitch")], click_keys=["l", "joystick button 5"]),
+        control("Pause", "II", (1, 1), (-45, -110), (70, 70), grey, font=28, click=choice(0),
+                click_keys=["p", "joystick button 7"]),
     ]
-    kids += [button(f"Nitro{b}", "NOS", (1, 0), (-120, 470), (150, 90), **held("BikeShift", "true", "false"),
-                    color=(0.1, 0.3, 0.7), active=False, keys=["left shift", "right shift", "joystick button 2"]) for b in range(BIKES)]
+    kids += [control(f"Nitro{b}", "NITRO", (1, 0), (-100, 255), (150, 80), blue, font=26, **held("BikeShift", "true", "false"),
+                     active=False, keys=["left shift", "right shift", "joystick button 2"]) for b in range(BIKES)]
     kids += [Obj(f"Tilt{b}", [rect((0.5, 0.5), (0, 0), (10, 10)), comp("tiltControl")], active=False) for b in range(BIKES)]
     kids += [Obj("SwipeControl", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[0.6, 0.7], sizeDelta=[0, 0]),
                                   comp("Image", color=[1, 1, 1, 0.05]), comp("Swipe")], active=False),
              text("SwipeRight", "swipe right to steer right  >>", (0.3, 0.5), (0, 0), (600, 60), active=False),
              text("SwipeLeft", "<<  swipe left to steer left", (0.3, 0.5), (0, 0), (600, 60), active=False),
              text("RemainingPointsShow", "", (0.5, 0.65), (0, 0), (300, 90), font=60, active=False, color=(1, 0.9, 0.2))]
-    # Panels.
+    # Panels: the objective sits high, so its card and button stay clear of the rider.
     kids += [
         Obj("LoadingScreen", [stretch(), comp("Image", color=[0, 0, 0, 0.9])], active=False,
             children=[text("Label", "Loading...", (0.5, 0.5), (0, 0), (400, 80), font=40)]),
-        panel("ObjectivePanel", "Objective", [("Close", "OK", 11)],
-              [text("ObjectiveText", "", (0.5, 0.58), (0, 0), (1000, 120), font=30)]),
-        panel("PausePanel", "Paused", [[("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3)],
-                                      [("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6)],
-                                      [("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")]),
-                                       ("Help", "HELP", [bind("Canvas/HelpPanel", "HelpPanel", "Open")])]]),
-        panel("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
-                                                      ("Home", "HOME", 3), ("Rate", "RATE", 20)],
-              [text("RewardLabel", "Reward", (0.5, 0.6), (-80, 0), (200, 60)),
-               text("LevelReward", "0", (0.5, 0.6), (80, 0), (200, 60), color=(1, 0.85, 0.2))]),
-        panel("UpgradesPanel", "Free upgrade: more power, shift and brakes", [("Take", "TAKE", 7), ("Decline", "NO THANKS", 8)]),
-        panel("SuccessfullyUpgradePanel", "Bike upgraded!", [("Ok", "OK", 9)]),
-        panel("LevelFailedPanel", "Level Failed", [("Retry", "RETRY", 21), ("Home", "HOME", 3)]),
-        panel("BoxesPanel", "Collect 20 boxes for 5000 coins?", [("Decline", "NO", 13), ("Accept", "YES", 14)]),
-        panel("CheckPointsPanel", "Pass 15 check points for 5000 coins?", [("Decline", "NO", 16), ("Accept", "YES", 17)]),
-        panel("MeetPlayersPanel", "Meet 4 riders for 5000 coins?", [("Decline", "NO", 18), ("Accept", "YES", 19)]),
-        panel("CongratulationPanel", "Mission complete! +5000", [("Ok", "OK", 15)]),
+        dialog("ObjectivePanel", "Objective", [("Close", "OK", 11)],
+               [text("ObjectiveText", "", (0.5, 0.7), (0, 10), (840, 90), font=28)], centre_y=0.7, height=240),
+        dialog("PausePanel", "Paused", [("Resume", "RESUME", 1), ("Retry", "RETRY", 21), ("Home", "HOME", 3),
+                                       ("Buttons", "BUTTONS", 4), ("Tilt", "TILT", 5), ("SwipeMode", "SWIPE", 6),
+                                       ("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")]),
+                                       ("Help", "HELP", [bind("Canvas/HelpPanel", "HelpPanel", "Open")])]),
+        dialog("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
+                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
+               [text("RewardLabel", "Reward", (0.5, 0.55), (-80, 40), (200, 60)),
+                text("LevelReward", "0", (0.5, 0.55), (80, 40), (200, 60), color=(1, 0.85, 0.2))]),
+        dialog("UpgradesPanel", "Free upgrade: more power, shift and brakes", [("Take", "TAKE", 7), ("Decline", "NO THANKS", 8)]),
+        dialog("SuccessfullyUpgradePanel", "Bike upgraded!", [("Ok", "OK", 9)]),
+        dialog("LevelFailedPanel", "Level Failed", [("Retry", "RETRY", 21), ("Home", "HOME", 3)]),
+        dialog("BoxesPanel", "Collect 20 boxes for 5000 coins?", [("Decline", "NO", 13), ("Accept", "YES", 14)]),
+        dialog("CheckPointsPanel", "Pass 15 check points for 5000 coins?", [("Decline", "NO", 16), ("Accept", "YES", 17)]),
+        dialog("MeetPlayersPanel", "Meet 4 riders for 5000 coins?", [("Decline", "NO", 18), ("Accept", "YES", 19)]),
+        dialog("CongratulationPanel", "Mission complete! +5000", [("Ok", "OK", 15)]),
     ]
     # The options panel (a template of tools/menu_gen), reached from the pause panel.
     kids.append(Instance("options_panel", "OptionsPanel", active=False))
@@ -318,7 +388,7 @@ def gameplay_scene(level_contents):
 
 def loading_canvas(extra_texts):
     kids = [Obj("Background", [stretch(), comp("Image", color=[0.05, 0.05, 0.08, 1])]),
-            Obj("LoadingIndicator", [rect((0.5, 0.5), (0, 80), (90, 90)), comp("Image", color=[1, 0.5, 0.1, 1], shape="Ring")]),
+            Obj("LoadingIndicator", [rect((0.5, 0.5), (0, 80), (90, 90)), comp("Image", color=[1, 0.5, 0.1, 1], shape="Spinner")]),
             Obj("LoadingScreen", [stretch()], active=False, children=[
                 Obj("Bar", [rect((0.5, 0.5), (0, -60), (700, 26)), comp("Slider")]),
                 text("ProgressText", "0%", (0.5, 0.5), (0, -110), (300, 50), font=30)])]

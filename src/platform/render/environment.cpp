@@ -4,6 +4,7 @@
 namespace rl {
 namespace {
 const Registrar<Environment> reg("Environment", [](TypeBuilder<Environment>& t) {
+    t.field("timeOfDay", &Environment::timeOfDay, {"day", "dusk", "night"});
     t.field("sunDirection", &Environment::sunDirection);
     t.field("sunColor", &Environment::sunColor);
     t.field("ambient", &Environment::ambient);
@@ -12,6 +13,11 @@ const Registrar<Environment> reg("Environment", [](TypeBuilder<Environment>& t) 
     t.field("fogColor", &Environment::fogColor);
     t.field("fogStart", &Environment::fogStart);
     t.field("fogEnd", &Environment::fogEnd);
+    t.field("cloudCover", &Environment::cloudCover);
+    t.field("cloudColor", &Environment::cloudColor);
+    t.field("shadowStrength", &Environment::shadowStrength);
+    t.field("exposure", &Environment::exposure);
 });
+
 } // namespace
 } // namespace rl

@@ -15,14 +15,25 @@
 #include "platform/core/world.hpp"
 #include "platform/render/gl_api.hpp"
 #include "platform/render/gl_shaders.hpp"
+#include "platform/render/graphics.hpp"
 #include "platform/render/mesh_builder.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/render/shadow_map.hpp"
 #include "platform/render/textures.hpp"
 
 namespace rl::render {
 namespace {
 
 constexpr int kMaxPointLights = 8;
+// Lights that light the ground per pixel: head lights and street lamps (short-ranged brake lights
+// only glow). Up to four, nearest first.
+constexpr int kMaxAreaLights = 4;
+constexpr float kAreaLightRange = 4;
+// Texture units: 0 the mesh's texture, 1 the instances, 2 the shadow map, 3 the clouds.
+constexpr int kShadowUnit = 2;
+constexpr int kCloudUnit = 3;
+// The sky's grid over the screen (the shader's kColumns across).
+constexpr int kSkyColumns = 24, kSkyRows = 14;
 
 struct Vertex {
     float pos[3];
@@ -34,7 +45,7 @@ struct Vertex {
 // Nine RGBA texels of the instance buffer the mesh vertex shader reads.
 struct Instance {
     float model[16];
-    float normal[12]; // three columns (w unused)
+    float normal[12]; // three columns; the first one's w: 1 where shadows are looked up per vertex
     float color[4];
     float emission[4]; // w: smoothness
 };
@@ -113,6 +124,7 @@ struct FrameView {
     float nearP;
     float tanHalfFov;         // of the vertical field of view
     float pixelsPerUnitAtOne; // pixels across of one unit at one unit's distance
+    float fogEnd;             // where the fog is whole
 };
 
 // The sun and the nearest point lights, as the mesh shaders take them.
@@ -122,6 +134,11 @@ struct FrameLights {
     int count = 0;                         // point lights the shaders loop over
     float pos[kMaxPointLights * 4] = {};   // xyz, w: range
     float color[kMaxPointLights * 4] = {}; // rgb times intensity
+    float dir[kMaxPointLights * 4] = {};   // spot axis, w: cosine of the half angle (-2: point)
+    int areaCount = 0;                     // of those, the ones that light the ground per pixel
+    float areaPos[kMaxAreaLights * 4] = {};
+    float areaColor[kMaxAreaLights * 4] = {};
+    float areaDir[kMaxAreaLights * 4] = {}; // spot axis, w: cosine of the half angle (-2: point)
 };
 
 // One mesh renderer in view, with what sorting and batching look at.
@@ -132,20 +149,61 @@ struct Item {
     bool transparent;
     bool backdrop; // ground, terrain, roads: large things the others stand on
     bool textured;
-    bool lit; // a point light reaches it
+    bool lit;   // a point light reaches it
+    bool pixel; // shadow and ground lights looked up per pixel
     float depth;
+};
+
+// A mesh renderer that throws a shadow into the sun's map this frame.
+struct Caster {
+    GpuMesh* gpu;
+    std::size_t instance;
 };
 
 using ViewPlanes = std::array<glm::vec4, 6>;
 
+// The sky's cloud layer: the built-in "clouds" pattern, one channel, linear, no mipmaps (the sky
+// shader fades the layer out before it would shimmer at the horizon).
+GLuint makeCloudTexture() {
+    const std::unique_ptr<Texture> pattern = textures::builtin("clouds");
+    std::vector<unsigned char> r(static_cast<std::size_t>(pattern->width * pattern->height));
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = pattern->rgba[i * 4];
+    GLuint name = 0;
+    gl::GenTextures(1, &name);
+    gl::BindTexture(GL_TEXTURE_2D, name);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, pattern->width, pattern->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   r.data());
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+// GLSL source with `defines` after its version line.
+std::string withDefines(const char* source, const std::string& defines) {
+    std::string s = source;
+    s.insert(s.find('\n') + 1, defines);
+    return s;
+}
+
 } // namespace
 
 struct GlRenderer::Impl {
-    // Mesh programs by [textured][reached by a point light]: a vertex shader pays for the light
-    // loop even where no light reaches (a software one runs it for every vertex), so the few
-    // instances near a light have programs of their own.
-    Program meshes[2][2];
-    Program sky, sprite;
+    // Mesh programs by [textured][reached by a point light][per pixel]: a vertex shader pays for the
+    // light loop even where no light reaches (a software one runs it for every vertex), so the few
+    // instances near a light have programs of their own; backdrops look shadows up per pixel.
+    Program meshes[2][2][2];
+    Program sky, skyClouds, sprite, shadowCaster;
+    GraphicsPreset preset = GraphicsPreset::Medium;
+    GraphicsSettings settings = settingsOf(GraphicsPreset::Medium);
+    bool initialised = false;
+    ShadowMap shadow;
+    float cloudDrift = 0;
+    std::vector<Caster> casters;
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint instanceVbo = 0;
@@ -156,6 +214,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::uint64_t, GpuMesh> gpuMeshes;   // by the Mesh's instance id
     std::unordered_map<std::uint64_t, GpuTexture> textures; // by the Texture's instance id
     std::unique_ptr<Texture> white = textures::solid({1, 1, 1, 1});
+    GLuint cloudTex = 0; // one channel, filtered without mipmaps: the cheapest fetch there is
     std::uint64_t frame = 0;
     RenderStats stats;
     glm::mat4 viewProj{0}; // of the last draw
@@ -164,7 +223,44 @@ struct GlRenderer::Impl {
     // Per-frame lists, kept so that their storage is reused frame after frame.
     std::vector<const Light*> points; // point and spot lights that shine, nearest first
     std::vector<Item> items;          // in view, in drawing order once sorted
-    std::vector<Instance> ordered;    // `instances` in the order of `items`
+    std::vector<Instance> ordered;    // `instances` in the order of `items`, then of `casters`
+
+    void deletePrograms() {
+        for (auto& byLight : meshes)
+            for (auto& byPixel : byLight)
+                for (Program& p : byPixel)
+                    if (p.id) {
+                        gl::DeleteProgram(p.id);
+                        p = Program{};
+                    }
+        if (shadowCaster.id) gl::DeleteProgram(shadowCaster.id);
+        shadowCaster = Program{};
+    }
+
+    // The mesh programs of the preset: with a shadow map or without.
+    bool linkMeshPrograms(std::string& error) {
+        const bool shadows = settings.shadowMapSize > 0;
+        for (int textured = 0; textured < 2; ++textured)
+            for (int lit = 0; lit < 2; ++lit)
+                for (int pixel = 0; pixel < 2; ++pixel) {
+                    std::string defines = std::string(textured ? "" : "#define UNTEXTURED\n") +
+                                          (lit && !pixel ? "#define POINT_LIGHTS\n" : "") +
+                                          (lit && pixel ? "#define AREA_LIGHTS\n" : "") +
+                                          (pixel ? "#define PER_PIXEL\n" : "") +
+                                          (shadows ? "#define SHADOWS\n" : "");
+                    const std::string vs = withDefines(kMeshVs, defines);
+                    const std::string fs = withDefines((textured || pixel) ? kMeshFs : kMeshPlainFs, defines);
+                    if (!link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error)) return false;
+                }
+        return link(shadowCaster, kShadowVs, kShadowFs, error);
+    }
+
+    void applyPreset() {
+        if (settings.shadowMapSize > 0)
+            shadow.create(settings.shadowMapSize, settings.softShadows);
+        else
+            shadow.destroy();
+    }
 
     // The steps of a frame, in the order draw() takes them.
     void gatherLights(World& world, const Environment& env, const Vec3& camPos, FrameLights& lights);
@@ -172,6 +268,7 @@ struct GlRenderer::Impl {
     void gatherVisible(World& world, const FrameView& view, const FrameLights& lights);
     void addIfVisible(const MeshRenderer& r, const FrameView& view, const ViewPlanes& planes,
                       const FrameLights& lights);
+    void drawShadowMap(int width, int height);
     GpuMesh& roundDetail(BuiltinMesh b, const glm::mat4& model, float pixelsPerUnitAtOne, float dist,
                          GpuMesh& full);
     void sortItems();
@@ -181,7 +278,10 @@ struct GlRenderer::Impl {
     void drawSeeThrough();
     void drawItems(bool transparent);
     void drawBillboards(World& world, const FrameView& view, const Environment& env);
+    void drawBlobShadows(World& world, const FrameView& view);
     void drawParticles(World& world, const Vec3& camRight, const Vec3& camUp);
+    void addParticle(const ParticleSystem& ps, const ParticleSystem::Particle& p, std::uint32_t n,
+                     const Vec3& camRight, const Vec3& camUp);
     void drawGlows(const FrameView& view, const Vec3& camRight, const Vec3& camUp);
     void finishFrame();
 
@@ -317,7 +417,11 @@ struct GlRenderer::Impl {
     }
 
     void quad(Vec3 c, Vec3 right, Vec3 up, float size, Color col) {
-        Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+        quadAxes(c, right * (size * 0.5f), up * (size * 0.5f), col);
+    }
+
+    // A quad of half-sizes `r` and `u` along its two axes.
+    void quadAxes(Vec3 c, Vec3 r, Vec3 u, Color col) {
         Vec3 p[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
@@ -326,7 +430,10 @@ struct GlRenderer::Impl {
                 {p[i].x, p[i].y, p[i].z}, {0, 0, 0}, {uv[i][0], uv[i][1]}, {col.r, col.g, col.b, col.a}});
     }
 
-    void flushSprites(bool glow) {
+    enum class SpriteKind { Particle, Glow, Shadow };
+
+    void flushSprites(SpriteKind kind) {
+        const bool glow = kind == SpriteKind::Glow;
         if (spriteVerts.empty()) return;
         gl::BindVertexArray(spriteVao);
         gl::BindBuffer(GL_ARRAY_BUFFER, spriteVbo);
@@ -337,7 +444,7 @@ struct GlRenderer::Impl {
         }
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(spriteVerts.size() * sizeof(Vertex)),
                           spriteVerts.data());
-        gl::Uniform1f(sprite.loc("uGlow"), glow ? 1.0f : 0.0f);
+        gl::Uniform1f(sprite.loc("uGlow"), static_cast<float>(kind));
         if (glow)
             gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
@@ -363,11 +470,11 @@ GlRenderer::~GlRenderer() {
     if (impl_->instanceTex) gl::DeleteTextures(1, &impl_->instanceTex);
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
-    for (auto& byLight : impl_->meshes)
-        for (Program& p : byLight)
-            if (p.id) gl::DeleteProgram(p.id);
-    for (Program* p : {&impl_->sky, &impl_->sprite})
+    impl_->deletePrograms();
+    for (Program* p : {&impl_->sky, &impl_->skyClouds, &impl_->sprite})
         if (p->id) gl::DeleteProgram(p->id);
+    if (impl_->cloudTex) gl::DeleteTextures(1, &impl_->cloudTex);
+    impl_->shadow.destroy();
 }
 
 bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
@@ -377,16 +484,14 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
         return false;
     }
     Impl& d = *impl_;
-    for (int textured = 0; textured < 2; ++textured)
-        for (int lit = 0; lit < 2; ++lit) {
-            std::string vs = kMeshVs;
-            std::string defines =
-                std::string(textured ? "" : "#define UNTEXTURED\n") + (lit ? "#define POINT_LIGHTS\n" : "");
-            vs.insert(vs.find('\n') + 1, defines);
-            if (!link(d.meshes[textured][lit], vs.c_str(), textured ? kMeshFs : kMeshPlainFs, error))
-                return false;
-        }
-    if (!link(d.sky, kSkyVs, kSkyFs, error) || !link(d.sprite, kSpriteVs, kSpriteFs, error)) return false;
+    if (!d.linkMeshPrograms(error)) return false;
+    const std::string rows = "const int kSkyRows = " + std::to_string(kSkyRows) + ";\n";
+    const std::string skyVs = withDefines(kSkyVs, rows),
+                      cloudyVs = withDefines(kSkyVs, "#define CLOUDS\n" + rows);
+    if (!link(d.sky, skyVs.c_str(), kSkyFs, error) || !link(d.skyClouds, cloudyVs.c_str(), kSkyFs, error) ||
+        !link(d.sprite, kSpriteVs, kSpriteFs, error))
+        return false;
+
     gl::GenBuffers(1, &d.instanceVbo);
     gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Instance)), nullptr, GL_STREAM_DRAW);
@@ -402,7 +507,26 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     gl::BindBuffer(GL_ARRAY_BUFFER, d.spriteVbo);
     setVertexLayout();
     gl::BindVertexArray(0);
+    d.cloudTex = makeCloudTexture();
+    d.initialised = true;
+    d.applyPreset();
     return true;
+}
+
+void GlRenderer::setPreset(GraphicsPreset preset) {
+    Impl& d = *impl_;
+    if (preset == d.preset) return;
+    d.preset = preset;
+    d.settings = settingsOf(preset);
+    if (!d.initialised) return;
+    std::string error;
+    d.deletePrograms();
+    if (!d.linkMeshPrograms(error)) log::error("renderer: " + error);
+    d.applyPreset();
+}
+
+GraphicsPreset GlRenderer::preset() const {
+    return impl_->preset;
 }
 
 const RenderStats& GlRenderer::stats() const {
@@ -496,6 +620,14 @@ bool reachedByLight(const FrameLights& lights, const Vec3& centre, float radius)
     return false;
 }
 
+bool reachedByArea(const FrameLights& lights, const Vec3& centre, float radius) {
+    for (int li = 0; li < lights.areaCount; ++li) {
+        const float* lp = &lights.areaPos[li * 4];
+        if (glm::length(Vec3(lp[0], lp[1], lp[2]) - centre) < radius + lp[3]) return true;
+    }
+    return false;
+}
+
 Instance instanceOf(const glm::mat4& model, const Color& c, const Material* mat) {
     Instance in{};
     std::copy_n(glm::value_ptr(model), 16, in.model);
@@ -526,16 +658,22 @@ void GlRenderer::draw(World& world, int width, int height) {
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    const FrameView view = frameView(*cam, width, height);
+    FrameView view = frameView(*cam, width, height);
+    view.fogEnd = env.fogEnd > env.fogStart ? env.fogEnd : 1e30f;
     FrameLights lights;
     d.gatherLights(world, env, view.camPos, lights);
+    if (d.shadow.ready())
+        d.shadow.fit(view.camPos, math::Rotate(view.camRot, Vec3(0, 0, 1)), lights.sunDir,
+                     d.settings.shadowExtent);
+    d.cloudDrift = static_cast<float>(std::fmod(world.time().time * 0.004, 1000.0));
 
     d.viewProj = view.viewProj;
-    startMeshState();
-    d.setMeshUniforms(view, env, lights);
     d.gatherVisible(world, view, lights);
     d.sortItems();
     d.uploadInstances();
+    d.drawShadowMap(width, height);
+    startMeshState();
+    d.setMeshUniforms(view, env, lights);
 
     d.drawSky(view, env, lights);
     d.drawOpaque();
@@ -550,9 +688,10 @@ void GlRenderer::Impl::gatherLights(World& world, const Environment& env, const 
                                     FrameLights& lights) {
     Vec3 sunDir = env.sunDirection;
     Color sunColor = env.sunColor;
+    const bool dark = env.timeOfDay != TimeOfDay::Day;
     points.clear();
     for (const Light* l : world.FindObjectsOfType<Light>()) {
-        if (!l->enabled()) continue;
+        if (!l->enabled() || (l->nightOnly && !dark)) continue;
         if (l->type == LightType::Directional) {
             sunDir = l->transform().forward();
             sunColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
@@ -576,27 +715,54 @@ void GlRenderer::Impl::gatherLights(World& world, const Environment& env, const 
         lp[0] = p.x, lp[1] = p.y, lp[2] = p.z, lp[3] = l->range;
         lc[0] = l->color.r * l->intensity, lc[1] = l->color.g * l->intensity,
         lc[2] = l->color.b * l->intensity;
+        const Vec3 axis = l->transform().forward();
+        float* ld = &lights.dir[i * 4];
+        ld[0] = axis.x, ld[1] = axis.y, ld[2] = axis.z;
+        // Spots light a cone of about 35 degrees each side of their axis.
+        ld[3] = l->type == LightType::Spot ? 0.82f : -2.0f;
+        if (!settings.groundLights || l->range < kAreaLightRange || lights.areaCount >= kMaxAreaLights)
+            continue;
+        const int a = lights.areaCount++;
+        std::copy_n(lp, 4, &lights.areaPos[a * 4]);
+        std::copy_n(lc, 4, &lights.areaColor[a * 4]);
+        std::copy_n(ld, 4, &lights.areaDir[a * 4]);
     }
 }
 
 void GlRenderer::Impl::setMeshUniforms(const FrameView& view, const Environment& env,
                                        const FrameLights& lights) {
+    const bool shadows = shadow.ready();
     for (int textured = 0; textured < 2; ++textured)
-        for (Program& mp : meshes[textured]) {
-            gl::UseProgram(mp.id);
-            gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-            gl::Uniform3f(mp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
-            gl::Uniform3f(mp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
-            gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
-            gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
-            gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-            gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
-            if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
-            gl::Uniform1i(mp.loc("uInstances"), 1);
-            gl::Uniform1i(mp.loc("uLightCount"), lights.count);
-            gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lights.pos);
-            gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lights.color);
-        }
+        for (int lit = 0; lit < 2; ++lit)
+            for (Program& mp : meshes[textured][lit]) {
+                gl::UseProgram(mp.id);
+                gl::Uniform1f(mp.loc("uExposure"), std::max(env.exposure, 0.0f));
+                gl::Uniform1i(mp.loc("uTex"), 0);
+                if (shadows) {
+                    gl::UniformMatrix4fv(mp.loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadow.lookup()));
+                    gl::Uniform1i(mp.loc("uShadowMap"), kShadowUnit);
+                    gl::Uniform1f(mp.loc("uShadowStrength"), std::clamp(env.shadowStrength, 0.0f, 1.0f));
+                }
+                gl::Uniform1i(mp.loc("uAreaCount"), lights.areaCount);
+                gl::Uniform4fv(mp.loc("uAreaPos"), kMaxAreaLights, lights.areaPos);
+                gl::Uniform4fv(mp.loc("uAreaColor"), kMaxAreaLights, lights.areaColor);
+                gl::Uniform4fv(mp.loc("uAreaDir"), kMaxAreaLights, lights.areaDir);
+                gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+                gl::Uniform3f(mp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+                gl::Uniform3f(mp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
+                gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+                gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
+                gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+                gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+                if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
+                gl::Uniform1i(mp.loc("uInstances"), 1);
+                gl::Uniform1i(mp.loc("uLightCount"), lights.count);
+                gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lights.pos);
+                gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lights.color);
+                gl::Uniform4fv(mp.loc("uLightDir"), kMaxPointLights, lights.dir);
+            }
+    gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    gl::BindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
     gl::ActiveTexture(GL_TEXTURE0);
     stats.lightsUsed = lights.count;
 }
@@ -604,6 +770,7 @@ void GlRenderer::Impl::setMeshUniforms(const FrameView& view, const Environment&
 // What is in view: each renderer's bounding sphere against the view volume.
 void GlRenderer::Impl::gatherVisible(World& world, const FrameView& view, const FrameLights& lights) {
     items.clear();
+    casters.clear();
     instances.clear();
     const ViewPlanes planes = frustumPlanes(view.viewProj);
     for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
@@ -624,22 +791,41 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     const float scale =
         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     const float radius = gm.radius * scale;
-    if (!inView(planes, centre, radius)) return;
+    const float dist = std::max(glm::length(centre - view.camPos), view.nearP);
+    const bool backdrop = radius > 40 || dist < radius;
+    const bool transparent = c.a < 0.999f;
+    // Backdrops are what shadows fall on, not what throws them; see-through things throw none.
+    const bool caster = shadow.ready() && r.castShadows && !backdrop && !transparent && radius > 0.05f &&
+                        shadow.reaches(centre, radius);
+    const bool seen = inView(planes, centre, radius);
     // Its size on screen: under a pixel it is not drawn; small round built-ins use fewer
     // segments (nobody counts the facets of a ball 48 pixels wide).
-    const float dist = std::max(glm::length(centre - view.camPos), view.nearP);
     const float pixels = radius * view.pixelsPerUnitAtOne / dist;
-    if (pixels < 0.5f) return;
+    // Wholly beyond the fog's end a thing is the fog's colour, which the sky behind it nearly is too.
+    const bool fogged = dist - radius > view.fogEnd;
+    const bool drawn = seen && !fogged && pixels >= settings.minPixels;
+    if (!drawn && !caster) return;
+    Instance in = instanceOf(model, c, mat);
+    // Small things take their shadow per vertex; large ones (houses) would shade whole faces by
+    // their corners, so they get none unless every mesh is lit per pixel.
+    // Backdrops in the shadow map's box, or lit by a head light or lamp, are shaded per pixel.
+    const bool areaLit = backdrop && lights.areaCount > 0 && reachedByArea(lights, centre, radius);
+    const bool pixel = (settings.pixelShadowsEverywhere ||
+                        (backdrop && ((shadow.ready() && shadow.reaches(centre, radius)) || areaLit)));
+    in.normal[3] = shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 ? 1.0f : 0.0f;
+    instances.push_back(in);
+    const std::size_t index = instances.size() - 1;
+    // A shadow needs no detail: round built-ins throw theirs with six segments.
+    if (caster)
+        casters.push_back({roundBuiltin(r.builtin) ? &upload(*meshes::builtin(r.builtin, 2)) : &gm, index});
+    if (!drawn) return;
     GpuMesh* gpu =
         roundBuiltin(r.builtin) ? &roundDetail(r.builtin, model, view.pixelsPerUnitAtOne, dist, gm) : &gm;
     const Texture* tex =
         r.texture ? r.texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
-    const Instance in = instanceOf(model, c, mat);
-    const bool lit = reachedByLight(lights, centre, radius);
-    instances.push_back(in);
-    const bool backdrop = radius > 40 || dist < radius;
-    items.push_back(
-        {gpu, tex, instances.size() - 1, c.a < 0.999f, backdrop, tex != nullptr, lit, dist - radius});
+    // Backdrops lit per pixel take only the lights that light the ground (head lights, lamps).
+    const bool lit = pixel && backdrop ? areaLit : reachedByLight(lights, centre, radius);
+    items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius});
 }
 
 // The facets show on the round outline: its radius (0.5 across the axis, times the larger scale
@@ -649,7 +835,7 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
 GpuMesh& GlRenderer::Impl::roundDetail(BuiltinMesh b, const glm::mat4& model, float pixelsPerUnitAtOne,
                                        float dist, GpuMesh& full) {
     const float across = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-    const float roundPixels = across * pixelsPerUnitAtOne / dist;
+    const float roundPixels = across * pixelsPerUnitAtOne / dist * settings.roundDetail;
     if (roundPixels >= 16) return full;
     return upload(*meshes::builtin(b, roundPixels < 2.8f ? 3 : roundPixels < 6 ? 2 : 1));
 }
@@ -664,6 +850,7 @@ void GlRenderer::Impl::sortItems() {
         if (a.backdrop != b.backdrop) return !a.backdrop;
         if (a.textured != b.textured) return a.textured; // one program switch per group
         if (a.lit != b.lit) return a.lit;
+        if (a.pixel != b.pixel) return a.pixel;
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
@@ -673,9 +860,13 @@ void GlRenderer::Impl::sortItems() {
 // The instances in drawing order into the buffer the vertex shader reads (texture unit 1).
 void GlRenderer::Impl::uploadInstances() {
     ordered.clear();
-    ordered.reserve(items.size());
+    ordered.reserve(items.size() + casters.size());
     for (const Item& it : items)
         ordered.push_back(instances[it.instance]);
+    // Casters of one mesh side by side, so their shadows go in as few draws as the view's meshes.
+    std::sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) { return a.gpu < b.gpu; });
+    for (const Caster& c : casters)
+        ordered.push_back(instances[c.instance]);
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     if (ordered.size() > instanceCapacity) {
         instanceCapacity = ordered.size() * 2;
@@ -697,18 +888,62 @@ void GlRenderer::Impl::drawSky(const FrameView& view, const Environment& env, co
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
-    gl::UseProgram(sky.id);
+    const bool cloudy = settings.clouds && env.cloudCover > 0.01f;
+    Program& sp = cloudy ? skyClouds : sky;
+    gl::UseProgram(sp.id);
+    if (cloudy) {
+        gl::ActiveTexture(GL_TEXTURE0 + kCloudUnit);
+        gl::BindTexture(GL_TEXTURE_2D, cloudTex);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::Uniform1i(sp.loc("uClouds"), kCloudUnit);
+        gl::Uniform2f(sp.loc("uCloudDrift"), cloudDrift, cloudDrift * 0.37f);
+        gl::Uniform1f(sp.loc("uCloudCover"), std::clamp(env.cloudCover, 0.0f, 1.0f));
+        gl::Uniform3f(sp.loc("uCloudColor"), env.cloudColor.r, env.cloudColor.g, env.cloudColor.b);
+    }
     const glm::mat3 camAxes = glm::mat3_cast(view.camRot);
-    gl::UniformMatrix3fv(sky.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
-    gl::Uniform2f(sky.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
-    gl::Uniform3f(sky.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
-    gl::Uniform3f(sky.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-    gl::Uniform3f(sky.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
-    gl::Uniform3f(sky.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
-    gl::Uniform3f(sky.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
+    gl::UniformMatrix3fv(sp.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
+    gl::Uniform2f(sp.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
+    gl::Uniform3f(sp.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+    gl::Uniform3f(sp.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+    gl::Uniform3f(sp.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+    gl::Uniform3f(sp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+    gl::Uniform3f(sp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
     gl::BindVertexArray(skyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::DrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     gl::BindVertexArray(0);
+}
+
+// The sun's shadow map: the casters' depth seen from the sun (cleared even when nothing casts, so no
+// shadow of a past frame stays).
+void GlRenderer::Impl::drawShadowMap(int width, int height) {
+    if (!shadow.ready()) return;
+    gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    shadow.begin();
+    gl::UseProgram(shadowCaster.id);
+    gl::UniformMatrix4fv(shadowCaster.loc("uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(shadow.viewProj()));
+    gl::Uniform1i(shadowCaster.loc("uInstances"), 1);
+    const GLint firstLoc = shadowCaster.loc("uFirstInstance");
+    const std::size_t base = items.size(); // casters follow the view's items in the instance buffer
+    for (std::size_t i = 0; i < casters.size();) {
+        GpuMesh* gpu = casters[i].gpu;
+        std::size_t end = i + 1;
+        while (end < casters.size() && casters[end].gpu == gpu)
+            ++end;
+        gl::BindVertexArray(gpu->vao);
+        for (std::size_t c = i; c < end; c += static_cast<std::size_t>(gpu->copies)) {
+            const auto n = static_cast<GLsizei>(std::min(end - c, static_cast<std::size_t>(gpu->copies)));
+            gl::Uniform1i(firstLoc, static_cast<GLint>(base + c));
+            gl::DrawElements(GL_TRIANGLES, gpu->count * n, GL_UNSIGNED_INT, nullptr);
+            stats.drawCalls++;
+            submitted(gpu->count / 3 * n);
+        }
+        i = end;
+    }
+    gl::BindVertexArray(0);
+    stats.shadowCasters = static_cast<int>(casters.size());
+    shadow.end(0, width, height);
 }
 
 // Opaque meshes over the sky, depth-tested and writing depth.
@@ -740,9 +975,10 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         }
         if (!transparent)
             while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
-                   items[end].tex == first.tex && items[end].lit == first.lit)
+                   items[end].tex == first.tex && items[end].lit == first.lit &&
+                   items[end].pixel == first.pixel)
                 ++end;
-        Program& prog = meshes[first.tex ? 1 : 0][first.lit ? 1 : 0];
+        Program& prog = meshes[first.tex ? 1 : 0][first.lit ? 1 : 0][first.pixel ? 1 : 0];
         if (prog.id != program) gl::UseProgram(program = prog.id);
         gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
         if (first.tex) gl::BindTexture(GL_TEXTURE_2D, texture(*first.tex));
@@ -774,22 +1010,75 @@ void GlRenderer::Impl::drawBillboards(World& world, const FrameView& view, const
     gl::Uniform3f(sprite.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
     gl::Uniform3f(sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
     gl::Uniform2f(sprite.loc("uFog"), env.fogStart, env.fogEnd);
+    if (!shadow.ready()) drawBlobShadows(world, view);
     drawParticles(world, camRight, camUp);
     drawGlows(view, camRight, camUp);
 }
 
+// Without a shadow map, bodies get a soft dark patch on the ground under them, stretched along
+// their heading.
+void GlRenderer::Impl::drawBlobShadows(World& world, const FrameView& view) {
+    constexpr float kBlobDistance = 80;
+    for (const BlobShadow* b : world.FindObjectsOfType<BlobShadow>()) {
+        if (!b->enabled()) continue;
+        const Transform& t = b->transform();
+        Vec3 p = t.position();
+        if (glm::length(p - view.camPos) > kBlobDistance) continue;
+        Vec3 fwd = t.forward();
+        fwd.y = 0;
+        fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+        const Vec3 right(fwd.z, 0, -fwd.x);
+        p.y += 0.03f - b->groundOffset; // just above the ground, clear of its depth
+        quadAxes(p, right * b->radius, fwd * (b->length * 0.5f),
+                 Color{0, 0, 0, std::clamp(b->strength, 0.0f, 1.0f)});
+    }
+    flushSprites(SpriteKind::Shadow);
+}
+
 void GlRenderer::Impl::drawParticles(World& world, const Vec3& camRight, const Vec3& camUp) {
-    for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->enabled()) continue;
-        for (const ParticleSystem::Particle& p : ps->particles()) {
-            Color c = ps->startColor;
-            float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
-            c.a *= std::clamp(1.0f - life, 0.0f, 1.0f);
-            quad(p.position, camRight, camUp, ps->startSize * (1.0f + 0.5f * life), c);
-            stats.particlesDrawn++;
+    // Blended ones (dust, smoke, drops) first, then glowing ones (flames, sparks) added over them.
+    for (const bool glowing : {false, true}) {
+        for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+            if (!ps->enabled() || ps->additive != glowing) continue;
+            std::uint32_t n = 0;
+            for (const ParticleSystem::Particle& p : ps->particles())
+                addParticle(*ps, p, n++, camRight, camUp);
+        }
+        flushSprites(glowing ? SpriteKind::Glow : SpriteKind::Particle);
+    }
+}
+
+// One particle's sprite: its colour and size over its life, a size of its own (so a cloud is not a
+// grid of equal discs), a quick fade in, and stretched along its motion across the view if asked.
+void GlRenderer::Impl::addParticle(const ParticleSystem& ps, const ParticleSystem::Particle& p,
+                                   std::uint32_t n, const Vec3& camRight, const Vec3& camUp) {
+    const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1;
+    Color c = ps.startColor;
+    if (ps.colorOverLifetime) {
+        const Color& e = ps.endColor;
+        c = {c.r + (e.r - c.r) * life, c.g + (e.g - c.g) * life, c.b + (e.b - c.b) * life,
+             c.a + (e.a - c.a) * life};
+    } else {
+        c.a *= 1.0f - life;
+    }
+    c.a *= std::min(1.0f, life * 12.0f + 0.15f);
+    std::uint32_t h = (n + 1) * 2654435761u;
+    h ^= h >> 15;
+    const float own = 0.75f + 0.5f * static_cast<float>(h & 1023u) / 1023.0f;
+    const float size = ps.startSize * (1.0f + (ps.endSize - 1.0f) * life) * own;
+    Vec3 r = camRight * (size * 0.5f), u = camUp * (size * 0.5f);
+    if (ps.stretch > 0) {
+        const Vec3 fwd = glm::cross(camUp, camRight); // along the view axis (which way does not matter)
+        Vec3 across = p.velocity - fwd * glm::dot(p.velocity, fwd);
+        const float speed = glm::length(across);
+        if (speed > 0.05f) {
+            const Vec3 along = across / speed;
+            u = along * (size * 0.5f * (1.0f + ps.stretch * speed));
+            r = glm::normalize(glm::cross(fwd, along)) * (size * 0.35f);
         }
     }
-    flushSprites(false);
+    quadAxes(p.position, r, u, c);
+    stats.particlesDrawn++;
 }
 
 void GlRenderer::Impl::drawGlows(const FrameView& view, const Vec3& camRight, const Vec3& camUp) {
@@ -803,7 +1092,7 @@ void GlRenderer::Impl::drawGlows(const FrameView& view, const Vec3& camRight, co
         if (glm::dot(toCam, toCam) > 1e-6f) p += glm::normalize(toCam) * 0.15f;
         quad(p, camRight, camUp, 0.25f + 0.12f * std::sqrt(k), c);
     }
-    flushSprites(true);
+    flushSprites(SpriteKind::Glow);
 }
 
 void GlRenderer::Impl::finishFrame() {

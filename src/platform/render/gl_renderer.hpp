@@ -14,6 +14,8 @@ class Texture;
 
 namespace rl::render {
 
+enum class GraphicsPreset;
+
 struct RenderStats {
     int meshesDrawn = 0;
     int trianglesDrawn = 0; // of meshes, before culling of back faces
@@ -21,6 +23,7 @@ struct RenderStats {
     int particlesDrawn = 0;
     int lightsUsed = 0;
     int textureUploads = 0;
+    int shadowCasters = 0; // meshes drawn into the sun's shadow map
 };
 
 class GlRenderer {
@@ -37,6 +40,9 @@ public:
     // The GL name of a texture (uploaded or refreshed as needed), for the UI backend.
     [[nodiscard]] std::uint32_t textureName(const Texture* t);
     [[nodiscard]] const RenderStats& stats() const;
+    // What the view draws (docs/graphics.md); medium until set. May be changed between frames.
+    void setPreset(GraphicsPreset preset);
+    [[nodiscard]] GraphicsPreset preset() const;
     // The camera's view-projection of the last draw, for passes drawn over it (debug lines, labels);
     // all zeros when that draw had no camera, so nothing projects.
     [[nodiscard]] const glm::mat4& viewProjection() const;

@@ -4,14 +4,18 @@ namespace rl::render {
 
 // Lighting is worked out per vertex: with software rasterising the pixels are what costs, and
 // the sun is a directional light, exact per vertex on flat ground. Fog too, by vertex distance.
+// Defines picked per program: UNTEXTURED (no texture to sample), POINT_LIGHTS (a point light
+// reaches the instance), SHADOWS (the preset has a sun shadow map), PER_PIXEL (ground, roads and
+// other backdrops: their few large triangles need the shadow, and the lights near them, looked up
+// per pixel), AREA_LIGHTS (per pixel: head lights and street lamps light this backdrop).
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 // Which copy of the mesh this vertex belongs to: a draw covers many copies at once, and each copy
-// reads its instance from uInstances (nine texels: the model matrix, its normal matrix, the tint,
-// and emission with smoothness in w). POINT_LIGHTS: the program for instances a point light reaches.
+// reads its instance from uInstances (nine texels: the model matrix, its normal matrix with the
+// shadow flag in the first column's w, the tint, and emission with smoothness in w).
 layout(location = 4) in float aCopy;
 uniform samplerBuffer uInstances;
 uniform int uFirstInstance;
@@ -24,15 +28,43 @@ uniform vec2 uFog;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
+uniform vec4 uLightDir[8]; // a spot's axis, w: cosine of its half angle (-2 for a point light)
 uniform vec3 uFogColor;
-#ifdef UNTEXTURED
+uniform float uExposure;
+#ifdef SHADOWS
+uniform mat4 uShadowMat;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+#endif
+// The tone curve: colours up to 0.6 stay as the content gives them, brighter light rolls off
+// towards white instead of clipping (a sun on a white wall, a lamp on a sign); `exposure` lifts
+// dark themes.
+vec3 tone(vec3 c) {
+    c *= uExposure;
+    return min(c, vec3(0.6)) + 0.4 * (1.0 - exp(-max(c - 0.6, 0.0) * 2.5));
+}
+// For textured meshes the curve is worked out per vertex for a texel of typical brightness (0.4)
+// and the texel scales the result: exact for such texels, close for the rest, and it keeps the
+// pixels to a fetch and a multiply.
+vec3 toneTexel(vec3 c) {
+    return tone(c * 0.4) * 2.5;
+}
+#if defined(UNTEXTURED) && !defined(PER_PIXEL)
 out vec4 vColor;
 #else
-// The texel is the only thing left to the pixels: colour = texel * vTint + vAdd (light, glint and
-// fog folded in), so a pixel interpolates two colours and the coordinates.
+// What is left to the pixels: the colour in shadow and in the sun (with shadow maps, per pixel);
+// textured ones times the texel, plus vAdd.
 out vec2 vUv;
-out vec4 vTint;
+out vec4 vShade; // in shadow (rgb), alpha
+out vec4 vLit;   // in the sun (rgb), w: fog
 out vec3 vAdd;
+#ifdef PER_PIXEL
+out vec3 vShadowPos;
+#ifdef AREA_LIGHTS
+out vec3 vWorld;
+out vec3 vNormal;
+#endif
+#endif
 #endif
 void main() {
     int at = (uFirstInstance + int(aCopy)) * 9;
@@ -49,26 +81,59 @@ void main() {
     vec3 v = toCam / max(dist, 1e-4);
     vec3 l = -uSunDir;
     float nl = dot(n, l);
-    vec3 light = uAmbient + uSunColor * max(nl, 0.0);
+    vec3 sun = uSunColor * max(nl, 0.0);
+    float sunSeen = 1.0;
+#if defined(SHADOWS) && !defined(PER_PIXEL)
+    // Small things (bikes, riders, props) look their shadow up per vertex: they are many vertices
+    // over few pixels.
+    if (n0.w > 0.5 && nl > 0.0) {
+        vec4 sp = uShadowMat * w;
+        sunSeen = mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, sp.xyz));
+    }
+#endif
+    vec3 light = uAmbient;
 #ifdef POINT_LIGHTS
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - w.xyz;
         float len = length(d);
+        vec3 dir = d / max(len, 1e-4);
         float att = clamp(1.0 - len / max(uLightPos[i].w, 0.01), 0.0, 1.0);
-        light += uLightColor[i].rgb * att * att * max(dot(n, d / max(len, 1e-4)), 0.0);
+        float cone = smoothstep(uLightDir[i].w, uLightDir[i].w + 0.12, dot(-dir, uLightDir[i].xyz));
+        light += uLightColor[i].rgb * att * att * cone * max(dot(n, dir), 0.0);
     }
 #endif
     float smoothness = iEmission.w;
     float glint = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
-    vec3 add = iEmission.rgb + uSunColor * glint * step(0.0, nl);
+    vec3 add = iEmission.rgb + uSunColor * glint * step(0.0, nl) * sunSeen;
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     vec4 tint = aColor * iColor;
-#ifdef UNTEXTURED
+#ifdef PER_PIXEL
+#ifdef SHADOWS
+    float shaded = 1.0 - uShadowStrength;
+    vShadowPos = (uShadowMat * w).xyz;
+#else
+    float shaded = 1.0;
+    vShadowPos = vec3(0.5, 0.5, 0.0);
+#endif
+#ifdef AREA_LIGHTS
+    vWorld = w.xyz;
+    vNormal = n;
+#endif
+#else
+    float shaded = 1.0;
+#endif
+#if defined(UNTEXTURED) && !defined(PER_PIXEL)
     // With no texture the whole colour is known here: the pixels only interpolate it.
-    vColor = vec4(mix(tint.rgb * light + add, uFogColor, fog), tint.a);
+    vColor = vec4(mix(tone(tint.rgb * (light + sun * sunSeen) + add), uFogColor, fog), tint.a);
+#elif defined(UNTEXTURED)
+    vUv = aUv;
+    vShade = vec4(mix(tone(tint.rgb * (light + sun * shaded) + add), uFogColor, fog), tint.a);
+    vLit = vec4(mix(tone(tint.rgb * (light + sun) + add), uFogColor, fog), fog);
+    vAdd = vec3(0.0);
 #else
     vUv = aUv;
-    vTint = vec4(tint.rgb * light * (1.0 - fog), tint.a);
+    vShade = vec4(toneTexel(tint.rgb * (light + sun * shaded * sunSeen)) * (1.0 - fog), tint.a);
+    vLit = vec4(toneTexel(tint.rgb * (light + sun * sunSeen)) * (1.0 - fog), fog);
     vAdd = add * (1.0 - fog) + uFogColor * fog;
 #endif
     gl_Position = uViewProj * w;
@@ -77,13 +142,56 @@ void main() {
 
 const char* const kMeshFs = R"(#version 330 core
 in vec2 vUv;
-in vec4 vTint;
+in vec4 vShade;
+in vec4 vLit;
 in vec3 vAdd;
+#ifdef PER_PIXEL
+in vec3 vShadowPos;
+#ifdef AREA_LIGHTS
+in vec3 vWorld;
+in vec3 vNormal;
+#endif
+#endif
 uniform sampler2D uTex;
+#ifdef SHADOWS
+uniform sampler2DShadow uShadowMap;
+#endif
+#ifdef AREA_LIGHTS
+uniform int uAreaCount;
+uniform vec4 uAreaPos[4];   // xyz, w: range
+uniform vec4 uAreaColor[4]; // rgb times intensity
+uniform vec4 uAreaDir[4];   // a spot's axis, w: cosine of its half angle (-2 for a point light)
+#endif
 out vec4 fragColor;
 void main() {
+#if defined(PER_PIXEL) && defined(SHADOWS)
+    // Outside the map's box the lookup is skipped (whole blocks of far ground at once).
+    vec3 light = vLit.rgb;
+    if (all(lessThan(abs(vShadowPos.xy - 0.5), vec2(0.5))))
+        light = mix(vShade.rgb, vLit.rgb, texture(uShadowMap, vShadowPos));
+#else
+    vec3 light = vLit.rgb;
+#endif
+#ifdef AREA_LIGHTS
+    // Head lights and street lamps on the ground, fogged as the rest.
+    vec3 n = normalize(vNormal);
+    vec3 area = vec3(0.0);
+    for (int i = 0; i < uAreaCount; ++i) {
+        vec3 d = uAreaPos[i].xyz - vWorld;
+        float len = length(d);
+        vec3 dir = d / max(len, 1e-4);
+        float att = clamp(1.0 - len / uAreaPos[i].w, 0.0, 1.0);
+        float cone = smoothstep(uAreaDir[i].w, uAreaDir[i].w + 0.12, dot(-dir, uAreaDir[i].xyz));
+        area += uAreaColor[i].rgb * (att * att * cone * max(dot(n, dir), 0.0));
+    }
+    light += area * (1.0 - vLit.w);
+#endif
+#ifdef UNTEXTURED
+    fragColor = vec4(light, vShade.a);
+#else
     vec4 texel = texture(uTex, vUv);
-    fragColor = vec4(texel.rgb * vTint.rgb + vAdd, texel.a * vTint.a);
+    fragColor = vec4(texel.rgb * light + vAdd, texel.a * vShade.a);
+#endif
 }
 )";
 
@@ -96,36 +204,88 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// The sky: the view ray is linear across the screen, so it is interpolated from the corners and
-// the pixels only shade a gradient and the sun (cheap, as software rasterising wants).
+// The sun's shadow map: depth only, from the instances the mesh programs read.
+const char* const kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in float aCopy;
+uniform samplerBuffer uInstances;
+uniform int uFirstInstance;
+uniform mat4 uShadowViewProj;
+void main() {
+    int at = (uFirstInstance + int(aCopy)) * 9;
+    mat4 model = mat4(texelFetch(uInstances, at), texelFetch(uInstances, at + 1), texelFetch(uInstances, at + 2),
+                      texelFetch(uInstances, at + 3));
+    gl_Position = uShadowViewProj * (model * vec4(aPos, 1.0));
+}
+)";
+
+const char* const kShadowFs = R"(#version 330 core
+void main() {}
+)";
+
+// The sky: a grid over the screen whose vertices work out the gradient and (CLOUDS) the cloud
+// layer, one fetch of a tiling texture laid on a plane high above; the pixels only interpolate that
+// and add the sun's disc. Clouds a few grid cells across are all a sky needs, and a fetch per pixel
+// of the whole screen is what a software rasteriser can least afford.
 const char* const kSkyVs = R"(#version 330 core
 uniform mat3 uCamRot;   // camera axes in world space (columns right, up, forward)
 uniform vec2 uTanHalf;  // tangent of half the field of view, across and up
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+#ifdef CLOUDS
+uniform sampler2D uClouds;
+uniform vec2 uCloudDrift;
+uniform float uCloudCover;
+uniform vec3 uCloudColor;
+#endif
+const int kColumns = 24;
 out vec3 vDir;
+out vec3 vColor;
+out float vSunVeil; // how much of the sun the clouds hide
 void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    int cell = gl_VertexID / 6;
+    ivec2 at = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+    vec2 p = vec2(at) / vec2(float(kColumns), float(kSkyRows)) * 2.0 - 1.0;
     vDir = uCamRot * vec3(p * uTanHalf, 1.0);
+    vec3 dir = normalize(vDir);
+    float up = dir.y;
+    vec3 sky = mix(uHorizon, uTop, sqrt(clamp(up, 0.0, 1.0)));
+    vec3 below = mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
+    vec3 c = up >= 0.0 ? sky : below;
+    vSunVeil = 0.0;
+#ifdef CLOUDS
+    if (up > 0.0) {
+        vec2 uv = dir.xz / (up + 0.08) * 0.05 + uCloudDrift;
+        float n = textureLod(uClouds, uv, 0.0).r;
+        float edge = 1.0 - uCloudCover;
+        float cloud = smoothstep(edge - 0.1, edge + 0.2, n) * smoothstep(0.0, 0.2, up);
+        float sun = max(dot(dir, -uSunDir), 0.0);
+        // Thick clouds are darker underneath; the side towards the sun catches its light.
+        vec3 lit = uCloudColor * (0.84 + 0.16 * sun * sun) * (1.0 - 0.3 * smoothstep(edge, edge + 0.5, n));
+        c = mix(c, lit, cloud * 0.92);
+        vSunVeil = cloud;
+    }
+#endif
+    vColor = c;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFs = R"(#version 330 core
 in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
+in vec3 vColor;
+in float vSunVeil;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vDir);
-    float up = dir.y;
-    vec3 sky = mix(uHorizon, uTop, sqrt(clamp(up, 0.0, 1.0)));
-    vec3 below = mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
-    vec3 c = up >= 0.0 ? sky : below;
     float sun = max(dot(dir, -uSunDir), 0.0);
     float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-    c += uSunColor * (smoothstep(0.9990, 0.9996, sun) * 1.5 + s16 * 0.12);
+    vec3 c = vColor + uSunColor * (smoothstep(0.9990, 0.9996, sun) * 1.5 * (1.0 - 0.85 * vSunVeil) + s16 * 0.12);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -154,11 +314,13 @@ in vec2 vUv;
 in vec4 vColor;
 in float vFog;
 uniform vec3 uFogColor;
-uniform float uGlow;
+uniform float uGlow; // 0: particle, 1: glow of a light, 2: blob shadow
 out vec4 fragColor;
 void main() {
     float soft = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
-    if (uGlow > 0.5) {
+    if (uGlow > 1.5) { // a blob shadow: dark, fading out to its rim
+        fragColor = vec4(0.0, 0.0, 0.0, vColor.a * soft * (1.0 - vFog));
+    } else if (uGlow > 0.5) {
         fragColor = vec4(vColor.rgb * (1.0 - vFog), vColor.a * soft * soft);
     } else {
         fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a * min(1.0, soft * 2.5));

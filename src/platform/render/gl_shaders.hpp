@@ -11,6 +11,8 @@ namespace rl::render {
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
 extern const char* const kMeshPlainFs;
+extern const char* const kShadowVs;
+extern const char* const kShadowFs;
 extern const char* const kSkyVs;
 extern const char* const kSkyFs;
 extern const char* const kSpriteVs;

@@ -8,6 +8,7 @@ const Registrar<Light> reg("Light", [](TypeBuilder<Light>& t) {
     t.field("color", &Light::color);
     t.field("intensity", &Light::intensity);
     t.field("range", &Light::range);
+    t.field("nightOnly", &Light::nightOnly);
 });
 } // namespace
 } // namespace rl

@@ -84,6 +84,11 @@ const Registrar<ParticleSystem> reg("ParticleSystem", [](TypeBuilder<ParticleSys
     t.field("emissionEnabled", &ParticleSystem::emissionEnabled);
     t.field("duration", &ParticleSystem::duration);
     t.field("spreadAngle", &ParticleSystem::spreadAngle);
+    t.field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
+    t.field("endColor", &ParticleSystem::endColor);
+    t.field("endSize", &ParticleSystem::endSize);
+    t.field("additive", &ParticleSystem::additive);
+    t.field("stretch", &ParticleSystem::stretch);
     t.method("Play", &ParticleSystem::Play);
     t.method("Stop", &ParticleSystem::Stop);
     t.method("Clear", &ParticleSystem::Clear);

@@ -74,11 +74,17 @@ public:
     Color color{1, 1, 1, 1};
     float intensity = 1;
     float range = 10;
+    // Head lights and street lamps: shine only when the scene's Environment is at dusk or night.
+    bool nightOnly = false;
 };
 
-// The scene's look: sun, ambient, fog and sky.
+enum class TimeOfDay { Day, Dusk, Night };
+
+// The scene's look: sun, ambient, fog, sky and clouds. A level theme sets these; docs/graphics.md
+// lists values that read well for day, dusk and night.
 class Environment : public Component {
 public:
+    TimeOfDay timeOfDay = TimeOfDay::Day; // at dusk and night the lights marked nightOnly shine
     Vec3 sunDirection{-0.4f, -1, 0.3f};
     Color sunColor{1, 0.97f, 0.9f, 1};
     Color ambient{0.35f, 0.38f, 0.45f, 1};
@@ -87,6 +93,20 @@ public:
     Color fogColor{0.75f, 0.82f, 0.9f, 1};
     float fogStart = 80;
     float fogEnd = 400;
+    float cloudCover = 0.45f;     // 0: clear sky, 1: overcast
+    Color cloudColor{1, 1, 1, 1}; // lit side of the clouds
+    float shadowStrength = 0.65f; // how much of the sun a shadow takes away (0..1)
+    float exposure = 1;           // scales light before the tone curve
+};
+
+// A soft dark patch on the ground under a body (bike, rider, car), drawn where the graphics preset
+// has no shadow map. The patch lies level `groundOffset` below the object's origin.
+class BlobShadow : public Component {
+public:
+    float radius = 0.6f;    // across
+    float length = 1.2f;    // along the object's forward axis
+    float groundOffset = 0; // from the origin down to the ground it stands on
+    float strength = 0.55f;
 };
 
 // Billboard particles. Simulation runs headless too, so tests can count live particles.
@@ -104,6 +124,14 @@ public:
     bool emissionEnabled = true; // the emission module's switch
     float duration = 5;          // seconds of emission per play when not looping
     float spreadAngle = 25;      // degrees around the object's forward axis
+    // The look (drawing only): colour over a particle's life (start to end when set, else the start
+    // colour fading out), size at the end of its life as a multiple of its start, glowing (added to
+    // what is behind: flames, sparks), and stretched along its motion (sparks, drops, streaks).
+    bool colorOverLifetime = false;
+    Color endColor{1, 1, 1, 0};
+    float endSize = 1.5f;
+    bool additive = false;
+    float stretch = 0; // extra length per metre a second of speed, as a multiple of the size
 
     void Play();
     void Stop();

@@ -118,6 +118,41 @@ std::unique_ptr<Texture> builtin(std::string_view name) {
             float t = static_cast<float>(y) / static_cast<float>(n - 1);
             return mix(Color{0.85f, 0.9f, 0.97f, 1}, Color{0.25f, 0.5f, 0.9f, 1}, t);
         });
+    if (name == "clouds")
+        // Billows for the sky's cloud layer: coarse noise for their shapes, fine noise for their edges.
+        return generate(n, [](int x, int y) {
+            float v = 0.65f * fractal(x, y, n, 71) + 0.35f * fractal(x * 2, y * 2, n, 73);
+            return Color{v, v, v, 1};
+        });
+    // Facades for the level dresser's buildings: a box's side shows four by four windows (the
+    // box's u runs up its walls, so the pattern is the same either way up).
+    if (name == "facade_brick" || name == "facade_plaster" || name == "facade_glass")
+        return generate(n, [name](int x, int y) {
+            const int cell = n / 4, wx = x % cell, wy = y % cell;
+            const bool window =
+                wx > cell / 5 && wx < cell - cell / 5 && wy > cell / 4 && wy < cell - cell / 6;
+            const bool sill = wy >= cell / 6 && wy <= cell / 4 && wx > cell / 6 && wx < cell - cell / 6;
+            const float f = fractal(x, y, n, 81), g = hashNoise(x, y, n, 83);
+            if (name == "facade_glass") {
+                const bool frame = wx < 2 || wy < 2;
+                if (frame) return Color{0.55f, 0.58f, 0.62f, 1};
+                return mix(Color{0.18f, 0.3f, 0.42f, 1}, Color{0.45f, 0.6f, 0.72f, 1},
+                           0.5f * f + 0.5f * (wy / float(cell)));
+            }
+            if (window) {
+                const bool lit = hashNoise(x / cell, y / cell, 4, 85) > 0.7f;
+                return lit ? Color{0.85f, 0.75f, 0.45f, 1}
+                           : mix(Color{0.12f, 0.16f, 0.22f, 1}, Color{0.3f, 0.38f, 0.48f, 1}, f);
+            }
+            if (sill) return Color{0.82f, 0.8f, 0.75f, 1};
+            if (name == "facade_brick") {
+                const bool mortar = (y % 6 == 0) || ((x + ((y / 6) % 2) * 5) % 10 == 0);
+                return mortar ? Color{0.7f, 0.66f, 0.6f, 1}
+                              : mix(Color{0.5f, 0.22f, 0.15f, 1}, Color{0.68f, 0.34f, 0.22f, 1},
+                                    0.6f * f + 0.4f * g);
+            }
+            return mix(Color{0.78f, 0.74f, 0.66f, 1}, Color{0.9f, 0.87f, 0.8f, 1}, 0.7f * f + 0.3f * g);
+        });
     if (name == "wood")
         return generate(n, [](int x, int y) {
             float grain = std::sin((static_cast<float>(x) + 6 * fractal(x, y, n, 51)) * 0.35f) * 0.5f + 0.5f;

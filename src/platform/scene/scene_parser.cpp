@@ -384,7 +384,12 @@ private:
 
     int expandTemplate(const std::string& name, int parent, Where w) {
         w.field = "template";
-        if (!assets::isSafeName(name)) refuse(w, "bad template name \"" + name + "\"");
+        // A template may sit one folder down in content/templates ("props/barrier"), no further.
+        const std::size_t slash = name.find('/');
+        const bool safe = slash == std::string::npos ? assets::isSafeName(name)
+                                                     : assets::isSafeName(name.substr(0, slash)) &&
+                                                           assets::isSafeName(name.substr(slash + 1));
+        if (!safe) refuse(w, "bad template name \"" + name + "\"");
         for (const std::string& s : stack_)
             if (s == name) {
                 std::string chain;

@@ -7,7 +7,8 @@ namespace {
 const Registrar<Image> reg("Image", [](TypeBuilder<Image>& t) {
     t.field("color", &Image::color);
     t.field("shape", &Image::shape,
-            {"Rect", "RoundedRect", "Circle", "Triangle", "Ring", "Needle", "Arrow", "Outline"});
+            {"Rect", "RoundedRect", "Circle", "Triangle", "Ring", "Needle", "Arrow", "Spinner", "Coin",
+             "Lock", "Speaker", "Gear", "Outline"});
     t.field("texture", &Image::texture);
     t.field("fillMethod", &Image::fillMethod, {"None", "Horizontal", "Vertical", "Radial360"});
     t.field("fillAmount", &Image::fillAmount);

@@ -14,9 +14,11 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/render/gl_api.hpp"
 #include "platform/render/gl_shaders.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/ui/button_shortcut.hpp"
 #include "platform/ui/screen_notice.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/widgets.hpp"
@@ -164,6 +166,10 @@ struct ImGuiUi::Impl {
     std::vector<Face> faces;
     ImDrawList* dl = nullptr;
     float height = 0;
+    // While the player rides with keys or a gamepad, controls that have a shortcut show it as a
+    // small hint instead of a big touch button; the first touch or click brings the buttons back.
+    bool keysInUse = false;
+    std::vector<const Transform*> hinted; // this frame's hinted controls (their children are skipped)
     UiStats stats;
     render::Program textured, solid;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -412,6 +418,15 @@ struct ImGuiUi::Impl {
             dl->PopTextureID();
             break;
         }
+        case ImageShape::Spinner:
+            spinner(n, c);
+            break;
+        case ImageShape::Coin:
+        case ImageShape::Lock:
+        case ImageShape::Speaker:
+        case ImageShape::Gear:
+            icon(n, img.shape, c);
+            break;
         case ImageShape::Ring: {
             // An outline of the inscribed ellipse; a radial fill draws an arc from the top.
             const int steps = arcSegments(radiusPx);
@@ -437,6 +452,169 @@ struct ImGuiUi::Impl {
             break;
         }
         }
+    }
+
+    // A polyline through unit points of the node's box, `width` in box units.
+    void stroke(const UiNode& n, const std::vector<Vec2>& pts, ImU32 col, float width, bool closed) {
+        std::vector<ImVec2> line;
+        line.reserve(pts.size());
+        for (const Vec2& p : pts)
+            line.push_back(screen(n, p));
+        dl->PushTextureID(kSolid);
+        dl->AddPolyline(line.data(), static_cast<int>(line.size()), col, closed ? ImDrawFlags_Closed : 0,
+                        width * n.scale);
+        dl->PopTextureID();
+    }
+
+    // Three quarters of a ring whose tail fades out: turned by its transform, the turn is plain to see.
+    void spinner(const UiNode& n, const Color& c) {
+        const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f);
+        constexpr int kPieces = 12;
+        for (int i = 0; i < kPieces; ++i) {
+            // Each piece reaches a little into the next, so the arc shows no seams.
+            const float t0 = static_cast<float>(i) / kPieces * 0.78f,
+                        t1 = (static_cast<float>(i) + 1.15f) / kPieces * 0.78f;
+            std::vector<Vec2> arc;
+            for (int k = 0; k <= 3; ++k) {
+                const float a =
+                    (90.0f - 360.0f * (t0 + (t1 - t0) * static_cast<float>(k) / 3.0f)) * math::Deg2Rad;
+                arc.push_back({0.5f + 0.42f * std::cos(a), 0.5f + 0.42f * std::sin(a)});
+            }
+            Color pc = c;
+            pc.a *= 1.0f - static_cast<float>(i) / kPieces * 0.9f;
+            stroke(n, arc, toU32(pc), std::min(w, h) * 0.14f, false);
+        }
+        // The head: a round dot where the arc starts.
+        UiNode dot = n;
+        const float d = std::min(w, h) * 0.2f;
+        dot.box = Vec4(n.box.x + 0.5f * w - 0.5f * d, n.box.y + 0.92f * h - 0.5f * d, d, d);
+        convex(dot, ellipse(arcSegments(0.5f * d * pixelScale(n))), toU32(c));
+    }
+
+    // Small icons in one colour: a coin, a padlock, a speaker, a cog.
+    void icon(const UiNode& n, ImageShape shape, const Color& c) {
+        const ImU32 col = toU32(c);
+        const float w = std::max(n.box.z, 1e-3f), h = std::max(n.box.w, 1e-3f), s = std::min(w, h);
+        const int seg = arcSegments(0.5f * s * pixelScale(n));
+        auto sub = [&](float x, float y, float bw, float bh) {
+            UiNode m = n;
+            m.box = Vec4(n.box.x + x * w, n.box.y + y * h, bw * w, bh * h);
+            return m;
+        };
+        Color darker = c;
+        darker.r *= 0.62f, darker.g *= 0.62f, darker.b *= 0.62f;
+        switch (shape) {
+        case ImageShape::Coin:
+            convex(n, ellipse(seg), col);
+            convex(sub(0.18f, 0.18f, 0.64f, 0.64f), ellipse(seg), toU32(darker));
+            convex(sub(0.42f, 0.26f, 0.16f, 0.48f), roundedRect(0.5f, 0.2f, 2), col);
+            break;
+        case ImageShape::Lock:
+            convex(sub(0.14f, 0.0f, 0.72f, 0.56f), roundedRect(0.15f, 0.15f, 2), col);
+            stroke(sub(0.28f, 0.36f, 0.44f, 0.56f),
+                   {{0, 0.3f}, {0, 0.55f}, {0.15f, 0.88f}, {0.5f, 1}, {0.85f, 0.88f}, {1, 0.55f}, {1, 0.3f}},
+                   col, s * 0.1f, false);
+            convex(sub(0.44f, 0.16f, 0.12f, 0.22f), roundedRect(0.5f, 0.3f, 2), toU32(darker));
+            break;
+        case ImageShape::Speaker:
+            convex(sub(0.08f, 0.34f, 0.2f, 0.32f), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, col);
+            convex(sub(0.08f, 0.12f, 0.46f, 0.76f), {{0.4f, 0.3f}, {1, 0}, {1, 1}, {0.4f, 0.7f}}, col);
+            for (int k = 0; k < 2; ++k) {
+                const float r = 0.2f + 0.14f * static_cast<float>(k);
+                std::vector<Vec2> arc;
+                for (int i = -3; i <= 3; ++i) {
+                    const float a = static_cast<float>(i) * 0.22f;
+                    arc.push_back({0.55f + r * std::cos(a), 0.5f + r * std::sin(a)});
+                }
+                stroke(n, arc, col, s * 0.07f, false);
+            }
+            break;
+        case ImageShape::Gear: {
+            std::vector<Vec2> cog;
+            constexpr int kTeeth = 8;
+            for (int i = 0; i < kTeeth * 4; ++i) {
+                const float a = static_cast<float>(i) / (kTeeth * 4) * 6.2831853f;
+                const float r = (i % 4 < 2) ? 0.5f : 0.38f;
+                cog.push_back({0.5f + r * std::cos(a), 0.5f + r * std::sin(a)});
+            }
+            // Concave outline: a fan from the centre fills it.
+            cog.insert(cog.begin(), Vec2(0.5f, 0.5f));
+            cog.push_back(cog[1]);
+            fan(n, cog, kSolid, col, true);
+            convex(sub(0.34f, 0.34f, 0.32f, 0.32f), ellipse(seg), toU32(darker));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    static bool isPad(std::string_view k) { return k.rfind("joystick", 0) == 0; }
+
+    // How a key reads on a hint: "W", "UP", "SPACE", and the gamepad's "A", "RT", "START".
+    static std::string keyCap(std::string_view k) {
+        if (k == "joystick right trigger") return "RT";
+        if (k == "joystick left trigger") return "LT";
+        if (k.rfind("joystick button ", 0) == 0) {
+            static const char* const pad[] = {"A", "B", "X", "Y", "LB", "RB", "BACK", "START"};
+            const int b = std::atoi(std::string(k.substr(16)).c_str());
+            return b >= 0 && b < 8 ? pad[b] : std::string(k.substr(9));
+        }
+        if (k == "left shift" || k == "right shift") return "SHIFT";
+        std::string up(k);
+        for (char& ch : up)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return up;
+    }
+
+    // Keys held for any control on screen mean the keyboard or a gamepad is in use; a click or a
+    // touch means the touch buttons are.
+    void updateInputMode(const std::vector<UiNode>& nodes) {
+        if (Input::touchCount() > 0 || Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1)) {
+            keysInUse = false;
+            return;
+        }
+        for (const UiNode& n : nodes)
+            for (const ButtonShortcut* sc : n.object->GetComponents<ButtonShortcut>())
+                for (const std::string& k : sc->keys)
+                    if (Input::GetKey(k)) {
+                        keysInUse = true;
+                        return;
+                    }
+    }
+
+    // A control as a hint: a small dark key cap with its label and its keys ("GAS  UP / RT").
+    void keyHint(const UiNode& n, const GameObject& go, const std::vector<ButtonShortcut*>& shortcuts,
+                 bool held) {
+        std::string keyboard, pad;
+        for (const ButtonShortcut* sc : shortcuts)
+            for (const std::string& k : sc->keys) {
+                std::string& into = isPad(k) ? pad : keyboard;
+                if (into.empty()) into = keyCap(k);
+            }
+        std::string label;
+        for (const Transform* ch : go.transform().children())
+            if (const Text* t = ch->gameObject().GetComponent<Text>(); t && t->enabled()) label = t->text;
+        const std::string keys = keyboard + (keyboard.empty() || pad.empty() ? "" : " / ") + pad;
+        const float px = std::clamp(n.box.w * 0.26f, 13.0f, 22.0f) * n.scale;
+        const Face& face = faceFor(px);
+        const ImVec2 ks = face.bold->CalcTextSizeA(px, FLT_MAX, 0, keys.c_str());
+        const ImVec2 ls = face.regular->CalcTextSizeA(px * 0.8f, FLT_MAX, 0, label.c_str());
+        ImVec2 c = screen(n, {0.5f, 0.5f});
+        const float w = std::max(ks.x, ls.x) + 20 * n.scale, h = ks.y + ls.y + 10 * n.scale;
+        // A hint wider than its button stays inside the screen.
+        const float screenW = ImGui::GetIO().DisplaySize.x;
+        c.x = std::clamp(c.x, w / 2 + 4, std::max(w / 2 + 4, screenW - w / 2 - 4));
+        dl->PushTextureID(kSolid);
+        dl->AddRectFilled(ImVec2(c.x - w / 2, c.y - h / 2), ImVec2(c.x + w / 2, c.y + h / 2),
+                          held ? IM_COL32(240, 120, 40, 220) : IM_COL32(12, 14, 18, 190), 6 * n.scale);
+        dl->AddRect(ImVec2(c.x - w / 2, c.y - h / 2), ImVec2(c.x + w / 2, c.y + h / 2),
+                    IM_COL32(255, 255, 255, 90), 6 * n.scale, 0, 1.5f * n.scale);
+        dl->PopTextureID();
+        dl->AddText(face.regular, px * 0.8f, ImVec2(c.x - ls.x / 2, c.y - h / 2 + 4 * n.scale),
+                    IM_COL32(200, 205, 215, 255), label.c_str());
+        dl->AddText(face.bold, px, ImVec2(c.x - ks.x / 2, c.y - h / 2 + 4 * n.scale + ls.y),
+                    IM_COL32(255, 255, 255, 255), keys.c_str());
     }
 
     void slider(const UiNode& n, const Slider& s) {
@@ -633,9 +811,30 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
         layout(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
     d.stats = UiStats{};
     d.stats.widgets = static_cast<int>(nodes.size());
+    d.updateInputMode(nodes);
+    d.hinted.clear();
     for (const UiNode& n : nodes) {
         const GameObject& go = *n.object;
         const Button* b = go.GetComponent<Button>();
+        if (d.keysInUse && !d.hinted.empty() &&
+            std::any_of(d.hinted.begin(), d.hinted.end(),
+                        [&](const Transform* h) { return go.transform().IsChildOf(*h); }))
+            continue; // drawn as part of its control's hint
+        if (d.keysInUse && b && b->enabled()) {
+            const std::vector<ButtonShortcut*> shortcuts = go.GetComponents<ButtonShortcut>();
+            bool any = false;
+            for (const ButtonShortcut* sc : shortcuts)
+                any = any || (sc->enabled() && !sc->keys.empty());
+            if (any) {
+                bool held = false;
+                for (const ButtonShortcut* sc : shortcuts)
+                    for (const std::string& k : sc->keys)
+                        held = held || Input::GetKey(k);
+                d.keyHint(n, go, shortcuts, held);
+                d.hinted.push_back(&go.transform());
+                continue;
+            }
+        }
         Color tint = (b && b->enabled()) ? b->currentTint() : Color{};
         // A button that cannot act looks it, label and icons included: grey and faded.
         const Button* owner = b != nullptr ? b : go.GetComponentInParent<Button>();

@@ -54,8 +54,24 @@ public:
     bool bold = false;
 };
 
-// Outline: the edge of a rounded rectangle, as wide as a tenth of its shorter side (the focus ring).
-enum class ImageShape { Rect, RoundedRect, Circle, Triangle, Ring, Needle, Arrow, Outline };
+// Spinner: an arc with a fading tail, so its turn shows; Coin, Lock, Speaker and Gear: icons drawn in
+// the image's colour. Outline: the edge of a rounded rectangle, as wide as a tenth of its shorter side
+// (the focus ring).
+enum class ImageShape {
+    Rect,
+    RoundedRect,
+    Circle,
+    Triangle,
+    Ring,
+    Needle,
+    Arrow,
+    Spinner,
+    Coin,
+    Lock,
+    Speaker,
+    Gear,
+    Outline
+};
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {

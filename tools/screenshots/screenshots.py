@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Writes the screenshots the docs and the README show: every menu and every built level of both
+scene sets, the riding HUD's panels and key hints, the bike lineup and the props, into
+docs/screenshots/ at 640x360 (small files; the game lays its screens out for any size).
+
+    python3 tools/screenshots/screenshots.py                 # all of them
+    python3 tools/screenshots/screenshots.py main_menu pause # only these
+    python3 tools/screenshots/screenshots.py --list          # the names
+
+Each picture is a window run of the game under a virtual X display (xvfb-run, software GL) for a
+fixed number of frames, with keys pressed at given frames where a panel has to be opened, so the
+pictures repeat from run to run. Money levels the chain lists but has not built yet are left out.
+"""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUT = os.path.join(ROOT, "docs", "screenshots")
+WIDTH, HEIGHT = 640, 360
+
+
+def shot(name, chain, frames, scene=None, level=None, presses=(), graphics="medium"):
+    return dict(name=name, chain=chain, frames=frames, scene=scene, level=level, presses=list(presses),
+                graphics=graphics)
+
+
+def built_money_levels():
+    """The money levels that are built: one data file each where the levels are files, else the
+    level generator's descriptions."""
+    folder = os.path.join(ROOT, "content", "levels", "money")
+    if os.path.isdir(folder):
+        return sorted(int(f[6:8]) for f in os.listdir(folder) if f.startswith("level_") and f.endswith(".json"))
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, os.path.join(ROOT, "tools", "level_gen"))
+    try:
+        import level_gen  # noqa: E402
+        return list(range(len(level_gen.LEVELS)))
+    except (ImportError, AttributeError):
+        return list(range(4))
+    finally:
+        sys.path.pop(0)
+
+
+def shots():
+    s = []
+    # The money chain's screens, in the order a player meets them.
+    for name, scene, frames in [("money_loading", "OrvoStartLoading", 4), ("money_main_menu", "MainMenu", 30),
+                                ("money_mode_selection", "ModeSelection", 30),
+                                ("money_level_selection", "LevelSelection", 30),
+                                ("money_bike_shop", "BikeSelection", 30), ("money_rider_shop", "RiderSelection", 30),
+                                ("money_daily_reward", "TimeManagerDailyReward", 30), ("money_free_ride", "FreeMode", 240)]:
+        s.append(shot(name, "money", frames, scene=scene))
+    for n in built_money_levels():
+        s.append(shot("money_level_%02d" % n, "money", 300, level=n))
+    # The riding HUD: its objective card, the pause card, and the key hints while keys ride.
+    s.append(shot("hud_objective", "money", 300, level=1))
+    s.append(shot("hud_pause", "money", 330, level=1, presses=["return@150", "p@190"]))
+    s.append(shot("hud_key_hints", "money", 330, level=1, presses=["return@150", "up@200-330"]))
+    # The points chain's screens and its ten levels.
+    for name, scene, frames in [("points_main_menu", "MainMenu", 30), ("points_mode_selection", "ModeSelection", 30),
+                                ("points_bike_shop", "BikeSelection", 30),
+                                ("points_level_selection", "LevelSelection", 30),
+                                ("points_free_ride", "GamePlayFreeMode", 240)]:
+        s.append(shot(name, "points", frames, scene=scene))
+    for n in range(1, 11):
+        s.append(shot("points_level_%02d" % n, "points", 300, level=n))
+    # The look: the five bikes, the props, and the three graphics presets on one level.
+    s.append(shot("look_bikes", "test", 30, scene="Lineup"))
+    s.append(shot("look_props", "test", 60, scene="PropsShowcase"))
+    s.append(shot("look_night", "test", 30, scene="Night"))
+    for g in ("low", "medium", "high"):
+        s.append(shot("graphics_%s" % g, "money", 330, level=1, presses=["return@150", "up@200-330"], graphics=g))
+    return s
+
+
+def take(binary, spec, out):
+    """Runs one shot; returns (name, ok, message)."""
+    with tempfile.TemporaryDirectory() as data:
+        png = os.path.join(data, "shot.png")
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", binary, "--chain", spec["chain"],
+               "--frames", str(spec["frames"]), "--no-vsync", "--width", str(WIDTH), "--height", str(HEIGHT),
+               "--graphics", spec["graphics"], "--screenshot", png, "--data-dir", os.path.join(data, "store")]
+        cmd += ["--scene", spec["scene"]] if spec["scene"] else ["--level", str(spec["level"])]
+        for p in spec["presses"]:
+            cmd += ["--press", p]
+        r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=300)
+        if r.returncode != 0 or not os.path.exists(png):
+            why = (r.stderr.strip().splitlines() or ["exit %d" % r.returncode])[-1]
+            return spec["name"], False, why
+        shutil.copyfile(png, os.path.join(out, spec["name"] + ".png"))
+        return spec["name"], True, ""
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("names", nargs="*", help="only these shots")
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "src", "redline"))
+    ap.add_argument("--out", default=OUT)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--list", action="store_true")
+    a = ap.parse_args(argv)
+    todo = [s for s in shots() if not a.names or s["name"] in a.names]
+    if a.list:
+        print("\n".join(s["name"] for s in todo))
+        return 0
+    if not shutil.which("xvfb-run"):
+        print("screenshots: xvfb-run is needed (scripts/install-deps.sh installs it)", file=sys.stderr)
+        return 2
+    os.makedirs(a.out, exist_ok=True)
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        for name, ok, why in pool.map(lambda s: take(a.binary, s, a.out), todo):
+            if ok:
+                print("wrote docs/screenshots/%s.png" % name)
+            else:
+                print("failed %s: %s" % (name, why), file=sys.stderr)
+                failed += 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
