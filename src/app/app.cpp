@@ -15,6 +15,7 @@
 #include "app/level_start.hpp"
 #include "app/list_components.hpp"
 #include "app/options.hpp"
+#include "app/window_autoplay.hpp"
 #include "app/window_runner.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -95,6 +96,10 @@ void startGameForWindow(World& world, const AppOptions& o) {
     if (!startGame(world, o)) world.quitRequested = true;
 }
 
+void startAutoplayForWindow(World& world, const AppOptions& o) {
+    if (!startWindowAutoplay(world, o)) world.quitRequested = true;
+}
+
 int runScenario(World& world, const AppOptions& o) {
     std::unique_ptr<TempDir> scratch;
     if (o.dataDir.empty()) {
@@ -168,8 +173,9 @@ int run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame to this PNG file");
     cli.add_flag("--autoplay", o.autoplay,
-                 "Headless demo: the autopilot rides the levels of the money chain, or of the points "
-                 "chain with --chain points, and prints what happens");
+                 "With --headless, the demo: the autopilot rides the levels of the money chain, or of the "
+                 "points chain with --chain points, and prints what happens. In a window: the autopilot "
+                 "rides --level N (or the chain's first level) until a riding key takes over");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
     bool noVsync = false;
@@ -228,7 +234,7 @@ int run(int argc, char** argv) {
         world.headless = true;
         return runScenario(world, o);
     }
-    if (o.headless || o.autoplay) {
+    if (o.headless || (o.autoplay && !displayAvailable(o))) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;
         return runHeadless(world, o);
@@ -242,7 +248,7 @@ int run(int argc, char** argv) {
     log::setConsole(true, LogLevel::Warning);
     world.headless = false;
     openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
-    return runWindow(o, world, &startGameForWindow);
+    return runWindow(o, world, o.autoplay ? &startAutoplayForWindow : &startGameForWindow);
 }
 
 } // namespace rl::app

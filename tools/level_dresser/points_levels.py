@@ -38,11 +38,17 @@ STOPS = {"race": set(), "fuel": {"pump", "station_camera", "oil_tank", "depot"},
 # gives them a pace, shown by the staging.
 RIDERS = 4
 MANAGER_RIDERS = (0, 1)
+# How hard the riders pull away (m/s²): they get off the line quickly and lead into the first bend.
+RACER_ACCELERATION = 6.0
 KEYS = {"kind", "time", "reward", "opponents_on", "name", "origin", "heading", "course", "width", "surface",
         "theme", "theme_overrides", "spawn", "marks", "coins", "hazards", "opponents", "stops"}
 REQUIRED = ("kind", "time", "reward", "name", "origin", "course", "theme", "spawn", "marks", "coins")
 
 CONTENT_DIR = "content/templates/levels"
+# What the riding camera's line of sight passes through: pick-ups, marks and opponents stand on this
+# layer (the engine's "ignore raycast" layer), so the camera is not pulled in to the rider's back each
+# time a coin or a check point's volume comes between them. Their rules still answer.
+SEE_THROUGH = 2
 SHOULDER = 4.0          # flat bank beside a raised road, each side
 BANK_SLOPE = 35.0       # degrees of a raised road's side slopes
 RIDE_HEIGHT = 0.6       # a bike's or an opponent's middle over the road
@@ -403,10 +409,11 @@ def bend_signs(L):
             out.append(Obj(f"Chevron{k}_{n}", [], [
                 Obj("Post", [mesh("cylinder", (0.9, 0.9, 0.9))], position=vec(0, 0.6, 0), scale=vec(0.1, 0.6, 0.1)),
                 Obj("Board", [mesh("box", (0.85, 0.1, 0.08))], position=vec(0, 1.45, 0), scale=vec(1.5, 0.8, 0.06)),
-                Obj("Stripe", [mesh("box", (0.97, 0.97, 0.97))], position=vec(-hand * 0.2, 1.45, -0.04),
-                    rotation=vec(0, 0, hand * 35), scale=vec(0.18, 0.7, 0.02)),
-                Obj("Stripe2", [mesh("box", (0.97, 0.97, 0.97))], position=vec(hand * 0.2, 1.45, -0.04),
-                    rotation=vec(0, 0, -hand * 35), scale=vec(0.18, 0.7, 0.02)),
+                # A white arrowhead pointing the way the road turns: ">" for a right-hand bend.
+                Obj("Stripe", [mesh("box", (0.97, 0.97, 0.97))], position=vec(0, 1.6, -0.04),
+                    rotation=vec(0, 0, -hand * 32), scale=vec(0.62, 0.14, 0.02)),
+                Obj("Stripe2", [mesh("box", (0.97, 0.97, 0.97))], position=vec(0, 1.3, -0.04),
+                    rotation=vec(0, 0, hand * 32), scale=vec(0.62, 0.14, 0.02)),
             ], position=vec(q[0], y, q[1]), rotation=vec(0, h, 0)))
             d += 12.0
             n += 1
@@ -542,13 +549,38 @@ def dressing(L):
     return out
 
 
+GROUND_CELL = 80.0   # metres: the near ground is laid in squares this size
+GROUND_NEAR = 420.0  # ... as far as this from the road
+
+
+def near_ground(L):
+    """The ground near the road, in squares of the level's ground colour. The renderer fogs and
+    lights a face by its corners, so the scene's one great ground tile, whose corners lie kilometres
+    away, would wear the fog's colour right up to the road; squares this small wear their own."""
+    clear = Clearance(L)
+    x0, z0, x1, z1 = L.road.route.bounds()
+    c = GROUND_CELL
+    out = []
+    i0, i1 = math.floor((x0 - GROUND_NEAR) / c), math.ceil((x1 + GROUND_NEAR) / c)
+    k0, k1 = math.floor((z0 - GROUND_NEAR) / c), math.ceil((z1 + GROUND_NEAR) / c)
+    color = L.theme["ground"]
+    for i in range(i0, i1):
+        for k in range(k0, k1):
+            cx, cz = (i + 0.5) * c, (k + 0.5) * c
+            if clear.nearest((cx, cz))[0] > GROUND_NEAR + c * 0.71:
+                continue
+            out.append(Obj(f"Ground{len(out)}", [mesh("box", color)], position=vec(cx, 0.005, cz),
+                           scale=vec(c + 0.02, 0.01, c + 0.02)))
+    return out
+
+
 def coins(L):
     c, out = L.coins, []
     zig = c.get("zigzag", 0)
     d, k = c["first"], 0
     while d < c["before"]:
         out.append(Instance("coin", f"Coin{k}", position=L.place(d, zig if k % 2 else -zig, 1.2), tag="Coin",
-                            key_order=("template", "name", "position", "tag")))
+                            layer=SEE_THROUGH, key_order=("template", "name", "position", "tag", "layer")))
         d += c["every"]
         k += 1
     return out
@@ -590,7 +622,8 @@ def content(L):
     objects = [Obj("Road", [], roads + ld.kerbs(L.road, L.width, L.theme["kerb"], y=0.02) + centre_line(L))]
     if banks:
         objects.append(Obj("Banks", [], banks))
-    objects += [Obj("Signs", [], bend_signs(L)), Obj("Dressing", [], dressing(L)), Obj("Coins", [], coins(L))]
+    objects += [Obj("NearGround", [], near_ground(L)), Obj("Signs", [], bend_signs(L)), Obj("Dressing", [], dressing(L)),
+                Obj("Coins", [], coins(L))]
     objects += props(L)
     return sk.Scene(objects)
 

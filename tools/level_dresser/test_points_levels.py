@@ -279,7 +279,8 @@ class Levels(unittest.TestCase):
             # The level's own tile wears its look's ground colour.
             x = L.road.route.points[0][0]
             own = next(o for o, r in zip(tiles, rects) if r[0] <= x <= r[2])
-            self.assertEqual(component_fields(own, "MeshRenderer")["color"], ld.vec(*L.theme["ground"]))
+            look = next(c for c in own["children"] if c["name"] == "Look")
+            self.assertEqual(component_fields(look, "MeshRenderer")["color"], ld.vec(*L.theme["ground"]))
 
 
 if __name__ == "__main__":

@@ -304,9 +304,11 @@ def bike_collider(b):
     """The rider's place on the bike. It stands well above the wheels, so it meets the ground only when
     the bike has gone over (on its back after a roll, over the bars or the tail, or on its side: it is
     wider than a wheel is tall), and that fails the level. The patient pick-up knows the bike by this
-    name."""
+    name. The riding camera looks past it: its line of sight starts at the rider's height, inside this
+    box when the bike pitches, and would pull the camera in to the rider's back."""
     return Obj("BikeCollider", [comp("BoxCollider", center=vec(0, 1.45, -0.05), size=vec(1.0, 0.6, 0.7)),
-                                comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))])
+                                comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))],
+               layer=pl.SEE_THROUGH)
 
 
 def pillion():
@@ -375,9 +377,9 @@ def opponent(k, levels, first):
         # The followers wait for the countdown to end (written with the state after the fields).
         sk.Component("PathFollower", dict(path=ref("OpponentPaths/Path%d" % k), speed=0.0, loop=False), enabled=False,
                      key_order=("type", "fields", "enabled")),
-        comp("RouteRacer", paces=pl.paces(levels, k),
+        comp("RouteRacer", paces=pl.paces(levels, k), acceleration=pl.RACER_ACCELERATION,
              routes=[ref("SpawnPoints/Level%d" % n, "LevelRoute") for n in range(1, pl.LEVELS + 1)])],
-        parts, active=False, position=pos, rotation=rot)
+        parts, active=False, layer=pl.SEE_THROUGH, position=pos, rotation=rot)
 
 
 def mark(L, m, group):
@@ -387,12 +389,13 @@ def mark(L, m, group):
         o = tpl(m["kind"], "finish" if m["kind"] == "4" else "check_point", pos)
         o.rotation = rot
         o.scale = ld.gate_scale(L.width)
-        o.key_order = ("template", "name", "position", "rotation", "scale")
+        o.layer = pl.SEE_THROUGH
+        o.key_order = ("template", "name", "layer", "position", "rotation", "scale")
         if m["kind"] == "4":
             o.add_component(comp("RaceFinish"))
         return o
     return Obj(m["kind"], [comp("BoxCollider", isTrigger=True, size=vec(L.width, 4, 4), center=vec(0, 2, 0))],
-               position=pos, rotation=rot)
+               layer=pl.SEE_THROUGH, position=pos, rotation=rot)
 
 
 def mission_groups(levels, free):
@@ -451,6 +454,11 @@ def level_scene(free):
     # Each level's tile has its look's colour; neighbours meet halfway between their roads.
     terrain, fence = ld.ground_and_fence([(n, L.road.route.bounds()) for n, L in sorted(levels.items())],
                                          color_of=lambda n: levels[n].theme["ground"], name_of=lambda n: "Terrain")
+    # The tiles' look sits a little below the ground they are, under each level's near ground.
+    for tile in terrain:
+        look = [c for c in tile.components if c.type == "MeshRenderer"]
+        tile.components = [c for c in tile.components if c.type != "MeshRenderer"]
+        tile.add(Obj("Look", look, position=vec(0, -0.05, 0)))
     objects += [Obj("Ground", [], terrain), Obj("Fence", [], fence)]
     objects += mission_groups(levels, free)
     if not free:
