@@ -87,22 +87,37 @@ def mode_selection():
     return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
 
 
+# The level screen's tiles, tinted by their state when the screen starts (TourBoard).
+DONE_TILE = [0.12, 0.42, 0.22, 1]
+LOCKED_TILE = [0.16, 0.17, 0.22, 1]
+
+
 def level_selection():
     go = lambda name: bind("Screen", "SceneButton", "LoadDirect", name)
+    levels = pl.load_levels()
     rows = []
-    for n in range(1, 11):
-        kind = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1][n]
+    for n, L in sorted(levels.items()):
         col, row = (n - 1) % 5, (n - 1) // 5
-        rows.append(image("Level%d" % n, (-440 + col * 220, 90 - row * 150), (190, 120), PANEL, children=[
-            text("Number", str(n), (0, 20), (180, 60), 44, WHITE, bold=True),
-            text("Kind", ["", "RACE", "FUEL", "RESCUE"][kind], (0, -32), (180, 34), 20, GOLD),
+        rows.append(image("Level%d" % n, (-460 + col * 230, 95 - row * 175), (210, 150), LOCKED_TILE, children=[
+            text("Number", str(n), (0, 38), (200, 56), 44, WHITE, bold=True),
+            text("Name", L.name, (0, -4), (204, 30), 19, WHITE),
+            text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (200, 28), 19, GOLD),
+            text("State", "LOCKED", (0, -58), (200, 26), 17, GREY, bold=True),
         ]))
     ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
-        Obj("Levels", [rect((0, -20), (1200, 360))], rows),
+        Obj("Levels", [rect((0, -10), (1200, 400))], rows),
+        text("NextLine", "", (0, 150), (1100, 40), 24, WHITE, anchor=(0.5, 0)),
         button("BikesButton", "CHOOSE A BIKE", (-40, 40), (340, 90), [go("BikeSelection")], ACCENT, 34, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [go("ModeSelection")], BUTTON, 32, anchor=(0, 0)),
     ])
-    screen = Obj("Screen", [comp("SceneButton"), back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
+    board = comp("TourBoard",
+                 tiles=[ref("Canvas/Levels/Level%d" % n, "Image") for n in range(1, 11)],
+                 states=[ref("Canvas/Levels/Level%d/State" % n, "Text") for n in range(1, 11)],
+                 names=[L.name for n, L in sorted(levels.items())],
+                 kinds=[pl.KIND_NAMES[L.kind] for n, L in sorted(levels.items())],
+                 nextLine=ref("Canvas/NextLine", "Text"),
+                 doneColor=DONE_TILE, nextColor=ACCENT, lockedColor=LOCKED_TILE)
+    screen = Obj("Screen", [comp("SceneButton"), board, back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
     return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
 
 
