@@ -11,6 +11,7 @@
 
 #include "app/automation.hpp"
 #include "app/autopilot_run.hpp"
+#include "app/campaign.hpp"
 #include "app/level_checker.hpp"
 #include "app/level_start.hpp"
 #include "app/list_components.hpp"
@@ -176,6 +177,12 @@ int run(int argc, char** argv) {
                  "With --headless, the demo: the autopilot rides the levels of the money chain, or of the "
                  "points chain with --chain points, and prints what happens. In a window: the autopilot "
                  "rides --level N (or the chain's first level) until a riding key takes over");
+    cli.add_flag(
+        "--campaign", o.campaign,
+        "Headless: the autopilot plays the money chain's levels, or the points chain's with --chain "
+        "points, in order from a fresh store, buying through the shops the cheapest bike or rider it "
+        "can afford before each; prints the balance after every level and when each becomes "
+        "affordable (see docs/economy.md)");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
     bool noVsync = false;
@@ -233,6 +240,12 @@ int run(int argc, char** argv) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;
         return runScenario(world, o);
+    }
+    if (o.campaign) {
+        log::setConsole(true, LogLevel::Warning);
+        world.headless = true;
+        if (!o.dataDir.empty()) openStore(world, o.dataDir);
+        return campaign::run(world, o);
     }
     if (o.headless || (o.autoplay && !displayAvailable(o))) {
         log::setConsole(true, LogLevel::Warning);
