@@ -191,7 +191,11 @@ void PointsAutopilot::followRoad(GameObject& bike, const LevelRoute& route, cons
     RacerPace pace;
     pace.cornering = cornering;
     pace.topSpeed = cruise_ / 2.7f;
-    bendLimit = RouteRacer::speedFor(route, along, pace, braking) * 2.7f;
+    if (roadOf_ != &route) {
+        road_ = RoadAhead(route);
+        roadOf_ = &route;
+    }
+    bendLimit = RouteRacer::speedFor(road_, along, pace, braking) * 2.7f;
     cruiseSpeed = std::max(turnSpeed * 0.6f, bendLimit);
     rideTowards(bike, aim, std::nullopt, true);
 }

@@ -11,6 +11,7 @@
 // is the caller's choice.
 #include "app/autopilot_rider.hpp"
 #include "platform/core/object.hpp"
+#include "world/points/route_racer.hpp"
 
 namespace rl {
 
@@ -65,7 +66,9 @@ private:
     Ref<DiaLogBoxesController> dialogs_;
     Vec3 legStart_{0}; // where the leg to the current race check point began
     bool started_ = false;
-    float cruise_ = -1; // the cruise speed it was given, before the road ahead lowers it
+    float cruise_ = -1;                  // the cruise speed it was given, before the road ahead lowers it
+    const LevelRoute* roadOf_ = nullptr; // the route `road_` was read from
+    RoadAhead road_;
 };
 
 } // namespace rl

@@ -33,9 +33,8 @@ Vec3 laneAt(const LevelRoute& route, float along, float lane) {
     return {c.x + std::cos(h) * lane, c.y, c.z - std::sin(h) * lane};
 }
 
-// How far the road turns, in degrees, between two places along it.
-float turnBetween(const LevelRoute& route, float from, float to) {
-    float d = route.headingAt(to) - route.headingAt(from);
+float turn(float from, float to) {
+    float d = to - from;
     while (d > 180)
         d -= 360;
     while (d < -180)
@@ -45,25 +44,52 @@ float turnBetween(const LevelRoute& route, float from, float to) {
 
 } // namespace
 
+RoadAhead::RoadAhead(const LevelRoute& route) {
+    const auto& pts = route.points;
+    if (pts.size() < 2) return;
+    float run = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const Vec3 d = pts[i] - pts[i - 1];
+        starts_.push_back(run);
+        headings_.push_back(glm::degrees(std::atan2(d.x, d.z)));
+        run += std::hypot(d.x, d.z);
+    }
+    starts_.push_back(run);
+}
+
+float RoadAhead::headingAt(float along) const {
+    if (headings_.empty()) return 0;
+    // The last piece starting at or before `along`.
+    const auto it = std::upper_bound(starts_.begin(), starts_.end() - 1, along);
+    const std::size_t i = it == starts_.begin() ? 0 : static_cast<std::size_t>(it - starts_.begin()) - 1;
+    return headings_[std::min(i, headings_.size() - 1)];
+}
+
 float RouteRacer::bendSpeed(float degrees, float metres, float cornering, float top) {
     if (degrees < 0.5f || metres <= 0) return top;
     const float radius = metres / glm::radians(degrees);
     return std::min(top, std::sqrt(std::max(cornering, 0.1f) * radius));
 }
 
-float RouteRacer::speedFor(const LevelRoute& route, float along, const RacerPace& pace, float braking) {
-    const float length = route.length();
+float RouteRacer::speedFor(const RoadAhead& road, float along, const RacerPace& pace, float braking) {
+    if (road.empty()) return pace.topSpeed;
+    const float length = road.length();
     float best = pace.topSpeed;
     // Far enough ahead to slow from the top speed to a standstill.
     const float horizon = pace.topSpeed * pace.topSpeed / (2 * braking) + kBendWindow;
     for (float ahead = 0; ahead <= horizon && along + ahead < length; ahead += kLookStep) {
-        const float from = along + ahead;
-        const float to = std::min(from + kBendWindow, length);
-        const float bend = bendSpeed(turnBetween(route, from, to), to - from, pace.cornering, pace.topSpeed);
+        const float a = along + ahead;
+        const float b = std::min(a + kBendWindow, length);
+        const float bend =
+            bendSpeed(turn(road.headingAt(a), road.headingAt(b)), b - a, pace.cornering, pace.topSpeed);
         // Slowing at `braking` over the metres before the bend.
         best = std::min(best, std::sqrt(bend * bend + 2 * braking * ahead));
     }
     return best;
+}
+
+float RouteRacer::speedFor(const LevelRoute& route, float along, const RacerPace& pace, float braking) {
+    return speedFor(RoadAhead(route), along, pace, braking);
 }
 
 PathFollower* RouteRacer::follower() const {
@@ -81,6 +107,7 @@ void RouteRacer::Awake() {
         level = 0;
         return;
     }
+    road_ = RoadAhead(*route_);
     layPath(*route_, *pace_);
 }
 
@@ -125,7 +152,7 @@ void RouteRacer::FixedUpdate() {
     }
     const float dt = Time::deltaTime();
     along += speed * dt;
-    target = along < route->length() ? speedFor(*route, along, *pace_, braking) : 0;
+    target = along < road_.length() ? speedFor(road_, along, *pace_, braking) : 0;
     speed =
         target > speed ? std::min(target, speed + acceleration * dt) : std::max(target, speed - braking * dt);
     f->speed = speed;

@@ -15,6 +15,22 @@ namespace rl {
 class LevelRoute;
 class PathFollower;
 
+// A road read once for looking down it: where each of its pieces starts and which way it heads,
+// so a rider can ask for the heading anywhere along it without walking it from its start.
+class RoadAhead {
+public:
+    RoadAhead() = default;
+    explicit RoadAhead(const LevelRoute& route);
+    [[nodiscard]] float length() const { return starts_.empty() ? 0 : starts_.back(); }
+    // Degrees about the vertical (0 along +z, 90 along +x), clamped to the road's ends.
+    [[nodiscard]] float headingAt(float along) const;
+    [[nodiscard]] bool empty() const { return headings_.empty(); }
+
+private:
+    std::vector<float> starts_;   // metres along the road where each piece starts, then the length
+    std::vector<float> headings_; // each piece's heading
+};
+
 // How one opponent rides one level.
 struct RacerPace {
     int level = 0;       // the level number 1..10
@@ -47,8 +63,10 @@ public:
     // The fastest speed at which a rider pulling `cornering` m/s² sideways takes a bend that turns
     // `degrees` over `metres` (a straight, 0 degrees, has no limit beyond `top`).
     [[nodiscard]] static float bendSpeed(float degrees, float metres, float cornering, float top);
-    // The speed to ride at now, `along` metres down `route`: the top speed, less for each bend
+    // The speed to ride at now, `along` metres down `road`: the top speed, less for each bend
     // ahead that could not be slowed for in time at `braking` m/s².
+    [[nodiscard]] static float speedFor(const RoadAhead& road, float along, const RacerPace& pace,
+                                        float braking);
     [[nodiscard]] static float speedFor(const LevelRoute& route, float along, const RacerPace& pace,
                                         float braking);
 
@@ -58,6 +76,7 @@ private:
 
     const RacerPace* pace_ = nullptr;
     Ref<LevelRoute> route_;
+    RoadAhead road_;
 };
 
 } // namespace rl
