@@ -7,6 +7,7 @@ The menus share the money chain's look: the UI helpers come from tools/menu_gen.
     tools/points_gen/points_gen.py            write content/scenes/points/*.json
     tools/points_gen/points_gen.py --check    exit 1 when a committed file differs from what would be written
 """
+import math
 import os
 import sys
 
@@ -427,9 +428,7 @@ def mission_groups(levels, free):
                             active=False, position=oil.place(at["at"], at["side"], 1)))
         for n, L in sorted(levels.items()):
             if L.kind == kind:
-                g = pl.level_group(L)
-                g.active = free
-                kids.append(g)
+                kids.append(pl.level_group(L))
         groups.append(Obj(name, [], kids, active=free))
     return groups
 
@@ -509,8 +508,17 @@ def level_scene(free):
                     wayPointBikes=ref("Opponents") if not free else None,
                     tilt=ref("Tilt"))]
     if free:
+        # Each road is shown when the rider nears it: the ride opens with the first level's alone.
+        groups = {"race": "Race", "fuel": "FuelDelivery", "rescue": "PatientRescue"}
+        nearby = []
+        for n, L in sorted(levels.items()):
+            x0, z0, x1, z1 = L.road.route.bounds()
+            nearby.append((ref("%s/Level%d" % (groups[L.kind], n)), vec((x0 + x1) / 2, 0, (z0 + z1) / 2),
+                           round(math.hypot(x1 - x0, z1 - z0) / 2, 3)))
         manager += [comp("FreeModeAds"), comp("SceneButton"),
-                    comp("GamePlaySceneBackHandler", BackSceneName="ModeSelection")]
+                    comp("GamePlaySceneBackHandler", BackSceneName="ModeSelection"),
+                    comp("LevelsNearby", levels=[a for a, _, _ in nearby], centres=[b for _, b, _ in nearby],
+                         reaches=[c for _, _, c in nearby], riders=[ref("Bikes/Bike%d" % b) for b in range(BIKES)])]
     else:
         manager += [comp("DiaLogBoxesController",
                          GoalImage1=ref("Canvas/GoalsDialogBox/Box/GoalImage1"),
