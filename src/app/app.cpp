@@ -11,6 +11,7 @@
 
 #include "app/automation.hpp"
 #include "app/autopilot_run.hpp"
+#include "app/campaign.hpp"
 #include "app/demo_mode.hpp"
 #include "app/level_checker.hpp"
 #include "app/level_start.hpp"
@@ -250,6 +251,12 @@ int run(int argc, char** argv) {
                  "with --chain points, in turn. With a display it rides in the window, with the HUD and "
                  "sound, until a key or a click (then the main menu); with --headless (or without a "
                  "display) it prints what happens");
+    cli.add_flag(
+        "--campaign", o.campaign,
+        "Headless: the autopilot plays the money chain's levels, or the points chain's with --chain "
+        "points, in order from a fresh store, buying through the shops the cheapest bike or rider it "
+        "can afford before each; prints the balance after every level and when each becomes "
+        "affordable (see docs/economy.md)");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
     bool noVsync = false;
@@ -360,6 +367,12 @@ int run(int argc, char** argv) {
         log::setConsole(true, LogLevel::Error);
         world.headless = true;
         return runMonkeyMode(world, o);
+    }
+    if (o.campaign) {
+        log::setConsole(true, LogLevel::Warning);
+        world.headless = true;
+        if (!o.dataDir.empty()) openStore(world, o.dataDir);
+        return campaign::run(world, o);
     }
     // The demo runs in the window when there is a display, else headless (printing what happens).
     if (o.headless || (o.autoplay && !displayAvailable(o))) {

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string screenshot;    // write the last frame here (window mode)
     std::string screenshotDir; // window: F12 writes redline-N.png here (the store's folder)
     bool autoplay = false;
+    bool campaign = false;    // headless: the autopilot plays the chain in order, buying what it can afford
     std::optional<int> bike;  // autoplay: the roster's bike to ride; absent: the stored choice
     bool checkLevels = false; // the level checker: check every level, ride each one, exit 0 when all pass
     std::string levelFile;    // the level checker: check the levels of this scene file instead of a set's

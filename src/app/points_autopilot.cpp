@@ -1,5 +1,7 @@
 #include "app/points_autopilot.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "platform/core/transform.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
+#include "world/level_route.hpp"
+#include "world/points/route_racer.hpp"
 
 namespace rl {
 
@@ -61,7 +65,36 @@ bool PointsAutopilot::completed(const GamePlay& gp) {
 }
 
 bool PointsAutopilot::failed(const GamePlay& gp, const DiaLogBoxesController* dialogs) {
-    return shown(gp.LevelFailedDialogBox) || (dialogs && shown(dialogs->LevelFailed));
+    return shown(gp.LevelFailedDialogBox) || shown(gp.RaceLostDialogBox) ||
+           (dialogs && shown(dialogs->LevelFailed));
+}
+
+float PointsAutopilot::alongNear(const LevelRoute& route, const Vec3& p, float near) {
+    // The window searched: a little behind, further ahead.
+    constexpr float kBehind = 40, kAhead = 80;
+    const auto& pts = route.points;
+    float best = near, bestDistance = INFINITY, start = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const Vec3& a = pts[i - 1];
+        const Vec3& b = pts[i];
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        if (start + len >= near - kBehind && start <= near + kAhead && len > 0) {
+            // Only the part of the piece within the window counts.
+            const float lo = std::max(0.0f, (near - kBehind - start) / len);
+            const float hi = std::min(1.0f, (near + kAhead - start) / len);
+            const float t = std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (len * len), lo, hi);
+            const float d = std::hypot(a.x + dx * t - p.x, a.z + dz * t - p.z);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = start + len * t;
+            }
+        }
+        start += len;
+    }
+    // Far from the road near where it was (put back on it elsewhere): wherever it is nearest.
+    if (bestDistance > 30) return route.project(p).along;
+    return best;
 }
 
 float PointsAutopilot::secondsLeft(const DiaLogBoxesController* dialogs) {
@@ -146,6 +179,27 @@ GameObject* PointsAutopilot::currentTarget(GamePlay& gp, const Vec3& bike) {
     return targetAt(gp, checkPoint);
 }
 
+// The road to the target: steer at a point a little ahead on it (never past the target, which is
+// then steered at itself), and ride no faster than the bends ahead allow.
+void PointsAutopilot::followRoad(GameObject& bike, const LevelRoute& route, const Vec3& target) {
+    const Vec3 position = bike.transform().position();
+    along = alongNear(route, position, along);
+    const float goal = alongNear(route, target, along + 40);
+    const float metresPerSecond = speed / 2.7f; // the dashboard's speed in metres per second
+    const float carrot = along + lookAhead + lookAheadPerSpeed * metresPerSecond;
+    const Vec3 aim = carrot < goal ? route.pointAt(carrot) : target;
+    RacerPace pace;
+    pace.cornering = cornering;
+    pace.topSpeed = cruise_ / 2.7f;
+    if (roadOf_ != &route) {
+        road_ = RoadAhead(route);
+        roadOf_ = &route;
+    }
+    bendLimit = RouteRacer::speedFor(road_, along, pace, braking) * 2.7f;
+    cruiseSpeed = std::max(turnSpeed * 0.6f, bendLimit);
+    rideTowards(bike, aim, std::nullopt, true);
+}
+
 void PointsAutopilot::Update() {
     if (!gp_) gp_ = FindObjectOfType<GamePlay>();
     if (!dialogs_) dialogs_ = FindObjectOfType<DiaLogBoxesController>();
@@ -182,6 +236,13 @@ void PointsAutopilot::Update() {
         letGo();
         return;
     }
+    if (cruise_ < 0) cruise_ = cruiseSpeed;
+    GameObject* start = at(gp->spawnPoints, gp->levelNumber - 1);
+    if (const LevelRoute* route = start ? start->GetComponent<LevelRoute>() : nullptr;
+        route && route->points.size() >= 2) {
+        followRoad(bike, *route, target->transform().position());
+        return;
+    }
     // The turn after the target: the race's next check point, or the second stop of a delivery
     // or a rescue.
     const bool race = GamePlay::missionKind(gp->levelNumber) == GamePlay::kRace;
@@ -197,8 +258,14 @@ static const Registrar<PointsAutopilot> reg("PointsAutopilot", [](TypeBuilder<Po
     t.base<AutopilotRider>();
     t.field("fuellingSeconds", &PointsAutopilot::fuellingSeconds);
     t.field("passRadius", &PointsAutopilot::passRadius);
+    t.field("lookAhead", &PointsAutopilot::lookAhead);
+    t.field("lookAheadPerSpeed", &PointsAutopilot::lookAheadPerSpeed);
+    t.field("cornering", &PointsAutopilot::cornering);
+    t.field("braking", &PointsAutopilot::braking);
     t.kept("checkPoint", &PointsAutopilot::checkPoint);
     t.kept("fuellingFor", &PointsAutopilot::fuellingFor);
+    t.kept("along", &PointsAutopilot::along);
+    t.kept("bendLimit", &PointsAutopilot::bendLimit);
 });
 
 } // namespace rl

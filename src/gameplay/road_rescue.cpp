@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/reflect/registry.hpp"
 #include "shared/body_ops.hpp"
+#include "world/level_route.hpp"
 
 namespace rl {
 
@@ -115,12 +116,13 @@ void RoadRescue::countOwnPasses(const Vec3& bike) {
 }
 
 // Where the bike stands against the stretch it is riding; false when the stretch is missing.
-bool RoadRescue::measure(const GameObject& bike) {
+bool RoadRescue::measure(const GameObject& bike, const LevelRoute* road) {
     const GameObject* from = route_[static_cast<std::size_t>(nextPoint - 1)].get();
     const GameObject* to = route_[static_cast<std::size_t>(nextPoint)].get();
     if (!from || !to) return false;
     const Vec3 at = bike.transform().position(), target = to->transform().position();
-    distanceFromRoute = groundDistance(at, from->transform().position(), target);
+    distanceFromRoute =
+        road ? road->project(at).offset : groundDistance(at, from->transform().position(), target);
     headingToNext = turnTowards(at, bike.transform().forward(), target);
     return true;
 }
@@ -132,13 +134,13 @@ void RoadRescue::Update() {
         return;
     }
     refreshGround(r.bike);
-    if (!measure(*r.bike)) return;
+    if (!measure(*r.bike, r.road)) return;
     if (r.held) {
         offRouteTime = 0;
         return;
     }
     if (groundKnown_ && r.bike->transform().position().y < lowestGround - depthMargin) {
-        putBack(*r.bike, "below the ground");
+        putBack(*r.bike, r.road, "below the ground");
         return;
     }
     if (distanceFromRoute <= offRouteDistance) {
@@ -146,17 +148,24 @@ void RoadRescue::Update() {
         return;
     }
     offRouteTime += Time::deltaTime();
-    if (offRouteTime >= offRouteSeconds) putBack(*r.bike, "off the route");
+    if (offRouteTime >= offRouteSeconds) putBack(*r.bike, r.road, "off the route");
 }
 
-void RoadRescue::putBack(GameObject& bike, const char* why) {
+void RoadRescue::putBack(GameObject& bike, const LevelRoute* road, const char* why) {
     const std::size_t last = static_cast<std::size_t>(nextPoint - 1);
     GameObject* from = route_[last].get();
     GameObject* to = route_[static_cast<std::size_t>(nextPoint)].get();
     if (!from || !to) return;
     // The start is no check point: the bike goes back to the very place it set off from.
-    const Pose pose =
+    Pose pose =
         placeOnRoute(from->transform().position(), to->transform().position(), last == 0 ? 0.0f : placeAhead);
+    if (road) {
+        // On the road itself, facing along it.
+        const float along =
+            road->project(from->transform().position()).along + (last == 0 ? 0.0f : placeAhead);
+        pose.position = flat(road->pointAt(along));
+        pose.rotation = math::Euler(0, road->headingAt(along), 0);
+    }
     Vec3 position = pose.position;
     float ground = 0;
     const bool found = groundBelow(
@@ -173,7 +182,7 @@ void RoadRescue::putBack(GameObject& bike, const char* why) {
         rb->setAngularVelocity(Vec3(0));
     }
     offRouteTime = 0;
-    measure(bike);
+    measure(bike, road);
     ++rescues;
     lastPlace = from->name;
     log::info(std::string("Rescue: bike put back at ") + lastPlace + " (" + why + ")");
@@ -188,6 +197,7 @@ static const Registrar<RoadRescue> reg("RoadRescue", [](TypeBuilder<RoadRescue>&
     t.kept("nextPoint", &RoadRescue::nextPoint);
     t.kept("distanceFromRoute", &RoadRescue::distanceFromRoute);
     t.kept("headingToNext", &RoadRescue::headingToNext);
+    t.kept("headingAlongRoad", &RoadRescue::headingAlongRoad);
     t.kept("offRouteTime", &RoadRescue::offRouteTime);
     t.kept("lowestGround", &RoadRescue::lowestGround);
     t.kept("rescues", &RoadRescue::rescues);

@@ -8,6 +8,9 @@
 // The route comes from the level's own guidance: the road-map arrows in the money chain, the
 // mission's two targets in the points chain, and for a level whose manager keeps no route (the
 // points chain's race) the check points listed here, whose passing this component notes itself.
+// Where the reader also knows the level's road (its LevelRoute), being off the route means being
+// far from that road, and a bike put back stands on the road facing along it: a winding road
+// strays far from the straight line between its check points.
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 namespace rl {
 
 class BikeSwitch;
+class LevelRoute;
 class GamePlay;
 class GamePlayController;
 class RoadMapArrows;
@@ -37,6 +41,7 @@ public:
     int nextPoint = 0;           // index in the route (0 is the start) of the next check point
     float distanceFromRoute = 0; // of the bike, on the ground plane, last frame
     float headingToNext = 0;     // degrees the bike would turn to face the next check point (right +)
+    float headingAlongRoad = 0;  // degrees it would turn to face along the level's road (0 without one)
     float offRouteTime = 0;      // seconds the bike has been off the route without a break
     float lowestGround = 0;      // the lowest ground under the route's points
     int rescues = 0;             // times the bike was put back in this level
@@ -69,6 +74,7 @@ private:
     struct Reading {
         GameObject* bike = nullptr;
         bool held = false; // the level holds the bike (kinematic, frozen) or its outcome is decided
+        const LevelRoute* road = nullptr; // the level's road, when the reader knows it
     };
     Reading readRoute();
     // Each chain's reader (gameplay/money/, gameplay/points/) finds its level manager when
@@ -76,9 +82,9 @@ private:
     Reading readMoneyRoute(bool lookNow);
     Reading readPointsRoute(bool lookNow);
     void countOwnPasses(const Vec3& bike);
-    bool measure(const GameObject& bike);
+    bool measure(const GameObject& bike, const LevelRoute* road);
     void refreshGround(const GameObject* bike);
-    void putBack(GameObject& bike, const char* why);
+    void putBack(GameObject& bike, const LevelRoute* road, const char* why);
     [[nodiscard]] bool groundBelow(const Vec3& from, const GameObject* ignore, float& height) const;
 
     std::vector<Ref<GameObject>> route_;

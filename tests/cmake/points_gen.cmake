@@ -4,3 +4,8 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME points_gen_up_to_date
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/points_gen/points_gen.py --check)
 endif()
+# The tour's level files are held to the level manager's table and to roads a bike can ride.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME points_levels_unit
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/level_dresser/test_points_levels.py)
+endif()

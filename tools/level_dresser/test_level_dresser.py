@@ -88,22 +88,14 @@ class Refusals(unittest.TestCase):
         ("money/level_02.json", lambda d: d["opponents"][2].update(name="Slowest"), ["LastBike"]),
         ("money/level_02.json", lambda d: d.update(missions=copy.deepcopy(MISSIONS)), ["missions", "[2, 3]"]),
         ("money/level_18.json", lambda d: d.update(objective="x"), ["level 18 shows no objective"]),
-        ("points/level_2.json", lambda d: d.update(kind="fuel"), ["level_2.json", "is a race"]),
-        ("points/level_2.json", lambda d: d.update(opponents_on=[0, 1]), ["opponents_on", "[0]"]),
-        ("points/level_5.json", lambda d: d.update(time=180), ["time", "240"]),
-        ("points/level_7.json", lambda d: d.update(road_of=2), ["road_of", "level 1"]),
-        ("points/level_7.json", lambda d: d.update(marks=[]), ["marks", "level_1.json"]),
-        ("points/level_4.json", lambda d: d["stops"].pop("hospital"), ["stops", "hospital"]),
-        ("points/level_1.json", lambda d: d["marks"].pop(0), ["marks", "'1', '2', '3', '4'"]),
     ]
 
     def test_each_bad_edit_is_refused_with_its_reason(self):
         for rel, edit, words in self.CASES:
             with self.subTest(file=rel, words=words), LevelDir() as levels:
                 levels.edit(rel, edit)
-                load = ld.load_points_levels if rel.startswith("points") else ld.load_money_levels
                 with self.assertRaises(ld.LevelError) as err:
-                    load()
+                    ld.load_money_levels()
                 for w in words:
                     self.assertIn(w, str(err.exception))
 
@@ -125,9 +117,6 @@ class Dressing(unittest.TestCase):
         money = ld.load_money_levels()
         self.assertEqual(len(money), ld.MONEY_SLOTS)
         self.assertEqual([L.built for L in money[:5]], [True, True, True, True, False])
-        levels, roads = ld.load_points_levels()
-        self.assertEqual(sorted(roads), ["fuel", "race", "rescue"])
-        self.assertEqual(len(levels), ld.POINTS_LEVELS)
 
     def test_moving_a_check_point_in_the_file_moves_it_in_the_scene(self):
         with LevelDir() as levels:
@@ -157,12 +146,9 @@ class Dressing(unittest.TestCase):
     def test_gates_span_the_roads_width(self):
         with LevelDir() as levels:
             levels.edit("money/level_00.json", lambda d: d.update(width=18))
-            levels.edit("points/level_1.json", lambda d: d.update(width=15))
             level = money_level(0)
-            race, _ = ld.points_race_group(ld.load_points_levels()[1]["race"])
         self.assertEqual(objects_named(level, "FinishCheckpoint")[0].scale, (1.5, 1, 1))
         self.assertEqual(objects_named(level, "Road0")[0].scale[0], 18)
-        self.assertEqual(objects_named(race, "4")[0].scale, (1.25, 1, 1))
         self.assertIsNone(objects_named(money_level(0), "CheckPoint")[0].scale)
 
     def test_a_mark_on_a_corner_faces_the_arriving_piece(self):
@@ -185,15 +171,6 @@ class Dressing(unittest.TestCase):
         road1 = objects_named(level, "Road1")[0]
         self.assertLess(road1.rotation[0], 0)
         self.assertAlmostEqual(road1.position[1], 2.02)
-
-    def test_points_levels_share_their_kinds_road_and_carry_it(self):
-        levels, roads = ld.load_points_levels()
-        spawns = ld.points_spawn_points(levels, roads)
-        self.assertEqual([s.name for s in spawns], ["Level%d" % n for n in range(1, 11)])
-        for s, n in zip(spawns, range(1, 11)):
-            pts = component(s, "LevelRoute").fields["points"]
-            self.assertEqual(pts, [ld.vec(*p) for p in ld.route_samples(roads[ld.POINTS_KINDS[n]].road.points3)])
-        self.assertEqual(spawns[4].position, [220, 0.6, 0])  # level 5, a fuel delivery
 
     def test_a_money_levels_heavy_content_goes_to_its_content_files(self):
         levels = ld.load_money_levels()
@@ -255,7 +232,7 @@ class Ground(unittest.TestCase):
             self.assertGreaterEqual(walls["FenceEast"].scale[2], z1 - z0)
 
     def test_the_committed_scenes_carry_that_ground(self):
-        for scene, names in (("money/GamePlay.json", ["Terrain%d" % i for i in range(4)]), ("points/GamePlay.json", ["Terrain"])):
+        for scene, names in (("money/GamePlay.json", ["Terrain%d" % i for i in range(4)]),):
             with open(os.path.join(ld.ROOT, "content", "scenes", scene)) as f:
                 doc = json.load(f)
             found = {}
@@ -270,11 +247,7 @@ class Ground(unittest.TestCase):
             self.assertEqual(sorted(found), sorted(names), scene)
             rects = [(o["position"][0] - o["scale"][0] / 2, o["position"][2] - o["scale"][2] / 2,
                       o["position"][0] + o["scale"][0] / 2, o["position"][2] + o["scale"][2] / 2) for o in found.values()]
-            if scene.startswith("money"):
-                roads = [L.road for L in ld.load_money_levels() if L.built]
-            else:
-                roads = [R.road for R in ld.load_points_levels()[1].values()]
-            self.assert_ground_around(roads, rects)
+            self.assert_ground_around([L.road for L in ld.load_money_levels() if L.built], rects)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ The menus share the money chain's look: the UI helpers come from tools/menu_gen.
     tools/points_gen/points_gen.py            write content/scenes/points/*.json
     tools/points_gen/points_gen.py --check    exit 1 when a committed file differs from what would be written
 """
+import math
 import os
 import sys
 
@@ -17,6 +18,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "menu_gen"))
 sys.path.insert(0, os.path.join(HERE, "..", "level_dresser"))
 import scenekit as sk  # noqa: E402
 import level_dresser as ld  # noqa: E402  (the level files, dressed)
+import points_levels as pl  # noqa: E402  (the tour's ten levels)
 from scenekit import Component, Instance, Obj, Scene, asset, bind, comp, ref, vec  # noqa: E402
 import menu_gen as mg  # noqa: E402  (the shared look of the menus)
 from menu_gen import (ACCENT, BUTTON, GOLD, GREEN, GREY, PANEL, WHITE, button, camera, canvas,  # noqa: E402
@@ -108,22 +110,37 @@ def mode_selection():
     return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
 
 
+# The level screen's tiles, tinted by their state when the screen starts (TourBoard).
+DONE_TILE = [0.12, 0.42, 0.22, 1]
+LOCKED_TILE = [0.16, 0.17, 0.22, 1]
+
+
 def level_selection():
     go = lambda name: bind("Screen", "SceneButton", "LoadDirect", name)
+    levels = pl.load_levels()
     rows = []
-    for n in range(1, 11):
-        kind = [0, 1, 1, 1, 3, 2, 3, 1, 2, 3, 1][n]
+    for n, L in sorted(levels.items()):
         col, row = (n - 1) % 5, (n - 1) // 5
-        rows.append(image("Level%d" % n, (-440 + col * 220, 90 - row * 150), (190, 120), PANEL, children=[
-            text("Number", str(n), (0, 20), (180, 60), 44, WHITE, bold=True),
-            text("Kind", ["", "RACE", "FUEL", "RESCUE"][kind], (0, -32), (180, 34), 20, GOLD),
+        rows.append(image("Level%d" % n, (-460 + col * 230, 95 - row * 175), (210, 150), LOCKED_TILE, children=[
+            text("Number", str(n), (0, 38), (200, 56), 44, WHITE, bold=True),
+            text("Name", L.name, (0, -4), (204, 30), 19, WHITE),
+            text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (200, 28), 19, GOLD),
+            text("State", "LOCKED", (0, -58), (200, 26), 17, GREY, bold=True),
         ]))
     ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
-        Obj("Levels", [rect((0, -20), (1200, 360))], rows),
+        Obj("Levels", [rect((0, -10), (1200, 400))], rows),
+        text("NextLine", "", (0, 150), (1100, 40), 24, WHITE, anchor=(0.5, 0)),
         button("BikesButton", "CHOOSE A BIKE", (-40, 40), (340, 90), [go("BikeSelection")], ACCENT, 34, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [go("ModeSelection")], BUTTON, 32, anchor=(0, 0)),
     ])
-    screen = Obj("Screen", [comp("SceneButton"), back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
+    board = comp("TourBoard",
+                 tiles=[ref("Canvas/Levels/Level%d" % n, "Image") for n in range(1, 11)],
+                 states=[ref("Canvas/Levels/Level%d/State" % n, "Text") for n in range(1, 11)],
+                 names=[L.name for n, L in sorted(levels.items())],
+                 kinds=[pl.KIND_NAMES[L.kind] for n, L in sorted(levels.items())],
+                 nextLine=ref("Canvas/NextLine", "Text"),
+                 doneColor=DONE_TILE, nextColor=ACCENT, lockedColor=LOCKED_TILE)
+    screen = Obj("Screen", [comp("SceneButton"), board, back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
     return Scene([camera([0, 1.5, -5], [10, 0, 0]), light(), environment(), sound(), screen, ui])
 
 
@@ -212,7 +229,7 @@ def bike_selection():
 
 # ---------------------------------------------------------------- the level
 
-body, tpl = ld.points_body, ld.points_tpl  # the level's props and the scene's share one look
+body, tpl = pl.points_body, pl.points_tpl  # the level's props and the scene's share one look
 
 
 def held(method, on, off):
@@ -356,6 +373,7 @@ def game_play_fields(b):
         rgd=ref("Bikes/Bike%d" % b, "Rigidbody"),
         OnCompleteDialogBox=ref("Canvas/OnCompleteDialogBox"),
         LevelFailedDialogBox=ref("Canvas/LevelFailedDialogBox"),
+        RaceLostDialogBox=ref("Canvas/RaceLostDialogBox"),
         Points=ref("Canvas/OnCompleteDialogBox/Box/Reward", "Text"),
         explosionParticles=ref("Race/Explosion"))
 
@@ -364,9 +382,11 @@ def bike_collider(b):
     """The rider's place on the bike. It stands well above the wheels, so it meets the ground only when
     the bike has gone over (on its back after a roll, over the bars or the tail, or on its side: it is
     wider than a wheel is tall), and that fails the level. The patient pick-up knows the bike by this
-    name."""
+    name. The riding camera looks past it: its line of sight starts at the rider's height, inside this
+    box when the bike pitches, and would pull the camera in to the rider's back."""
     return Obj("BikeCollider", [comp("BoxCollider", center=vec(0, 1.45, -0.05), size=vec(1.0, 0.6, 0.7)),
-                                comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))])
+                                comp("CheckPlayerOnGround", gmply=ref("Bikes/Bike%d" % b, "GamePlay"))],
+               layer=pl.SEE_THROUGH)
 
 
 def pillion():
@@ -375,7 +395,7 @@ def pillion():
                position=vec(0, 1.35, -0.45), scale=vec(0.45, 0.5, 0.45))
 
 
-def patient(rescue):
+def patient(L):
     """The patient at the crash site, shown when the bike arrives. A scene camera watches the pick-up
     until the bike rides on into the patient; then the riding camera is back and the patient sits on
     the bike. One pick-up per bike, since each bike carries its own seat; all share the place."""
@@ -384,13 +404,15 @@ def patient(rescue):
         comp("BoxCollider", isTrigger=True, center=vec(-4, 0, 4), size=vec(14, 4, 3)),
         comp("OnPatientActive", PatientInSittingPos=ref("Bikes/Bike%d/Pillion" % b), MyCamera=ref("PatientCam"),
              MainCam=ref("BikeRig/Main Camera"))]) for b in range(BIKES)]
-    return Obj("Patient", [comp("Animator")], pick_ups, active=False, position=rescue.stop("patient", 0.9))
+    return Obj("Patient", [comp("Animator")], pick_ups, active=False, position=L.stop("patient", 0.9),
+               rotation=vec(0, L.stop_heading("patient"), 0))
 
 
-def bikes(free, first_spawn):
+def bikes(free, spawn):
     out = []
     for b in range(BIKES):
-        o = Instance("bike_%d" % b, "Bike%d" % b, active=False, tag="BikePlayer", position=first_spawn)
+        o = Instance("bike_%d" % b, "Bike%d" % b, active=False, tag="BikePlayer", position=spawn.position,
+                     rotation=spawn.rotation)
         o.override("", "BikeControl", activeControl=True)
         if not free:
             o.add_component(comp("GamePlay", **game_play_fields(b)))
@@ -403,63 +425,162 @@ def bikes(free, first_spawn):
     return Obj("Bikes", [], out)
 
 
+# The opponents' colours: each rider keeps his across the races.
+RIDER_LOOKS = [((0.85, 0.15, 0.1), (0.95, 0.95, 0.95)), ((0.1, 0.35, 0.85), (0.95, 0.8, 0.1)),
+               ((0.1, 0.6, 0.2), (0.1, 0.1, 0.1)), ((0.95, 0.55, 0.05), (0.2, 0.2, 0.25))]
+
+
+def opponent(k, levels, first):
+    """Rider `k`: a bike and rider of primitives on a kinematic body, its volume a trigger (it rides
+    through the player rather than into him). It waits at its start on each race it rides; the
+    level manager sets it off when the countdown ends, and its RouteRacer keeps it on the road."""
+    body, rider = RIDER_LOOKS[k]
+    o = next(o for o in first.opponents if o["rider"] == k) if any(o["rider"] == k for o in first.opponents) else None
+    pos = first.place(o["start"], o["lane"], pl.RIDE_HEIGHT) if o else first.place(first.spawn, 0, pl.RIDE_HEIGHT)
+    rot = vec(0, first.heading_at(o["start"] if o else first.spawn), 0)
+    parts = [
+        Obj("Body", [comp("MeshRenderer", builtin="box", color=vec(*body))], position=vec(0, 0.15, 0), scale=vec(0.45, 0.5, 1.5)),
+        Obj("FrontWheel", [comp("MeshRenderer", builtin="cylinder", color=vec(0.08, 0.08, 0.08))], position=vec(0, -0.25, 0.72),
+            rotation=vec(0, 0, 90), scale=vec(0.62, 0.08, 0.62)),
+        Obj("RearWheel", [comp("MeshRenderer", builtin="cylinder", color=vec(0.08, 0.08, 0.08))], position=vec(0, -0.25, -0.72),
+            rotation=vec(0, 0, 90), scale=vec(0.62, 0.08, 0.62)),
+        Obj("Rider", [comp("MeshRenderer", builtin="capsule", color=vec(*rider))], position=vec(0, 0.85, -0.15),
+            rotation=vec(25, 0, 0), scale=vec(0.42, 0.48, 0.42)),
+        Obj("Helmet", [comp("MeshRenderer", builtin="sphere", color=vec(*body))], position=vec(0, 1.4, 0.12),
+            scale=vec(0.34, 0.34, 0.34)),
+    ]
+    return Obj("Opp%d" % k, [
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("BoxCollider", isTrigger=True, size=vec(0.8, 1.6, 2.0), center=vec(0, 0.3, 0)),
+        # The followers wait for the countdown to end (written with the state after the fields).
+        sk.Component("PathFollower", dict(path=ref("OpponentPaths/Path%d" % k), speed=0.0, loop=False), enabled=False,
+                     key_order=("type", "fields", "enabled")),
+        comp("RouteRacer", paces=pl.paces(levels, k), acceleration=pl.RACER_ACCELERATION,
+             routes=[ref("SpawnPoints/Level%d" % n, "LevelRoute") for n in range(1, pl.LEVELS + 1)])],
+        parts, active=False, layer=pl.SEE_THROUGH, position=pos, rotation=rot)
+
+
+def mark(L, m, group):
+    """One of a mission's marks, where level L has it."""
+    pos, rot = pl.mark_pose(L, m)
+    if L.kind == "race":
+        o = tpl(m["kind"], "finish" if m["kind"] == "4" else "check_point", pos)
+        o.rotation = rot
+        o.scale = ld.gate_scale(L.width)
+        o.layer = pl.SEE_THROUGH
+        o.key_order = ("template", "name", "layer", "position", "rotation", "scale")
+        if m["kind"] == "4":
+            o.add_component(comp("RaceFinish"))
+        return o
+    return Obj(m["kind"], [comp("BoxCollider", isTrigger=True, size=vec(L.width, 4, 4), center=vec(0, 2, 0))],
+               layer=pl.SEE_THROUGH, position=pos, rotation=rot)
+
+
+def mission_groups(levels, free):
+    """The three mission groups the level manager shows by kind: the one set of marks (staged at the
+    played level's places) and each level's own content."""
+    groups = []
+    for kind, name in (("race", "Race"), ("fuel", "FuelDelivery"), ("rescue", "PatientRescue")):
+        first = pl.first_of(levels, kind)
+        kids = [mark(first, m, name) for m in first.marks]
+        if kind == "race":
+            oil = next((L for n, L in sorted(levels.items()) if L.kind == "race" and "oil" in L.hazards), first)
+            at = oil.hazards["oil"] if "oil" in oil.hazards else {"at": oil.spawn, "side": 0}
+            kids.append(Obj("Explosion", [comp("ParticleSystem", emissionRate=120, startColor=[1, 0.5, 0.1, 1])],
+                            active=False, position=oil.place(at["at"], at["side"], 1)))
+        for n, L in sorted(levels.items()):
+            if L.kind == kind:
+                kids.append(pl.level_group(L))
+        groups.append(Obj(name, [], kids, active=free))
+    return groups
+
+
+def staging(levels):
+    places = []
+    for n, L in sorted(levels.items()):
+        for path, pos, rot, shown in pl.staged_places(L):
+            entry = {"object": ref(path), "level": n, "position": pos, "rotation": rot}
+            if shown:
+                entry["show"] = True
+            places.append(entry)
+    groups = {"race": "Race", "fuel": "FuelDelivery", "rescue": "PatientRescue"}
+    return Obj("Staging", [comp("LevelStaging", levels=[ref("%s/Level%d" % (groups[L.kind], n)) for n, L in sorted(levels.items())],
+                                places=places)])
+
+
+def race_lost_dialog():
+    return dialog("RaceLostDialogBox", "Beaten to the finish!", [
+        button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
+        button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])])
+
+
 def level_scene(free):
     # A raw entry: the committed files list the rig with an empty children array.
     rig = {"template": "dashboard", "name": "BikeRig", "overrides": nitro_override(), "children": []}
-    levels, roads = ld.load_points_levels()
-    sky, sun = ld.scene_sky([roads[k] for k in ("race", "fuel", "rescue")])
-    first_spawn = ld.points_spawn_points(levels, roads)[0].position
-    objects = [
-        Obj("Environment", [comp("Environment", **sky)]),
-        Obj("Sun", [comp("Light", type="directional", intensity=sun["intensity"])], rotation=list(sun["rotation"])),
-        sound(),
-        rig,
-    ]
-    # One ground under the three roads, reaching far past them and fenced at its edge: a bike that
-    # leaves the road meets the "Terrain" (and fails the level), never the edge of the world.
-    bounds = [roads[k].road.route.bounds() for k in ("race", "fuel", "rescue")]
-    terrain, fence = ld.ground_and_fence(
-        [("all", (min(b[0] for b in bounds), min(b[1] for b in bounds), max(b[2] for b in bounds), max(b[3] for b in bounds)))],
-        color_of=lambda _: roads["race"].theme["ground"], name_of=lambda _: "Terrain")
-    objects += terrain + [Obj("Fence", [], fence)]
-    race, riders = ld.points_race_group(roads["race"])
-    fuel, rescue = roads["fuel"], roads["rescue"]
+    levels = pl.load_levels()
+    first = levels[1]
+    spawns = [pl.spawn_point(L) for n, L in sorted(levels.items())]
+    objects = []
     if free:
-        # The free ride opens every road with its coins; nothing counts down and nothing ends.
-        for g in (race, ld.points_fuel_group(fuel), ld.points_rescue_group(rescue)):
-            g.active = True
-            objects.append(g)
-    else:
-        objects += [race, ld.points_fuel_group(fuel), ld.points_rescue_group(rescue)]
+        # The free ride shows every level at once, under the first level's sky.
+        objects += pl.sky(first)
+    objects += [sound(), rig]
+    # Ground under every road, reaching far past them and fenced at its edge: a bike that leaves the
+    # road meets the "Terrain" (and fails the level when it goes over), never the edge of the world.
+    # Each level's tile has its look's colour; neighbours meet halfway between their roads.
+    terrain, fence = ld.ground_and_fence([(n, L.road.route.bounds()) for n, L in sorted(levels.items())],
+                                         color_of=lambda n: levels[n].theme["ground"], name_of=lambda n: "Terrain")
+    # The tiles' look sits a little below the ground they are, under each level's near ground.
+    for tile in terrain:
+        look = [c for c in tile.components if c.type == "MeshRenderer"]
+        tile.components = [c for c in tile.components if c.type != "MeshRenderer"]
+        tile.add(Obj("Look", look, position=vec(0, -0.05, 0)))
+    objects += [Obj("Ground", [], terrain), Obj("Fence", [], fence)]
+    objects += mission_groups(levels, free)
+    if not free:
+        fuel, rescue = pl.first_of(levels, "fuel"), pl.first_of(levels, "rescue")
         objects += [
-            Obj("Opponents", [], riders),
-            Obj("SpawnPoints", [], ld.points_spawn_points(levels, roads)),
-            Obj("Poses", [], [Obj("AtPump", [], position=fuel.stop("pump", 0.6)),
-                              Obj("AtPatient", [], position=rescue.stop("bike_at_patient", 0.6))]),
+            Obj("Opponents", [], [opponent(k, levels, first) for k in range(pl.RIDERS)]),
+            Obj("OpponentPaths", [], [Obj("Path%d" % k, []) for k in range(pl.RIDERS)]),
+            Obj("SpawnPoints", [], spawns),
+            Obj("Poses", [], [Obj("AtPump", [], position=fuel.stop("pump", pl.RIDE_HEIGHT),
+                                  rotation=vec(0, fuel.stop_heading("pump"), 0)),
+                              Obj("AtPatient", [], position=rescue.stop("bike_at_patient", pl.RIDE_HEIGHT),
+                                  rotation=vec(0, rescue.stop_heading("bike_at_patient"), 0))]),
             Obj("GasStation", [], [
                 body("Canopy", (0, 5, 0), (12, 0.4, 8), (0.9, 0.2, 0.15), collider=False),
                 body("Pump", (0, 1, 1.5), (0.8, 2, 0.6), (0.95, 0.8, 0.2)),
                 Obj("Nozzle", [comp("MeshRenderer", builtin="cylinder", color=vec(0.1, 0.1, 0.1)),
                                comp("Animator").disabled()],
                     active=False, position=vec(-0.6, 1.2, 1.2), scale=vec(0.1, 0.4, 0.1))],
-                active=False, position=fuel.stop("pump")),
+                active=False, position=fuel.stop("pump"), rotation=vec(0, fuel.stop_heading("pump"), 0)),
             Obj("StationCam", [comp("Camera", fieldOfView=55), comp("AudioListener")], active=False,
-                position=fuel.stop("station_camera", 4), rotation=vec(15, -55, 0)),
+                position=fuel.stop("station_camera", 4), rotation=vec(15, fuel.stop_heading("station_camera") - 55, 0)),
             body("OilTank", fuel.stop("oil_tank", 0.5), (0.8, 1, 0.8), (0.8, 0.1, 0.1), shape="cylinder", collider=False,
                  active=False),
             patient(rescue),
             Obj("PatientCam", [comp("Camera", fieldOfView=50), comp("AudioListener")], active=False,
-                position=rescue.stop("patient_camera", 3), rotation=vec(12, -60, 0)),
+                position=rescue.stop("patient_camera", 3), rotation=vec(12, rescue.stop_heading("patient_camera") - 60, 0)),
+            staging(levels),
         ]
-    objects.append(bikes(free, first_spawn))
+    objects.append(bikes(free, spawns[0]))
     manager = [comp("InitiallizingObjectsOnGamePlay",
                     Bikes=[ref("Bikes/Bike%d" % b) for b in range(BIKES)],
                     MainCam=ref("BikeRig/Main Camera", "Camera"),
                     wayPointBikes=ref("Opponents") if not free else None,
                     tilt=ref("Tilt"))]
     if free:
+        # Each road is shown when the rider nears it: the ride opens with the first level's alone.
+        groups = {"race": "Race", "fuel": "FuelDelivery", "rescue": "PatientRescue"}
+        nearby = []
+        for n, L in sorted(levels.items()):
+            x0, z0, x1, z1 = L.road.route.bounds()
+            nearby.append((ref("%s/Level%d" % (groups[L.kind], n)), vec((x0 + x1) / 2, 0, (z0 + z1) / 2),
+                           round(math.hypot(x1 - x0, z1 - z0) / 2, 3)))
         manager += [comp("FreeModeAds"), comp("SceneButton"),
-                    comp("GamePlaySceneBackHandler", BackSceneName="ModeSelection")]
+                    comp("GamePlaySceneBackHandler", BackSceneName="ModeSelection"),
+                    comp("LevelsNearby", levels=[a for a, _, _ in nearby], centres=[b for _, b, _ in nearby],
+                         reaches=[c for _, _, c in nearby], riders=[ref("Bikes/Bike%d" % b) for b in range(BIKES)])]
     else:
         manager += [comp("DiaLogBoxesController",
                          GoalImage1=ref("Canvas/GoalsDialogBox/Box/GoalImage1"),
@@ -473,7 +594,8 @@ def level_scene(free):
                          GoalsDialogBox=ref("Canvas/GoalsDialogBox"),
                          timer=ref("GameManager", "TimeCounter"),
                          tiltControls=ref("Canvas/TiltButton", "Button"),
-                         buttonControls=ref("Canvas/ButtonsButton", "Button")),
+                         buttonControls=ref("Canvas/ButtonsButton", "Button"),
+                         levelGoals=[L.goal() for n, L in sorted(levels.items())]),
                     comp("TimeCounter", TimerText=ref("Canvas/TimerBox/Timer", "Text"), Minutes=3, Seconds=0),
                     comp("GamePlaySceneBackHandler", BackSceneName="LevelSelection"),
                     dialog_keys(),
@@ -481,12 +603,21 @@ def level_scene(free):
                          panels=ref("GameManager", "MenuKeys"), levelKey="LevelNo", firstLevel=1),
                     # The race's manager keeps no route: the rescue follows its numbered check points.
                     comp("RoadRescue", checkPoints=[ref("Race/%d" % n) for n in range(1, 5)])]
+    ui = hud(free)
+    if not free:
+        # The race's own failure, under the countdown that hud() puts last.
+        ui.children.insert(len(ui.children) - 1, race_lost_dialog())
     objects += [
         Obj("Tilt", [comp("tiltControl").disabled()]),
-        hud(free),
+        ui,
         Obj("GameManager", manager),
     ]
     return Scene(objects)
+
+
+def level_contents():
+    """Each level's content file, built by LevelContent when the level is shown."""
+    return {f"{pl.CONTENT_DIR}/{pl.content_name(n)}.json": pl.content_text(L) for n, L in sorted(pl.load_levels().items())}
 
 
 SCENES = {
@@ -502,6 +633,7 @@ SCENES = {
 def outputs():
     files = {"content/scenes/points/" + name: build() for name, build in SCENES.items()}
     files["content/templates/sound_controller_scr.json"] = sound_controller_scr_template()
+    files.update(level_contents())
     return files
 
 

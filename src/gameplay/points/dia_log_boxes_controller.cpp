@@ -35,26 +35,34 @@ void DiaLogBoxesController::Start() {
     case 7:
     case 10:
         if (t) t->Minutes = 3;
-        show(GoalImage1, true);
+        showGoal(GoalImage1);
         show(_2ndGoalImage1, true);
         break;
     case 2:
     case 5:
     case 8:
         if (t) t->Minutes = 4;
-        show(GoalImage2, true);
+        showGoal(GoalImage2);
         show(_2ndGoalImage2, true);
         break;
     case 3:
     case 6:
     case 9:
         if (t) t->Minutes = 3;
-        show(GoalImage3, true);
+        showGoal(GoalImage3);
         show(_2ndGoalImage3, true);
         break;
     default:
         break;
     }
+}
+
+void DiaLogBoxesController::showGoal(const Ref<GameObject>& picture) {
+    show(picture, true);
+    const std::size_t slot = static_cast<std::size_t>(Levelno - 1);
+    if (slot >= levelGoals.size() || levelGoals[slot].empty()) return;
+    if (GameObject* p = picture.get())
+        if (Text* t = p->GetComponent<Text>()) t->text = levelGoals[slot];
 }
 
 void DiaLogBoxesController::Update() {
@@ -165,6 +173,7 @@ static const Registrar<DiaLogBoxesController>
         t.field("timer", &DiaLogBoxesController::timer);
         t.field("tiltControls", &DiaLogBoxesController::tiltControls);
         t.field("buttonControls", &DiaLogBoxesController::buttonControls);
+        t.field("levelGoals", &DiaLogBoxesController::levelGoals);
         t.kept("Levelno", &DiaLogBoxesController::Levelno);
         t.kept("UpdateCheck", &DiaLogBoxesController::UpdateCheck);
         t.kept("soundController", &DiaLogBoxesController::soundController);

@@ -2,6 +2,9 @@
 // The points chain's level dialogs and time limit: sets the countdown and shows the goal pictures
 // when the level starts, fails the level at 0:00, carries the buttons of the goal, pause,
 // failed and complete dialogs, and switches the riding controls between buttons and tilt.
+#include <string>
+#include <vector>
+
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
 
@@ -23,6 +26,10 @@ public:
     Ref<GameObject> GoalsDialogBox;
     Ref<TimeCounter> timer;
     Ref<Button> tiltControls, buttonControls;
+    // The goal of each level, by level number − 1. The goal pictures follow the level number in
+    // threes while the missions do not (level 2 is a race, level 4 a rescue), so the picture shown
+    // says the goal of the level being played.
+    std::vector<std::string> levelGoals;
 
     // Kept state.
     int Levelno = 0;
@@ -54,6 +61,7 @@ public:
     void OnLevelFailed();
 
 private:
+    void showGoal(const Ref<GameObject>& picture);
     void nextLevel();
     void showControls(bool steering);
     GamePlay* manager();

@@ -303,10 +303,24 @@ void GamePlay::OnCollisionEnter(const Collision& c) {
 // opposite of what happened. A finished level no longer falls, and a level whose time is up keeps
 // its own dialog; each new fall of a level still being ridden or fallen shows the dialog again.
 void GamePlay::OnLevelFailed() {
-    if (outcome == Outcome::Complete || outcome == Outcome::TimeUp) return;
+    if (outcome == Outcome::Complete || outcome == Outcome::TimeUp || outcome == Outcome::Beaten) return;
     outcome = Outcome::Fell;
     if (SoundControllerScr* s = soundController.get()) s->GameOverSound();
     show(LevelFailedDialogBox, true);
+}
+
+// The first opponent across the finish wins the race: the player who comes second has lost it, as
+// the goal says ("first across the finish"). Later opponents, and the player's own crossing, change
+// nothing more.
+void GamePlay::OnRaceLost() {
+    if (outcome != Outcome::Open) return;
+    outcome = Outcome::Beaten;
+    log::info("beaten to the finish");
+    if (SoundControllerScr* s = soundController.get()) {
+        s->StopMusicPlay();
+        s->GameOverSound();
+    }
+    show(RaceLostDialogBox, true);
 }
 
 bool GamePlay::timeUp() {
@@ -362,6 +376,7 @@ static const Registrar<GamePlay> reg("GamePlay", [](TypeBuilder<GamePlay>& t) {
     t.field("rgd", &GamePlay::rgd);
     t.field("OnCompleteDialogBox", &GamePlay::OnCompleteDialogBox);
     t.field("LevelFailedDialogBox", &GamePlay::LevelFailedDialogBox);
+    t.field("RaceLostDialogBox", &GamePlay::RaceLostDialogBox);
     t.field("Points", &GamePlay::Points);
     t.field("explosionParticles", &GamePlay::explosionParticles);
     t.kept("LevelNo", &GamePlay::LevelNo);
@@ -372,10 +387,11 @@ static const Registrar<GamePlay> reg("GamePlay", [](TypeBuilder<GamePlay>& t) {
     t.kept("soundController", &GamePlay::soundController);
     t.kept("count", &GamePlay::count);
     t.kept("levelNumber", &GamePlay::levelNumber);
-    t.field("outcome", &GamePlay::outcome, {"Open", "Complete", "Fell", "TimeUp"}, false);
+    t.field("outcome", &GamePlay::outcome, {"Open", "Complete", "Fell", "TimeUp", "Beaten"}, false);
     t.method("OnPress", &GamePlay::OnPress);
     t.method("OnLevelFailed", &GamePlay::OnLevelFailed);
     t.method("OnComplete", &GamePlay::OnComplete);
+    t.method("OnRaceLost", &GamePlay::OnRaceLost);
 });
 
 } // namespace rl

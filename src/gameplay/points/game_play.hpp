@@ -48,6 +48,7 @@ public:
     Ref<Rigidbody> rgd;
     Ref<GameObject> OnCompleteDialogBox;
     Ref<GameObject> LevelFailedDialogBox;
+    Ref<GameObject> RaceLostDialogBox; // an opponent won the race
     Ref<Text> Points;
     Ref<GameObject> explosionParticles;
 
@@ -68,6 +69,7 @@ public:
         Complete, // the finish reached: the reward is paid
         Fell,     // the rider touched the terrain
         TimeUp,   // the clock reached 0:00
+        Beaten,   // an opponent crossed the race's finish first
     };
     Outcome outcome = Outcome::Open;
 
@@ -85,6 +87,9 @@ public:
     void OnPress(int choice);
     void OnLevelFailed();
     void OnComplete();
+    // An opponent has crossed the race's finish while the level was still being ridden: the race
+    // is lost, with a dialog of its own. Nothing happens once the level has an outcome.
+    void OnRaceLost();
     // The clock's failure (the level dialogs' time-out): false, and nothing changes, once the level
     // has an outcome.
     bool timeUp();

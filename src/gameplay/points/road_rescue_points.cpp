@@ -5,12 +5,13 @@
 #include "gameplay/points/game_play.hpp"
 #include "gameplay/road_rescue.hpp"
 #include "gameplay/road_rescue_level.hpp"
+#include "world/level_route.hpp"
 
 namespace rl {
 
 // The points chain: the level manager rides on the bike. A fuel delivery and a patient rescue
 // each have two targets and the manager's index says which is next; the race has none, so its
-// check points come from this component's own list.
+// check points come from this component's own list. Each level's road rides on its spawn point.
 RoadRescue::Reading RoadRescue::readPointsRoute(bool lookNow) {
     if (!points_ && lookNow) points_ = FindObjectOfType<GamePlay>();
     GamePlay* manager = points_.get();
@@ -45,6 +46,8 @@ RoadRescue::Reading RoadRescue::readPointsRoute(bool lookNow) {
     if (gp.LevelNo == GamePlay::kRace) countOwnPasses(bike.transform().position());
     Reading r;
     r.bike = &bike;
+    if (const LevelRoute* road = start->GetComponent<LevelRoute>(); road && road->points.size() >= 2)
+        r.road = road;
     r.held = rescue::heldInPlace(&bike) || rescue::shown(gp.OnCompleteDialogBox) ||
              rescue::shown(gp.LevelFailedDialogBox);
     return r;
