@@ -7,6 +7,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/reflect/registry.hpp"
 #include "riding/bike_camera.hpp"
+#include "world/level_route.hpp"
 #include "world/money/road_map_arrows.hpp"
 
 namespace rl {
@@ -100,6 +101,14 @@ void Autopilot::Update() {
                            : nullptr;
     GameObject* target = currentTarget(*gp);
     if (!bike || !target) return;
+    // The level being played carries its road; a rider follows it rather than cutting across.
+    if (roadLevel_ != gp->selectedLevel) {
+        roadLevel_ = gp->selectedLevel;
+        GameObject* level = roadLevel_ >= 0 && roadLevel_ < static_cast<int>(gp->levelsList.size())
+                                ? gp->levelsList[static_cast<std::size_t>(roadLevel_)].get()
+                                : nullptr;
+        followRoad(level ? level->GetComponent<LevelRoute>() : nullptr);
+    }
     // Slow down for the turn after the check point coming up.
     std::optional<Vec3> next;
     if (GameObject* n = nextTarget(*gp)) next = n->transform().position();

@@ -23,13 +23,14 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 }
 
-Autopilot* attach(World& world, bool acceptMissions) {
+Autopilot* attach(World& world, bool acceptMissions, const RiderStyle* style) {
     Autopilot& a = world.CreateGameObject("Autopilot").AddComponent<Autopilot>();
     a.acceptMissions = acceptMissions;
+    if (style) a.setStyle(*style);
     return &a;
 }
 
-LevelRun rideLevel(World& world, int level, double maxSeconds) {
+LevelRun rideLevel(World& world, int level, double maxSeconds, const RiderStyle* style) {
     LevelRun r;
     r.level = level;
     world.prefs().setInt(keys::selectLeveNo, level);
@@ -39,7 +40,7 @@ LevelRun rideLevel(World& world, int level, double maxSeconds) {
     auto* gp = world.FindObjectOfType<GamePlayController>();
     if (!gp) return r;
     r.loaded = true;
-    attach(world);
+    attach(world, false, style);
     const double start = world.time().time;
     Ref<GamePlayController> ref(gp);
     while (ref && !(ref->LevComplete || ref->LevFail) && world.time().time - start < maxSeconds) {
@@ -124,20 +125,29 @@ int runDemo(World& world, const app::AppOptions& options) {
 
 namespace {
 
-// "autopilot [accept]": an autopilot rides the active level from here on, the points chain's on a
-// points level; "accept" takes the money chain's mission offers instead of declining them.
+// "autopilot [accept] [STYLE]": an autopilot rides the active level from here on, the points
+// chain's on a points level; "accept" takes the money chain's mission offers instead of declining
+// them; STYLE is a rider style ("smooth", the demo's, or "keyboard").
 const bool registeredCommand = automation::registerCommand("autopilot", [](automation::Context& c) {
     const auto& a = c.args();
     const bool points = c.world().FindObjectOfType<GamePlay>() != nullptr;
-    if (a.size() > 1 || (a.size() == 1 && (a[0] != "accept" || points))) {
-        c.error(points ? "autopilot takes no argument on a points level"
-                       : "autopilot takes no argument or \"accept\"");
-        return;
+    bool accept = false;
+    const RiderStyle* style = nullptr;
+    for (const std::string& word : a) {
+        if (word == "accept" && !points && !accept && !style) {
+            accept = true;
+        } else if (const RiderStyle* s = AutopilotRider::styleNamed(word); s && !style) {
+            style = s;
+        } else {
+            c.error(points ? "autopilot takes no argument but a rider style on a points level"
+                           : "autopilot takes no argument, \"accept\", a rider style, or both in that order");
+            return;
+        }
     }
     if (points)
-        attachPoints(c.world());
+        attachPoints(c.world(), style);
     else
-        attach(c.world(), a.size() == 1);
+        attach(c.world(), accept, style);
 });
 
 } // namespace
