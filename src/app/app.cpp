@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/automation.hpp"
+#include "app/autopilot_rider.hpp"
 #include "app/autopilot_run.hpp"
 #include "app/level_checker.hpp"
 #include "app/level_start.hpp"
@@ -168,10 +169,17 @@ int run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame to this PNG file");
     cli.add_flag("--autoplay", o.autoplay,
-                 "Headless demo: the autopilot rides the levels of the money chain, or of the points "
-                 "chain with --chain points, and prints what happens");
+                 "The demo: headless (or without a display), the autopilot rides the levels of the money "
+                 "chain, or of the points chain with --chain points, and prints what happens; with a window, "
+                 "it rides every level the window shows (with --level N, that level), from a store in memory "
+                 "unless --data-dir is given");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option(
+           "--rider", o.rider,
+           "Autoplay: the autopilot's rider style: smooth (the demo's) or keyboard (like a person on a "
+           "keyboard; docs/levels.md)")
+        ->check(CLI::IsMember({"smooth", "keyboard"}));
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
     cli.add_flag("--fullscreen", o.fullscreen, "Window mode: full screen");
@@ -228,7 +236,7 @@ int run(int argc, char** argv) {
         world.headless = true;
         return runScenario(world, o);
     }
-    if (o.headless || o.autoplay) {
+    if (o.headless || (o.autoplay && !displayAvailable(o))) {
         log::setConsole(true, LogLevel::Warning);
         world.headless = true;
         return runHeadless(world, o);
@@ -241,7 +249,13 @@ int run(int argc, char** argv) {
     }
     log::setConsole(true, LogLevel::Warning);
     world.headless = false;
-    openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    if (o.autoplay && o.dataDir.empty()) {
+        // The window demo, like the headless one, never rides over a player's progress.
+        world.setPrefs(std::make_shared<PrefStore>());
+    } else {
+        openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
+    }
+    if (o.autoplay) autoplay::rideEveryLevel(world, AutopilotRider::styleNamed(o.rider));
     return runWindow(o, world, &startGameForWindow);
 }
 

@@ -107,7 +107,13 @@ void Autopilot::Update() {
         GameObject* level = roadLevel_ >= 0 && roadLevel_ < static_cast<int>(gp->levelsList.size())
                                 ? gp->levelsList[static_cast<std::size_t>(roadLevel_)].get()
                                 : nullptr;
-        followRoad(level ? level->GetComponent<LevelRoute>() : nullptr);
+        // The bend signs stand beside the road, under the level's "BendSigns".
+        std::vector<Vec3> signs;
+        if (level)
+            if (Transform* group = level->transform().Find("BendSigns"))
+                for (int i = 0; i < group->childCount(); ++i)
+                    signs.push_back(group->GetChild(i)->position());
+        followRoad(level ? level->GetComponent<LevelRoute>() : nullptr, signs);
     }
     // Slow down for the turn after the check point coming up.
     std::optional<Vec3> next;

@@ -30,11 +30,11 @@ constexpr float kStraight = 1e6f;
 
 constexpr std::array<RiderStyle, 2> kStyles{{
     {"smooth", "the autopilot of the demo: follows the road, sees all of it, acts at once, cruises at 110",
-     110.0f, 0.0f, 250.0f, 0.0f, 0.0f, 6.0f, 5.0f},
+     110.0f, 0.0f, 250.0f, 0.0f, 0.0f, 0.0f, 20.0f, 6.0f, 5.0f},
     {"keyboard",
      "a person on a keyboard: flat out where no bend is in sight, on/off keys held 0.1 s at least, acts on "
      "what it saw 0.25 s ago, sees 70 m of road",
-     250.0f, 0.25f, 70.0f, 0.1f, 0.35f, 6.0f, 5.0f},
+     250.0f, 0.25f, 70.0f, 0.1f, 0.35f, 0.3f, 20.0f, 6.0f, 5.0f},
 }};
 
 float flatDistance(const Vec3& a, const Vec3& b) {
@@ -74,6 +74,8 @@ void AutopilotRider::setStyle(const RiderStyle& s) {
     viewDistance = s.viewDistance;
     minPress = s.minPress;
     steerLead = s.steerLead;
+    tapPeriod = s.tapPeriod;
+    fullSteerError = s.fullSteerError;
     cornerGrip = s.cornerGrip;
     brakeDecel = s.brakeDecel;
 }
@@ -168,24 +170,29 @@ bool AutopilotRider::clickChoice(GameObject* panel, std::string_view method, int
 
 // ------------------------------------------------------------------ the road
 
-void AutopilotRider::followRoad(const LevelRoute* r) {
+void AutopilotRider::followRoad(const LevelRoute* r, const std::vector<Vec3>& signs) {
     if (!r) {
         road_ = Road{};
         roadAlong = -1;
         return;
     }
-    if (road_.source.get() == r && road_.points == r->points.size()) return;
-    readRoad(*r);
+    if (road_.source.get() == r && road_.points == r->points.size() && road_.signs.size() == signs.size())
+        return;
+    readRoad(*r, signs);
 }
 
 // What a rider learns of a road once: where its points lie along it and how sharp each bend is.
-void AutopilotRider::readRoad(const LevelRoute& r) {
+void AutopilotRider::readRoad(const LevelRoute& r, const std::vector<Vec3>& signs) {
     road_.source = Ref<LevelRoute>(const_cast<LevelRoute*>(&r));
     road_.points = r.points.size();
     road_.along.assign(r.points.size(), 0);
     for (std::size_t i = 1; i < r.points.size(); ++i)
         road_.along[i] = road_.along[i - 1] + flatDistance(r.points[i - 1], r.points[i]);
     road_.radius = bendRadii(r.points, kBendWindow);
+    road_.signs.clear();
+    for (const Vec3& s : signs)
+        road_.signs.push_back(r.project(s).along);
+    std::sort(road_.signs.begin(), road_.signs.end());
     roadAlong = -1;
 }
 
@@ -228,11 +235,16 @@ bool AutopilotRider::offRoad(const LevelRoute& r, const Vec3& target) {
 // The speed the road allows: every bend the rider can see, judged by how far off it is.
 float AutopilotRider::roadLimit(float speedNow) const {
     float limit = cruiseSpeed;
+    // The road in sight, and past a bend sign in sight as far as the sign tells.
+    float seenTo = roadAlong + viewDistance;
+    for (float s : road_.signs)
+        if (s - signSight <= roadAlong && roadAlong <= s + signReach)
+            seenTo = std::max(seenTo, s + signReach);
     const std::size_t n = road_.along.size();
     for (std::size_t i = 0; i < n; ++i) {
         const float d = road_.along[i] - roadAlong;
         if (d < -kBendWindow / 2) continue;
-        if (d > viewDistance) break;
+        if (road_.along[i] > seenTo) break;
         if (road_.radius[i] >= kStraight) continue;
         limit = std::min(limit, approachSpeed(road_.radius[i], std::max(d, 0.0f), cornerGrip, brakeDecel,
                                               reactionDelay, speedNow));
@@ -249,6 +261,17 @@ float AutopilotRider::held(float wanted, float& last, double& since, double now)
     last = wanted;
     since = now;
     return wanted;
+}
+
+// The steering key for a heading error. A rider holding a key while the error lasts swings the bike
+// from side to side at speed; one on a keyboard taps instead: once each tap period, for a share of it
+// that grows with the error, held through when the error is large.
+float AutopilotRider::steerKey(float error, double now) {
+    const float key = steerFor(error, steerDeadband);
+    if (tapPeriod <= 0 || key == 0) return key;
+    const float share = std::min(1.0f, std::fabs(error) / std::max(fullSteerError, 1e-3f));
+    const double phase = std::fmod(now, static_cast<double>(tapPeriod)) / tapPeriod;
+    return phase < share ? key : 0.0f;
 }
 
 void AutopilotRider::drive(float accel, float back, float steer) {
@@ -350,7 +373,7 @@ void AutopilotRider::rideTowards(GameObject& bike, const Vec3& target, const std
     speedLimit = std::min(aimLimit, speedLimitFor(bikePosition, targetPosition, seen, std::fabs(headingError),
                                                   cruiseSpeed, turnSpeed));
     // A rider who sees the bike swing toward the aim lets go before it gets there.
-    const float steer = steerFor(headingError - yawRate * steerLead, steerDeadband);
+    const float steer = steerKey(headingError - yawRate * steerLead, Time::time());
     float accel = speed < speedLimit ? 1.0f : 0.0f;
     const float back = speed > speedLimit + 15 ? -1.0f : 0.0f;
     if (back < 0) accel = 0;
@@ -366,8 +389,12 @@ static const Registrar<AutopilotRider> reg("AutopilotRider", [](TypeBuilder<Auto
     t.field("style", &AutopilotRider::style);
     t.field("reactionDelay", &AutopilotRider::reactionDelay);
     t.field("viewDistance", &AutopilotRider::viewDistance);
+    t.field("signSight", &AutopilotRider::signSight);
+    t.field("signReach", &AutopilotRider::signReach);
     t.field("minPress", &AutopilotRider::minPress);
     t.field("steerLead", &AutopilotRider::steerLead);
+    t.field("tapPeriod", &AutopilotRider::tapPeriod);
+    t.field("fullSteerError", &AutopilotRider::fullSteerError);
     t.field("cornerGrip", &AutopilotRider::cornerGrip);
     t.field("brakeDecel", &AutopilotRider::brakeDecel);
     t.kept("targetPosition", &AutopilotRider::targetPosition);

@@ -34,6 +34,10 @@ struct RiderStyle {
     float viewDistance;     // metres of road ahead the rider takes into account
     float minPress;         // seconds a button stays down (or up) once pressed (or let go)
     float steerLead;        // seconds ahead the rider judges the bike's heading, by how fast it turns
+    float tapPeriod;        // steering by taps: a key goes down once in this many seconds, for as long
+                            // as the error asks (held through at `fullSteerError`); 0 holds it while
+                            // the error lasts
+    float fullSteerError;   // degrees of heading error that keep a steering key down for a whole tap
     float cornerGrip;       // sideways acceleration, m/s², the rider trusts in a bend
     float brakeDecel;       // deceleration, m/s², the rider counts on when braking for a bend
 };
@@ -50,8 +54,14 @@ public:
     std::string style = "smooth";
     float reactionDelay = 0;
     float viewDistance = 250;
+    // A bend sign is seen from farther than the road's shape: once the rider is within `signSight`
+    // of one, he knows the road up to `signReach` past it.
+    float signSight = 150;
+    float signReach = 250;
     float minPress = 0;
     float steerLead = 0;
+    float tapPeriod = 0;
+    float fullSteerError = 20;
     float cornerGrip = 6;
     float brakeDecel = 5;
 
@@ -101,8 +111,9 @@ public:
 protected:
     AutopilotRider() = default;
 
-    // The level's road, when it has one: followed rather than cut across. Null forgets it.
-    void followRoad(const LevelRoute* road);
+    // The level's road, when it has one: followed rather than cut across, with the bend signs that
+    // stand beside it. Null forgets it.
+    void followRoad(const LevelRoute* road, const std::vector<Vec3>& signs = {});
     // One frame of riding `bike` toward `target`, with the turn after it leading to `next`.
     // `clockRunning`: the level's clock runs, so standing still counts as being stuck.
     void rideTowards(GameObject& bike, const Vec3& target, const std::optional<Vec3>& next,
@@ -127,12 +138,14 @@ private:
         std::size_t points = 0;
         std::vector<float> along;  // metres from the start at each point
         std::vector<float> radius; // the bend at each point
+        std::vector<float> signs;  // where the bend signs stand along the road, in order
     };
-    void readRoad(const LevelRoute& r);
+    void readRoad(const LevelRoute& r, const std::vector<Vec3>& signs);
     float trackAlong(const LevelRoute& r, const Vec3& p);
     float roadLimit(float speedNow) const;
     bool offRoad(const LevelRoute& r, const Vec3& target);
     float held(float wanted, float& last, double& since, double now) const;
+    float steerKey(float error, double now);
 
     Vec3 lastPosition_{0};
     float lastYaw_ = 0;

@@ -5,7 +5,9 @@
 
 #include "app/automation_ext.hpp"
 #include "app/autopilot.hpp"
+#include "app/autopilot_rider.hpp"
 #include "app/options.hpp"
+#include "app/points_autopilot.hpp"
 #include "app/points_autopilot_run.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "gameplay/points/game_play.hpp"
@@ -28,6 +30,16 @@ Autopilot* attach(World& world, bool acceptMissions, const RiderStyle* style) {
     a.acceptMissions = acceptMissions;
     if (style) a.setStyle(*style);
     return &a;
+}
+
+void rideEveryLevel(World& world, const RiderStyle* style) {
+    SceneManager::of(world).sceneLoaded.push_back([&world, style](const std::string& name) {
+        if (name != "GamePlay") return;
+        if (world.FindObjectOfType<GamePlay>())
+            attachPoints(world, style);
+        else if (world.FindObjectOfType<GamePlayController>())
+            attach(world, false, style);
+    });
 }
 
 LevelRun rideLevel(World& world, int level, double maxSeconds, const RiderStyle* style) {
@@ -72,11 +84,11 @@ namespace {
 constexpr int kAllFinished = 0, kNotFinished = 1, kNotLoaded = 2;
 
 // The money chain: every built level in order, as a player moving on.
-int rideMoneyLevels(World& world) {
+int rideMoneyLevels(World& world, const RiderStyle* style) {
     int levels = 4;
     bool allComplete = true;
     for (int level = 0; level < levels; ++level) {
-        const LevelRun r = rideLevel(world, level);
+        const LevelRun r = rideLevel(world, level, 600, style);
         std::printf("%s\n", describe(r).c_str());
         std::fflush(stdout);
         if (!r.loaded) return kNotLoaded;
@@ -92,10 +104,10 @@ int rideMoneyLevels(World& world) {
 }
 
 // The points chain: its ten levels in order, each a race, a fuel delivery or a rescue.
-int ridePointsLevels(World& world) {
+int ridePointsLevels(World& world, const RiderStyle* style) {
     bool allComplete = true;
     for (int level = 1; level <= GamePlay::kLevelCount; ++level) {
-        const PointsLevelRun r = ridePointsLevel(world, level);
+        const PointsLevelRun r = ridePointsLevel(world, level, 330, style);
         std::printf("%s\n", describe(r).c_str());
         std::fflush(stdout);
         if (!r.loaded) return kNotLoaded;
@@ -118,7 +130,8 @@ int runDemo(World& world, const app::AppOptions& options) {
     const bool points = options.chain == "points";
     SceneManager::of(world).setChain(points ? "points" : "money");
     if (options.bike) world.prefs().setInt(points ? keys::Bike : keys::BikeSelect, *options.bike);
-    const int status = points ? ridePointsLevels(world) : rideMoneyLevels(world);
+    const int status = points ? ridePointsLevels(world, AutopilotRider::styleNamed(options.rider))
+                              : rideMoneyLevels(world, AutopilotRider::styleNamed(options.rider));
     world.prefs().flush();
     return status;
 }

@@ -39,6 +39,10 @@ LevelRun rideLevel(World& world, int level, double maxSeconds = 600, const Rider
 // The text of one result line: "level 0: complete, time left 41.2 s, coins 550".
 std::string describe(const LevelRun& r);
 
+// `redline --autoplay` with a window: from now on every "GamePlay" scene that loads gets an
+// autopilot of its chain riding in `style` (smooth when null), so the window shows the demo.
+void rideEveryLevel(World& world, const RiderStyle* style);
+
 // `redline --headless --autoplay`: called with the world after the first scene was requested (it
 // switches in on the first frame); rides every built level of the chain (money unless `--chain points`)
 // in order, printing a line for each, and

@@ -144,6 +144,7 @@ public:
 
 private:
     void showObjective();
+    void takeLevelObjects(GameObject* level);
     void releaseBike();
     void applyUpgrade();
 };
