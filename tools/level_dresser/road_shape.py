@@ -14,6 +14,8 @@ ARC_STEP = 5.0
 ARC_PIECE = 6.0
 # Where the road's height is not straight it is cut into pieces no longer than this.
 CLIMB_PIECE = 8.0
+# The stretch over which a rider aiming ahead turns at a sharp corner.
+CORNER_SPAN = 30.0
 # Distances within this of a route point stand on it (files give distances to the millimetre).
 SNAP = 0.01
 
@@ -171,6 +173,17 @@ class Road:
         self._along = along2
         self.length = along2[-1]
         self.bends = [Bend(along[f], along[l], r, turn, corner) for f, l, r, turn, corner in bends]
+        # A corner left sharp is taken as the bend a rider makes of it, aiming ahead: its turn spread
+        # over CORNER_SPAN metres.
+        self.corners = []
+        for k, i in enumerate(kinds):
+            if i is None or k == 0 or k == len(line) - 1:
+                continue
+            turn = wrap(heading(line[k], line[k + 1]) - heading(line[k - 1], line[k]))
+            if abs(turn) >= 12:
+                d = along[k]
+                self.corners.append(Bend(d - CORNER_SPAN / 2, d + CORNER_SPAN / 2,
+                                         CORNER_SPAN / math.radians(abs(turn)), turn, i))
         self.corner_along = knot_s  # where each file point (or its arc's middle) lies along the road
         if route_class is not None:
             self.route = route_class([(x, z) for x, _, z in self.points3])

@@ -310,7 +310,7 @@ def bend_warnings(L):
     content, signs = [], []
     chev = L.theme.get("chevron", [0.95, 0.75, 0.1])
     k = 0
-    for n, b in enumerate(L.road.bends):
+    for n, b in enumerate(sorted(L.road.bends + L.road.corners, key=lambda b: b.start)):
         if b.radius >= CHEVRON_RADIUS or abs(b.turn) < 12:
             continue
         outside = -1 if b.turn > 0 else 1
@@ -335,7 +335,7 @@ def bend_warnings(L):
             Obj("Arrow", [mesh("box", (0.06, 0.06, 0.06))], position=(-0.12 * arrow, 2.75, -0.05),
                 rotation=(0, 0, 0), scale=(0.16, 0.75, 0.02)),
             Obj("ArrowHead", [mesh("box", (0.06, 0.06, 0.06))], position=(0.08 * arrow, 3.13, -0.05),
-                rotation=(0, 0, -60 * arrow), scale=(0.16, 0.5, 0.02))]))
+                rotation=(0, 0, 60 * arrow), scale=(0.16, 0.5, 0.02))]))
         # Braking bars: closer together the nearer the bend.
         gaps = [14, 12, 10, 8, 6, 5]
         d = b.start - 4
@@ -353,9 +353,9 @@ def chevron(color, arrow):
     """A chevron board on its post, the point toward the way the road turns (arrow 1: right)."""
     return [Obj("Post", [mesh("cylinder", (0.3, 0.3, 0.3))], position=(0, 0.75, 0.05), scale=(0.07, 0.75, 0.07)),
             Obj("Board", [mesh("box", color)], position=(0, 1.5, 0), scale=(1.0, 0.8, 0.06)),
-            Obj("Upper", [mesh("box", (0.08, 0.08, 0.08))], position=(0, 1.64, -0.04), rotation=(0, 0, 40 * arrow),
+            Obj("Upper", [mesh("box", (0.08, 0.08, 0.08))], position=(0, 1.64, -0.04), rotation=(0, 0, -40 * arrow),
                 scale=(0.5, 0.13, 0.02)),
-            Obj("Lower", [mesh("box", (0.08, 0.08, 0.08))], position=(0, 1.36, -0.04), rotation=(0, 0, -40 * arrow),
+            Obj("Lower", [mesh("box", (0.08, 0.08, 0.08))], position=(0, 1.36, -0.04), rotation=(0, 0, 40 * arrow),
                 scale=(0.5, 0.13, 0.02))]
 
 

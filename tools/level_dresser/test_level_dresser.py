@@ -227,7 +227,7 @@ class Dressing(unittest.TestCase):
         self.assertEqual(component(pickups, "LevelContent").fields["content"], "money_level_03_pickups")
         self.assertEqual(pickups.children, [])
         dressing = {o.name.rstrip("0123456789LR_") for o in contents["money_level_03"].objects}
-        self.assertEqual(dressing, {"Road", "Kerb", "EdgeLine", "Dash", "Building", "Tree"})
+        self.assertEqual(dressing, {"Road", "Kerb", "EdgeLine", "Dash", "Building", "Tree", "Chevron", "BrakeBar"})
         self.assertEqual({o.name for o in contents["money_level_03_pickups"].objects}, {"Coin", "IncreaseTime"})
         # What the controllers and rules refer to stays in the scene.
         kept = {o.name for o in level.children}
@@ -325,17 +325,25 @@ class Shapes(unittest.TestCase):
                 self.assertFalse(-400 <= o.position[0] <= -40 and 0 <= o.position[2] <= 600, o.name)
 
     def test_sharp_bends_are_announced_and_gentle_ones_are_not(self):
+        # Level 0's first corner, left sharp (26.6 degrees at 320 m), is announced as the bend a
+        # rider makes of it; its second rounded to 40 m is announced too, rounded to 200 m it is not.
         level, content, L, _ = content_of(0, lambda d: rounded_level_0(d, 40))
         signs = objects_named(level, "BendSign")
-        self.assertEqual(len(signs), 1, "the sign stays in the scene: the riders read it")
+        self.assertEqual(len(signs), 2, "the signs stay in the scene: the riders read them")
         self.assertTrue(any(o.name.startswith("Chevron") for o in content))
         self.assertTrue(any(o.name.startswith("BrakeBar") for o in content))
-        # The sign stands ahead of the bend, at the right of the road.
         (bend,) = L.road.bends
-        self.assertLess(signs[0].position[2], L.road.at(bend.start)[0][1])
+        corner_z, bend_z = 320, L.road.at(bend.start)[0][1]
+        # Each sign stands ahead of its bend, at the right of the road.
+        self.assertLess(signs[0].position[2], corner_z)
+        self.assertLess(signs[0].position[2], signs[1].position[2])
+        self.assertLess(signs[1].position[2], bend_z)
+        self.assertGreater(signs[0].position[0], 6)
         level, content, L, _ = content_of(0, lambda d: rounded_level_0(d, 200))
-        self.assertEqual(objects_named(level, "BendSign"), [])
-        self.assertFalse(any(o.name.startswith("BrakeBar") for o in content))
+        signs = objects_named(level, "BendSign")
+        self.assertEqual(len(signs), 1)
+        self.assertLess(signs[0].position[2], corner_z)
+        self.assertFalse(any(o.name.startswith("BrakeBar") and o.position[2] > corner_z + 10 for o in content))
 
     def test_nothing_solid_stands_straight_ahead_of_a_bend(self):
         _, content, L, _ = content_of(0)
