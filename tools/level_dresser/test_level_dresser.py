@@ -142,7 +142,7 @@ class Dressing(unittest.TestCase):
     def test_the_shipped_levels_load(self):
         money = ld.load_money_levels()
         self.assertEqual(len(money), ld.MONEY_SLOTS)
-        self.assertEqual([L.built for L in money[:11]], [True] * 10 + [False])
+        self.assertEqual([L.built for L in money[:16]], [True] * 15 + [False])
         levels, roads = ld.load_points_levels()
         self.assertEqual(sorted(roads), ["fuel", "race", "rescue"])
         self.assertEqual(len(levels), ld.POINTS_LEVELS)
