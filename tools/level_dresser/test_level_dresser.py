@@ -142,7 +142,11 @@ class Dressing(unittest.TestCase):
     def test_the_shipped_levels_load(self):
         money = ld.load_money_levels()
         self.assertEqual(len(money), ld.MONEY_SLOTS)
-        self.assertEqual([L.built for L in money[:16]], [True] * 15 + [False])
+        self.assertTrue(all(L.built for L in money), "every place of the level list holds a level")
+        # Each level is a place of its own: no two share a route or stand on the same ground.
+        self.assertEqual(len({json.dumps(L.doc["route"]) for L in money}), ld.MONEY_SLOTS)
+        self.assertEqual(len({tuple(L.doc["origin"]) for L in money}), ld.MONEY_SLOTS)
+        self.assertGreaterEqual(len({L.doc["theme"] for L in money}), 6)
         levels, roads = ld.load_points_levels()
         self.assertEqual(sorted(roads), ["fuel", "race", "rescue"])
         self.assertEqual(len(levels), ld.POINTS_LEVELS)
@@ -355,7 +359,7 @@ class Shapes(unittest.TestCase):
                     self.assertFalse(ld.roadside.in_run_off((o.position[0], o.position[2]), a), o.name)
 
     def test_each_level_has_its_own_sky_and_the_scene_a_sky_until_one_shows(self):
-        for i in (0, 1, 3):
+        for i in (0, 9, 16):
             level, _, L, _ = content_of(i)
             (sky,) = objects_named(level, "Sky")
             self.assertEqual(component(sky, "Environment").fields.get("fogEnd"), L.theme["sky"]["fogEnd"])
