@@ -202,8 +202,14 @@ float AutopilotRider::trackAlong(const LevelRoute& r, const Vec3& p) {
     const std::vector<Vec3>& pts = r.points;
     const bool known = roadAlong >= 0;
     float best = INFINITY, bestAlong = 0;
-    for (std::size_t i = 1; i < pts.size(); ++i) {
-        if (known && (road_.along[i] < roadAlong - 40 || road_.along[i - 1] > roadAlong + 80)) continue;
+    // Known: only the pieces from 40 m behind to 80 m ahead, found by halving.
+    const std::size_t first =
+        known ? static_cast<std::size_t>(
+                    std::lower_bound(road_.along.begin(), road_.along.end(), roadAlong - 40) -
+                    road_.along.begin())
+              : 0;
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < pts.size(); ++i) {
+        if (known && road_.along[i - 1] > roadAlong + 80) break;
         const Vec3& a = pts[i - 1];
         const Vec3& b = pts[i];
         const float dx = b.x - a.x, dz = b.z - a.z;
@@ -241,9 +247,9 @@ float AutopilotRider::roadLimit(float speedNow) const {
         if (s - signSight <= roadAlong && roadAlong <= s + signReach)
             seenTo = std::max(seenTo, s + signReach);
     const std::size_t n = road_.along.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const auto from = std::lower_bound(road_.along.begin(), road_.along.end(), roadAlong - kBendWindow / 2);
+    for (std::size_t i = static_cast<std::size_t>(from - road_.along.begin()); i < n; ++i) {
         const float d = road_.along[i] - roadAlong;
-        if (d < -kBendWindow / 2) continue;
         if (road_.along[i] > seenTo) break;
         if (road_.radius[i] >= kStraight) continue;
         limit = std::min(limit, approachSpeed(road_.radius[i], std::max(d, 0.0f), cornerGrip, brakeDecel,

@@ -561,11 +561,30 @@ def money_hazards(L, world_objects):
     return kids
 
 
+# An opponent's path keeps a point where the road has turned this much since the last one kept (a
+# bend's 5-degree pieces are ridden as 15-degree ones), or where it climbs or falls.
+PATH_TURN = 14.0
+
+
+def path_points(points3):
+    """The road's points an opponent's path needs: its ends, and enough of each bend and climb."""
+    out, turned = [points3[0]], 0.0
+    for k in range(1, len(points3) - 1):
+        a, b, c = points3[k - 1], points3[k], points3[k + 1]
+        turned += road_shape.wrap(heading((b[0], b[2]), (c[0], c[2])) - heading((a[0], a[2]), (b[0], b[2])))
+        climbs = abs((c[1] - b[1]) * math.dist((a[0], a[2]), (b[0], b[2])) - (b[1] - a[1]) * math.dist((b[0], b[2]), (c[0], c[2]))) > 0.05
+        if abs(turned) >= PATH_TURN or climbs:
+            out.append(b)
+            turned = 0.0
+    out.append(points3[-1])
+    return out
+
+
 def race(L):
     """The opponents of a race, each riding the road `lane` metres right of its centre line, and the
     volume past the end whose reaching by "LastBike" fails the level."""
     road, width, kids = L.road, L.width, []
-    pts3 = road.points3
+    pts3 = path_points(road.points3)
     points = [(x, z) for x, _, z in pts3]
     heads = [heading(points[0], points[1])] + [heading(a, b) for a, b in zip(points, points[1:])]
     for o in L.opponents:

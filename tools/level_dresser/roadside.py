@@ -434,7 +434,10 @@ def in_run_off(q, area):
 
 
 # Where each tree template's root stands so that its trunk meets the ground.
-TREE_Y = {"tree": 2, "pine": 2.2, "snow_pine": 2.2, "palm": 3.2, "cactus": 1.8}
+TREE_Y = {"tree": 2, "pine": 2.2, "snow_pine": 2.2, "palm": 3.2, "cactus": 1.8, "birch": 2.5, "acacia": 2.2}
+# The part of each tree template a theme's "colors" paint.
+TREE_CROWN = {"tree": "Crown", "pine": "Crown", "snow_pine": "Crown", "palm": "Leaves", "birch": "Crown",
+              "acacia": "Crown"}
 
 
 def rows(L):
@@ -507,7 +510,10 @@ def rows(L):
                 q = side(p, h, (t["side"] + r * spacing + jitter) * hand)
                 if blocked(q, t["clear"]) or in_sea(q) or within(d, bridges, 15):
                     continue
-                out.append(Instance(template, name("Tree"), position=(q[0], t.get("y", TREE_Y.get(template, 2)), q[1])))
+                tree = Instance(template, name("Tree"), position=(q[0], t.get("y", TREE_Y.get(template, 2)), q[1]))
+                if "colors" in t and TREE_CROWN.get(template):
+                    tree.override(TREE_CROWN[template], "MeshRenderer", color=vec(*t["colors"][(k + r) % len(t["colors"])]))
+                out.append(tree)
     for row in theme.get("props", []):
         for k, d in enumerate(along(row["every"], row.get("from", 0))):
             p, h, y = road.at(d)

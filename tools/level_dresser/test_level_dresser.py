@@ -231,7 +231,7 @@ class Dressing(unittest.TestCase):
         self.assertEqual(component(pickups, "LevelContent").fields["content"], "money_level_03_pickups")
         self.assertEqual(pickups.children, [])
         dressing = {o.name.rstrip("0123456789LR_") for o in contents["money_level_03"].objects}
-        self.assertEqual(dressing, {"Road", "Kerb", "EdgeLine", "Dash", "Building", "Tree", "Chevron", "BrakeBar"})
+        self.assertEqual(dressing, {"Road", "Kerb", "Dash", "Tree", "Mound", "Rock", "Chevron", "BrakeBar"})
         self.assertEqual({o.name for o in contents["money_level_03_pickups"].objects}, {"Coin", "IncreaseTime"})
         # What the controllers and rules refer to stays in the scene.
         kept = {o.name for o in level.children}

@@ -47,7 +47,12 @@ def templates():
                       children=[
                           Obj("PostLeft", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(-ROAD_WIDTH / 2 - 1, 3, 0), scale=(0.5, 3, 0.5)),
                           Obj("PostRight", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(ROAD_WIDTH / 2 + 1, 3, 0), scale=(0.5, 3, 0.5)),
-                          Obj("Banner", [mesh("box", (0.05, 0.05, 0.05))], position=(0, 6, 0), scale=(ROAD_WIDTH + 2, 1, 0.2))])
+                          Obj("Banner", [mesh("box", (0.05, 0.05, 0.05))], position=(0, 6, 0), scale=(ROAD_WIDTH + 2, 1, 0.2))]
+                      # A chequered band across the banner, seen from both ways.
+                      + [Obj(f"Square{row}_{k}", [mesh("box", (0.95, 0.95, 0.95))],
+                             position=(-ROAD_WIDTH / 2 - 0.5 + (2 * k + row % 2 + 0.5) * (ROAD_WIDTH + 2) / 14, 5.75 + 0.5 * row, 0),
+                             scale=((ROAD_WIDTH + 2) / 14, 0.5, 0.24))
+                         for row in range(2) for k in range(7)])
     t["road_arrow"] = Obj("RoadArrow", components=[mesh("cone", (1.0, 0.3, 0.0))], rotation=(180, 0, 0), scale=(1.5, 2.5, 1.5))
     t["building"] = Obj("Building", components=[mesh("box", (0.72, 0.68, 0.62)), box_collider((1, 1, 1))])
     t["tree"] = Obj("Tree", components=[mesh("cylinder", (0.45, 0.3, 0.15)), comp("CapsuleCollider", radius=0.5, height=2)],
@@ -67,6 +72,14 @@ def templates():
     t["palm"] = Obj("Palm", components=[mesh("cylinder", (0.55, 0.42, 0.25)), comp("CapsuleCollider", radius=0.5, height=2)],
                     scale=(0.35, 3.2, 0.35),
                     children=[Obj("Leaves", [mesh("sphere", (0.2, 0.55, 0.2))], position=(0, 1.05, 0), scale=(16, 0.5, 16))])
+    t["birch"] = Obj("Birch", components=[mesh("cylinder", (0.92, 0.92, 0.88)), comp("CapsuleCollider", radius=0.5, height=2)],
+                     scale=(0.35, 2.5, 0.35),
+                     children=[Obj("Crown", [mesh("sphere", (0.45, 0.65, 0.25))], position=(0, 1.05, 0), scale=(12, 1.7, 12)),
+                               Obj("Band", [mesh("cylinder", (0.15, 0.15, 0.15))], position=(0, 0.2, 0), scale=(1.02, 0.04, 1.02))])
+    t["acacia"] = Obj("Acacia", components=[mesh("cylinder", (0.4, 0.3, 0.2)), comp("CapsuleCollider", radius=0.5, height=2)],
+                      scale=(0.4, 2.2, 0.4),
+                      children=[Obj("Crown", [mesh("sphere", (0.35, 0.45, 0.18))], position=(0, 1.05, 0), scale=(22, 0.9, 22))])
+    t["termite_mound"] = Obj("TermiteMound", components=[mesh("cone", (0.62, 0.42, 0.26))], scale=(2.2, 3.2, 2.2))
     t["bush"] = Obj("Bush", components=[mesh("sphere", (0.22, 0.45, 0.2))], scale=(2.6, 1.6, 2.6))
     t["rock"] = Obj("Rock", components=[mesh("sphere", (0.5, 0.44, 0.38)), box_collider((0.8, 0.8, 0.8))],
                     scale=(7, 4, 6))
