@@ -171,8 +171,8 @@ int run(int argc, char** argv) {
     cli.add_flag("--autoplay", o.autoplay,
                  "The demo: headless (or without a display), the autopilot rides the levels of the money "
                  "chain, or of the points chain with --chain points, and prints what happens; with a window, "
-                 "it rides every level the window shows (with --level N, that level), from a store in memory "
-                 "unless --data-dir is given");
+                 "it rides from the chain's first level (or --level N) on, going on to the next level after "
+                 "each outcome in the money chain, from a store in memory unless --data-dir is given");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option(
@@ -255,7 +255,11 @@ int run(int argc, char** argv) {
     } else {
         openStore(world, o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir));
     }
-    if (o.autoplay) autoplay::rideEveryLevel(world, AutopilotRider::styleNamed(o.rider));
+    if (o.autoplay) {
+        autoplay::rideEveryLevel(world, AutopilotRider::styleNamed(o.rider));
+        // The demo starts riding at once: the chain's first level unless a level or scene is named.
+        if (!o.level && o.scene.empty()) o.level = o.chain == "points" ? 1 : 0;
+    }
     return runWindow(o, world, &startGameForWindow);
 }
 

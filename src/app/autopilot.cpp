@@ -5,6 +5,7 @@
 #include "gameplay/money/bike_switch.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/time.hpp"
 #include "platform/reflect/registry.hpp"
 #include "riding/bike_camera.hpp"
 #include "world/level_route.hpp"
@@ -80,6 +81,21 @@ GameObject* Autopilot::nextTarget(GamePlayController& gp) {
     return arrows->arrowsList[static_cast<std::size_t>(n)].get();
 }
 
+// The demo goes on as a player would once the outcome has been shown for a while: past the
+// upgrade offer to the next level, or the same level again after a failure. Counted in real
+// seconds: a failed level slows the game down.
+void Autopilot::afterTheOutcome(GamePlayController& gp) {
+    using Choice = GamePlayController::PanelChoice;
+    outcomeFor += Time::unscaledDeltaTime();
+    if (outcomeFor < moveOnAfter) return;
+    if (pressChoice(gp.upGradesPanel, {Choice::DeclineUpgrade}, gp)) return;
+    if (gp.LevComplete) {
+        if (pressChoice(gp.levelCompletePanel, {Choice::NextLevel}, gp)) moveOn = false;
+    } else if (pressChoice(gp.levelFailedPanel, {Choice::Retry}, gp)) {
+        moveOn = false;
+    }
+}
+
 void Autopilot::Update() {
     if (!gp_) gp_ = FindObjectOfType<GamePlayController>();
     if (!roster_) roster_ = FindObjectOfType<BikeSwitch>();
@@ -91,6 +107,7 @@ void Autopilot::Update() {
     finished = gp->LevComplete || gp->LevFail;
     if (finished) {
         letGo();
+        if (moveOn) afterTheOutcome(*gp);
         return;
     }
     if (answerPanels(*gp)) return;
@@ -124,6 +141,9 @@ void Autopilot::Update() {
 static const Registrar<Autopilot> reg("Autopilot", [](TypeBuilder<Autopilot>& t) {
     t.base<AutopilotRider>();
     t.field("acceptMissions", &Autopilot::acceptMissions);
+    t.field("moveOn", &Autopilot::moveOn);
+    t.field("moveOnAfter", &Autopilot::moveOnAfter);
+    t.kept("outcomeFor", &Autopilot::outcomeFor);
 });
 
 } // namespace rl

@@ -20,6 +20,9 @@ class Autopilot : public AutopilotRider {
 public:
     // Settings.
     bool acceptMissions = false; // take the mission offers instead of declining them
+    bool moveOn = false;         // the demo in a window: after the outcome, go on to the next level
+    float moveOnAfter = 3;       // real seconds the outcome is shown before that
+    float outcomeFor = 0;        // kept: real seconds since the outcome was decided
 
     void Update() override;
 
@@ -29,6 +32,7 @@ protected:
 
 private:
     bool answerPanels(GamePlayController& gp);
+    void afterTheOutcome(GamePlayController& gp);
     bool pressChoice(const Ref<GameObject>& panel,
                      std::initializer_list<GamePlayController::PanelChoice> choices, GamePlayController& gp);
     GameObject* currentTarget(GamePlayController& gp);

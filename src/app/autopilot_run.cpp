@@ -38,7 +38,7 @@ void rideEveryLevel(World& world, const RiderStyle* style) {
         if (world.FindObjectOfType<GamePlay>())
             attachPoints(world, style);
         else if (world.FindObjectOfType<GamePlayController>())
-            attach(world, false, style);
+            attach(world, false, style)->moveOn = true;
     });
 }
 
