@@ -3,8 +3,9 @@
 //   BM_GeneratedScene  5,000 objects with 15,000 components (probe, mesh renderer, box collider)
 //   BM_ParseOnly       the same file, read and checked without building
 //   BM_ShippedScene    the largest scene the game ships ("GamePlay" of the money set)
-//   BM_MoneyGamePlay20 the money "GamePlay" with all 20 level slots built: the shipped levels dressed
-//                      again into the empty slots (copy k of level k % built, 3 km further on each)
+//   BM_MoneyGamePlay20 the money "GamePlay" with all 20 level slots built: the twenty shipped levels
+//                      (were any place of the list empty, the shipped levels would be dressed again
+//                      into it: copy k of level k % built, 3 km further on each)
 //   BM_LevelStart      what showing a level costs once the scene is up: its content files are read
 //                      and built then (the first showing in a run; later ones reuse the read files)
 #include <benchmark/benchmark.h>
@@ -132,9 +133,10 @@ void BM_ShippedScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ShippedScene)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The money "GamePlay" scene with every one of the 20 level slots built. Until the issue has 20
-// levels of its own, the built levels stand in for the rest: slot k gets a copy of level k % n,
-// moved k - k % n slots (3 km each) along x, and the level list names all 20.
+// The money "GamePlay" scene with every one of the 20 level slots built: the shipped scene as it is
+// now that every place of the list holds a level. Should places be empty again, the built levels
+// stand in for the rest: slot k gets a copy of level k % n, moved k - k % n slots (3 km each) along
+// x, and the level list names all 20.
 class TwentyLevelScene {
 public:
     TwentyLevelScene() {
@@ -198,6 +200,7 @@ void BM_MoneyGamePlay20(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["levels"] = 20;
+    state.counters["shipped"] = static_cast<double>(file.builtLevels());
 }
 BENCHMARK(BM_MoneyGamePlay20)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/automation.hpp"
+#include "app/autopilot_rider.hpp"
 #include "app/autopilot_run.hpp"
 #include "app/campaign.hpp"
 #include "app/demo_mode.hpp"
@@ -259,6 +260,11 @@ int run(int argc, char** argv) {
         "affordable (see docs/economy.md)");
     cli.add_option("--bike", o.bike, "Autoplay: ride this bike of the chain's roster (0, 1, ...)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option(
+           "--rider", o.rider,
+           "Autoplay: the autopilot's rider style: smooth (the demo's) or keyboard (like a person on a "
+           "keyboard; docs/levels.md)")
+        ->check(CLI::IsMember({"smooth", "keyboard"}));
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "Window mode: do not wait for the display's refresh");
     cli.add_option("--max-fps", o.maxFps,

@@ -5,8 +5,10 @@
 #include "gameplay/money/bike_switch.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/time.hpp"
 #include "platform/reflect/registry.hpp"
 #include "riding/bike_camera.hpp"
+#include "world/level_route.hpp"
 #include "world/money/road_map_arrows.hpp"
 
 namespace rl {
@@ -79,6 +81,21 @@ GameObject* Autopilot::nextTarget(GamePlayController& gp) {
     return arrows->arrowsList[static_cast<std::size_t>(n)].get();
 }
 
+// The demo goes on as a player would once the outcome has been shown for a while: past the
+// upgrade offer to the next level, or the same level again after a failure. Counted in real
+// seconds: a failed level slows the game down.
+void Autopilot::afterTheOutcome(GamePlayController& gp) {
+    using Choice = GamePlayController::PanelChoice;
+    outcomeFor += Time::unscaledDeltaTime();
+    if (outcomeFor < moveOnAfter) return;
+    if (pressChoice(gp.upGradesPanel, {Choice::DeclineUpgrade}, gp)) return;
+    if (gp.LevComplete) {
+        if (pressChoice(gp.levelCompletePanel, {Choice::NextLevel}, gp)) moveOn = false;
+    } else if (pressChoice(gp.levelFailedPanel, {Choice::Retry}, gp)) {
+        moveOn = false;
+    }
+}
+
 void Autopilot::Update() {
     if (!gp_) gp_ = FindObjectOfType<GamePlayController>();
     if (!roster_) roster_ = FindObjectOfType<BikeSwitch>();
@@ -90,6 +107,7 @@ void Autopilot::Update() {
     finished = gp->LevComplete || gp->LevFail;
     if (finished) {
         letGo();
+        if (moveOn) afterTheOutcome(*gp);
         return;
     }
     if (answerPanels(*gp)) return;
@@ -100,6 +118,20 @@ void Autopilot::Update() {
                            : nullptr;
     GameObject* target = currentTarget(*gp);
     if (!bike || !target) return;
+    // The level being played carries its road; a rider follows it rather than cutting across.
+    if (roadLevel_ != gp->selectedLevel) {
+        roadLevel_ = gp->selectedLevel;
+        GameObject* level = roadLevel_ >= 0 && roadLevel_ < static_cast<int>(gp->levelsList.size())
+                                ? gp->levelsList[static_cast<std::size_t>(roadLevel_)].get()
+                                : nullptr;
+        // The bend signs stand beside the road, under the level's "BendSigns".
+        std::vector<Vec3> signs;
+        if (level)
+            if (Transform* group = level->transform().Find("BendSigns"))
+                for (int i = 0; i < group->childCount(); ++i)
+                    signs.push_back(group->GetChild(i)->position());
+        followRoad(level ? level->GetComponent<LevelRoute>() : nullptr, signs);
+    }
     // Slow down for the turn after the check point coming up.
     std::optional<Vec3> next;
     if (GameObject* n = nextTarget(*gp)) next = n->transform().position();
@@ -109,6 +141,9 @@ void Autopilot::Update() {
 static const Registrar<Autopilot> reg("Autopilot", [](TypeBuilder<Autopilot>& t) {
     t.base<AutopilotRider>();
     t.field("acceptMissions", &Autopilot::acceptMissions);
+    t.field("moveOn", &Autopilot::moveOn);
+    t.field("moveOnAfter", &Autopilot::moveOnAfter);
+    t.kept("outcomeFor", &Autopilot::outcomeFor);
 });
 
 } // namespace rl

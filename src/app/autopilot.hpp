@@ -1,9 +1,9 @@
 #pragma once
 // The autopilot: a tool component that rides a money-chain level the way a player does, through
 // the on-screen control handlers of the bike camera (throttle, steering, brake, reset) and the
-// panel buttons. It steers at the road-map arrow now shown (the next check point), then at the
-// finish; it closes the objective, answers mission offers and gets the bike going again when it
-// is stuck. Demos, end-to-end runs and benchmarks use it.
+// panel buttons. It follows the level's road to the road-map arrow now shown (the next check
+// point), then to the finish; it closes the objective, answers mission offers and gets the bike going again
+// when it is stuck. Demos, end-to-end runs and benchmarks use it.
 #include <initializer_list>
 
 #include "app/autopilot_rider.hpp"
@@ -20,6 +20,9 @@ class Autopilot : public AutopilotRider {
 public:
     // Settings.
     bool acceptMissions = false; // take the mission offers instead of declining them
+    bool moveOn = false;         // the demo in a window: after the outcome, go on to the next level
+    float moveOnAfter = 3;       // real seconds the outcome is shown before that
+    float outcomeFor = 0;        // kept: real seconds since the outcome was decided
 
     void Update() override;
 
@@ -29,6 +32,7 @@ protected:
 
 private:
     bool answerPanels(GamePlayController& gp);
+    void afterTheOutcome(GamePlayController& gp);
     bool pressChoice(const Ref<GameObject>& panel,
                      std::initializer_list<GamePlayController::PanelChoice> choices, GamePlayController& gp);
     GameObject* currentTarget(GamePlayController& gp);
@@ -40,6 +44,7 @@ private:
     Ref<RoadMapArrows> arrows_;
     Ref<GameObject> finish_;
     unsigned lookups_ = 0;
+    int roadLevel_ = -1; // the level whose road is followed
     float sentAccel_ = -99, sentBack_ = -99, sentSteer_ = -99;
 };
 

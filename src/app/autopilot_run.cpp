@@ -5,7 +5,9 @@
 
 #include "app/automation_ext.hpp"
 #include "app/autopilot.hpp"
+#include "app/autopilot_rider.hpp"
 #include "app/options.hpp"
+#include "app/points_autopilot.hpp"
 #include "app/points_autopilot_run.hpp"
 #include "gameplay/money/game_play_controller.hpp"
 #include "gameplay/points/game_play.hpp"
@@ -23,13 +25,24 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 }
 
-Autopilot* attach(World& world, bool acceptMissions) {
+Autopilot* attach(World& world, bool acceptMissions, const RiderStyle* style) {
     Autopilot& a = world.CreateGameObject("Autopilot").AddComponent<Autopilot>();
     a.acceptMissions = acceptMissions;
+    if (style) a.setStyle(*style);
     return &a;
 }
 
-LevelRun rideLevel(World& world, int level, double maxSeconds) {
+void rideEveryLevel(World& world, const RiderStyle* style) {
+    SceneManager::of(world).sceneLoaded.push_back([&world, style](const std::string& name) {
+        if (name != "GamePlay") return;
+        if (world.FindObjectOfType<GamePlay>())
+            attachPoints(world, style);
+        else if (world.FindObjectOfType<GamePlayController>())
+            attach(world, false, style)->moveOn = true;
+    });
+}
+
+LevelRun rideLevel(World& world, int level, double maxSeconds, const RiderStyle* style) {
     LevelRun r;
     r.level = level;
     world.prefs().setInt(keys::selectLeveNo, level);
@@ -39,7 +52,7 @@ LevelRun rideLevel(World& world, int level, double maxSeconds) {
     auto* gp = world.FindObjectOfType<GamePlayController>();
     if (!gp) return r;
     r.loaded = true;
-    attach(world);
+    attach(world, false, style);
     const double start = world.time().time;
     Ref<GamePlayController> ref(gp);
     while (ref && !(ref->LevComplete || ref->LevFail) && world.time().time - start < maxSeconds) {
@@ -71,11 +84,11 @@ namespace {
 constexpr int kAllFinished = 0, kNotFinished = 1, kNotLoaded = 2;
 
 // The money chain: every built level in order, as a player moving on.
-int rideMoneyLevels(World& world) {
+int rideMoneyLevels(World& world, const RiderStyle* style) {
     int levels = 4;
     bool allComplete = true;
     for (int level = 0; level < levels; ++level) {
-        const LevelRun r = rideLevel(world, level);
+        const LevelRun r = rideLevel(world, level, 600, style);
         std::printf("%s\n", describe(r).c_str());
         std::fflush(stdout);
         if (!r.loaded) return kNotLoaded;
@@ -91,10 +104,10 @@ int rideMoneyLevels(World& world) {
 }
 
 // The points chain: its ten levels in order, each a race, a fuel delivery or a rescue.
-int ridePointsLevels(World& world) {
+int ridePointsLevels(World& world, const RiderStyle* style) {
     bool allComplete = true;
     for (int level = 1; level <= GamePlay::kLevelCount; ++level) {
-        const PointsLevelRun r = ridePointsLevel(world, level);
+        const PointsLevelRun r = ridePointsLevel(world, level, 330, style);
         std::printf("%s\n", describe(r).c_str());
         std::fflush(stdout);
         if (!r.loaded) return kNotLoaded;
@@ -117,27 +130,37 @@ int runDemo(World& world, const app::AppOptions& options) {
     const bool points = options.chain == "points";
     SceneManager::of(world).setChain(points ? "points" : "money");
     if (options.bike) world.prefs().setInt(points ? keys::Bike : keys::BikeSelect, *options.bike);
-    const int status = points ? ridePointsLevels(world) : rideMoneyLevels(world);
+    const int status = points ? ridePointsLevels(world, AutopilotRider::styleNamed(options.rider))
+                              : rideMoneyLevels(world, AutopilotRider::styleNamed(options.rider));
     world.prefs().flush();
     return status;
 }
 
 namespace {
 
-// "autopilot [accept]": an autopilot rides the active level from here on, the points chain's on a
-// points level; "accept" takes the money chain's mission offers instead of declining them.
+// "autopilot [accept] [STYLE]": an autopilot rides the active level from here on, the points
+// chain's on a points level; "accept" takes the money chain's mission offers instead of declining
+// them; STYLE is a rider style ("smooth", the demo's, or "keyboard").
 const bool registeredCommand = automation::registerCommand("autopilot", [](automation::Context& c) {
     const auto& a = c.args();
     const bool points = c.world().FindObjectOfType<GamePlay>() != nullptr;
-    if (a.size() > 1 || (a.size() == 1 && (a[0] != "accept" || points))) {
-        c.error(points ? "autopilot takes no argument on a points level"
-                       : "autopilot takes no argument or \"accept\"");
-        return;
+    bool accept = false;
+    const RiderStyle* style = nullptr;
+    for (const std::string& word : a) {
+        if (word == "accept" && !points && !accept && !style) {
+            accept = true;
+        } else if (const RiderStyle* s = AutopilotRider::styleNamed(word); s && !style) {
+            style = s;
+        } else {
+            c.error(points ? "autopilot takes no argument but a rider style on a points level"
+                           : "autopilot takes no argument, \"accept\", a rider style, or both in that order");
+            return;
+        }
     }
     if (points)
-        attachPoints(c.world());
+        attachPoints(c.world(), style);
     else
-        attach(c.world(), a.size() == 1);
+        attach(c.world(), accept, style);
 });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/autopilot_rider.hpp"
 #include "app/autopilot_run.hpp"
 #include "app/points_autopilot_run.hpp"
 #include "platform/core/world.hpp"
@@ -11,8 +12,15 @@ namespace rl::levelcheck {
 
 namespace {
 
-constexpr std::array<Profile, 1> kProfiles{{
-    {"smooth", "the autopilot of the demo: steers at the next check point, eases off for turns", 0.15f},
+// A level must leave the smooth rider a good margin; a person on the keyboard, who brakes late
+// and sees only what the camera shows, must still finish within the time with a little to spare.
+constexpr std::array<Profile, 2> kProfiles{{
+    {"smooth", "the autopilot of the demo: follows the road, sees all of it, acts at once, cruises at 110",
+     0.15f},
+    {"keyboard",
+     "a person on a keyboard: flat out where no bend is in sight, on/off keys held 0.1 s at least, acts on "
+     "what it saw 0.25 s ago, sees 70 m of road",
+     0.05f},
 }};
 
 // Game time a ride may take before it counts as unfinished: longer than any level's clock.
@@ -27,12 +35,12 @@ template <class Run> Ride outcomeOf(const Run& r) {
     return {o, r.timeLeft};
 }
 
-Ride rideMoney(World& world, int level) {
-    return outcomeOf(autoplay::rideLevel(world, level, kRideLimit));
+Ride rideMoney(World& world, int level, const RiderStyle* style) {
+    return outcomeOf(autoplay::rideLevel(world, level, kRideLimit, style));
 }
 
-Ride ridePoints(World& world, int level) {
-    return outcomeOf(autoplay::ridePointsLevel(world, level, kRideLimit));
+Ride ridePoints(World& world, int level, const RiderStyle* style) {
+    return outcomeOf(autoplay::ridePointsLevel(world, level, kRideLimit, style));
 }
 
 } // namespace
@@ -42,15 +50,13 @@ std::span<const Profile> profiles() {
 }
 
 Ride ride(World& world, Shape chain, int level, int bike, const Profile& profile) {
-    // One profile so far: the autopilot as the demo rides. Further profiles set the autopilot up
-    // here before the ride.
-    (void)profile;
+    const RiderStyle* style = AutopilotRider::styleNamed(profile.name);
     world.prefs().setInt(bikeKey(chain), bike);
     switch (chain) {
     case Shape::Money:
-        return rideMoney(world, level);
+        return rideMoney(world, level, style);
     case Shape::Points:
-        return ridePoints(world, level);
+        return ridePoints(world, level, style);
     case Shape::None:
         break;
     }

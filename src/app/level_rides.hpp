@@ -11,18 +11,17 @@ class World;
 
 namespace rl::levelcheck {
 
-// How the rider handles the bike. The checker rides every level once per profile and bike; a
-// level fails when a profile's ride on bike 0 ends without the finish, or with less than
-// `minTimeLeft` of the level's time on the clock.
+// How the rider handles the bike: one of the autopilot's rider styles (AutopilotRider::styles()).
+// The checker rides every level once per profile and bike; a level fails when a profile's ride on
+// bike 0 ends without the finish, or with less than `minTimeLeft` of the level's time on the clock.
 struct Profile {
-    const char* name;  // for the table: "smooth"
+    const char* name;  // the rider style, for the table: "smooth", "keyboard"
     const char* about; // for --help and the documentation
     float minTimeLeft; // share of the level's time
 };
 
-// The profiles, in the order the table shows them. Today the autopilot as it rides the demo; a
-// keyboard-like rider (on/off steering and throttle, a reaction delay of about 0.25 s) joins the
-// list once the autopilot can ride that way.
+// The profiles, in the order the table shows them: the autopilot as it rides the demo, then a
+// rider like a person on a keyboard.
 [[nodiscard]] std::span<const Profile> profiles();
 
 struct Ride {

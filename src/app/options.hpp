@@ -21,6 +21,7 @@ struct AppOptions {
     bool autoplay = false;
     bool campaign = false;    // headless: the autopilot plays the chain in order, buying what it can afford
     std::optional<int> bike;  // autoplay: the roster's bike to ride; absent: the stored choice
+    std::string rider;        // autoplay: the autopilot's rider style ("smooth", "keyboard"); empty: smooth
     bool checkLevels = false; // the level checker: check every level, ride each one, exit 0 when all pass
     std::string levelFile;    // the level checker: check the levels of this scene file instead of a set's
     bool vsync = true;

@@ -16,11 +16,13 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 }
 
-PointsAutopilot* attachPoints(World& world) {
-    return &world.CreateGameObject("PointsAutopilot").AddComponent<PointsAutopilot>();
+PointsAutopilot* attachPoints(World& world, const RiderStyle* style) {
+    PointsAutopilot& a = world.CreateGameObject("PointsAutopilot").AddComponent<PointsAutopilot>();
+    if (style) a.setStyle(*style);
+    return &a;
 }
 
-PointsLevelRun ridePointsLevel(World& world, int level, double maxSeconds) {
+PointsLevelRun ridePointsLevel(World& world, int level, double maxSeconds, const RiderStyle* style) {
     PointsLevelRun r;
     r.level = level;
     world.prefs().setInt(keys::LevelNo, level);
@@ -32,7 +34,7 @@ PointsLevelRun ridePointsLevel(World& world, int level, double maxSeconds) {
     r.loaded = true;
     Ref<GamePlay> manager(gp);
     Ref<DiaLogBoxesController> dialogs(world.FindObjectOfType<DiaLogBoxesController>());
-    attachPoints(world);
+    attachPoints(world, style);
     const double start = world.time().time;
     auto decided = [&] {
         return PointsAutopilot::completed(*manager) || PointsAutopilot::failed(*manager, dialogs.get());

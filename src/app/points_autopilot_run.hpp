@@ -6,12 +6,14 @@
 namespace rl {
 class World;
 class PointsAutopilot;
+struct RiderStyle;
 } // namespace rl
 
 namespace rl::autoplay {
 
-// Adds a points autopilot to the active scene (a fresh object of that scene).
-PointsAutopilot* attachPoints(World& world);
+// Adds a points autopilot to the active scene (a fresh object of that scene), riding in `style`
+// (the demo's smooth style when null).
+PointsAutopilot* attachPoints(World& world, const RiderStyle* style = nullptr);
 
 struct PointsLevelRun {
     int level = 0;
@@ -30,7 +32,8 @@ struct PointsLevelRun {
 // buttons leave it), lets the autopilot ride it until the outcome is decided or `maxSeconds` of
 // game time have passed, and runs one more simulated second so the outcome's effects settle. The
 // bike is the stored "Bike".
-PointsLevelRun ridePointsLevel(World& world, int level, double maxSeconds = 330);
+PointsLevelRun ridePointsLevel(World& world, int level, double maxSeconds = 330,
+                               const RiderStyle* style = nullptr);
 
 // "race", "fuel delivery", "patient rescue".
 std::string missionName(int kind);

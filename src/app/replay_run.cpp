@@ -118,11 +118,21 @@ std::string wallClock() {
 }
 
 // Who rides, when it is not the recorded inputs alone.
+// The rider style follows the driver's name unless it is the demo's own: "autopilot accept keyboard".
 std::string driverOf(World& world) {
+    const auto styled = [](std::string name, const AutopilotRider& a) {
+        return a.style == AutopilotRider::styles().front().name ? name : name + " " + a.style;
+    };
     if (auto* a = world.FindObjectOfType<Autopilot>())
-        return a->acceptMissions ? "autopilot accept" : "autopilot";
-    if (world.FindObjectOfType<PointsAutopilot>()) return "points autopilot";
+        return styled(a->acceptMissions ? "autopilot accept" : "autopilot", *a);
+    if (auto* p = world.FindObjectOfType<PointsAutopilot>()) return styled("points autopilot", *p);
     return {};
+}
+
+// The style a recorded driver rode in: the last word of its name when that names one.
+const RiderStyle* styleOfDriver(const std::string& driver) {
+    const std::size_t space = driver.rfind(' ');
+    return space == std::string::npos ? nullptr : AutopilotRider::styleNamed(driver.substr(space + 1));
 }
 
 std::vector<StoreEntry> storeOf(World& world) {
@@ -360,10 +370,11 @@ ReplayResult replayRun(const Recording& r, const std::function<void(World&)>& ea
             const auto wall = std::chrono::steady_clock::now();
             for (std::size_t i = 0; i < r.frames(); ++i) {
                 if (i == r.driverFrame && r.driver != "player") {
-                    if (r.driver == "points autopilot")
-                        autoplay::attachPoints(world);
+                    const RiderStyle* style = styleOfDriver(r.driver);
+                    if (r.driver.rfind("points autopilot", 0) == 0)
+                        autoplay::attachPoints(world, style);
                     else
-                        autoplay::attach(world, r.driver == "autopilot accept");
+                        autoplay::attach(world, r.driver.rfind("autopilot accept", 0) == 0, style);
                 }
                 InputTape::decode(world.input(), r.inputOf(i));
                 world.runFrame(r.frameTimes[i]);

@@ -60,12 +60,14 @@ add_test(NAME level_checker/refusals
 set_tests_properties(level_checker/refusals PROPERTIES TIMEOUT 60 PASS_REGULAR_EXPRESSION
   "no scene set \"nosuch\"\nexit status 2\n.*no chain checked has a level 25\nexit status 2\n.*goes with --check-levels\nexit status 2")
 
-# One built level of the money chain, ridden on every bike: the rides run and fill the table, and
-# each ride is recorded and replays second for second.
+# One built level of the money chain, ridden on every bike by each rider profile: the rides run and
+# fill a row per profile, and the rule of each profile is printed under the table.
+set(_four_times "[0-9]+[.][0-9] s +[0-9]+[.][0-9] s +[0-9]+[.][0-9] s +[0-9]+[.][0-9] s *")
 add_test(NAME level_checker/money_level_rides
   COMMAND sh -c "'$<TARGET_FILE:redline>' --check-levels --chain money --level 0; echo \"exit status $?\"")
 set_tests_properties(level_checker/money_level_rides PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
-  "money +0 +smooth +[^\n]* [0-9]+[.][0-9] s +[0-9]+[.][0-9] s +[0-9]+[.][0-9] s +[0-9]+[.][0-9] s *\n.*\n4 rides recorded and replayed twice, second by second\n.* 4 rides[^\n]*wall time")
+  "money +0 +smooth +ok +${_four_times}\nmoney +0 +keyboard +ok +${_four_times}\nrider smooth: [^\n]*15% of the \
+level's time left\nrider keyboard: [^\n]*5% of the level's time left\n.*8 rides recorded and replayed twice, second by second.* 8 rides[^\n]*wall time.*exit status 0")
 
 # Every level of both chains, as built and ridden on every bike: what CI runs. Any level that fails
 # a check, or whose ride on bike 0 does not finish in time, fails the run.

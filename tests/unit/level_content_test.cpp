@@ -186,7 +186,7 @@ TEST(ShippedLevelContent, EachMoneyLevelBuildsItsContentWhenShown) {
         lv->SetActive(false);
         ++built;
     }
-    EXPECT_EQ(built, 4);
+    EXPECT_EQ(built, 20);
 }
 
 } // namespace

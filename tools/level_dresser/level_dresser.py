@@ -17,6 +17,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
 import scenekit as sk  # noqa: E402
 from scenekit import Instance, Obj, ahead, comp, heading, ref, side, vec  # noqa: E402
+sys.path.insert(0, HERE)
+import road_shape  # noqa: E402
+import roadside  # noqa: E402
+from parts import box_collider, mesh  # noqa: E402,F401  (the generators dress their props alike)
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 LEVELS_DIR = os.path.join(ROOT, "content", "levels")
@@ -61,13 +65,19 @@ def check_keys(where, d, allowed, required=()):
 
 
 # ----------------------------------------------------------------------------- themes
+# What a theme can say (docs/level-format.md): colours of the ground, kerbs, verges, rails, bridge
+# decks, water, fields, chevrons and ramps; the sky and sun; paint; rows of trees, buildings, lamps
+# and other props.
+THEME_KEYS = {"ground", "sky", "sun", "trees", "buildings", "kerb", "verge", "rail", "deck", "water", "field",
+              "markings", "lamps", "props", "chevron", "ramp"}
+
+
 def load_themes():
     path = os.path.join(LEVELS_DIR, "themes.json")
     doc = read_json(path)
     check_keys(rel(path), doc, {"themes", "surfaces"}, {"themes", "surfaces"})
     for name, t in doc["themes"].items():
-        check_keys(f"{rel(path)}: theme \"{name}\"", t, {"ground", "sky", "sun", "trees", "buildings", "kerb"},
-                   {"ground", "sky", "sun", "trees", "kerb"})
+        check_keys(f"{rel(path)}: theme \"{name}\"", t, THEME_KEYS, {"ground", "sky", "sun", "trees", "kerb"})
     return doc["themes"], doc["surfaces"]
 
 
@@ -79,35 +89,10 @@ def merged(base, over):
 
 
 # ----------------------------------------------------------------------------- the road
-class Road:
-    """A level's centre line in world space, with height: the kit's Route on the ground plane plus
-    the height of each point (heights are interpolated along each piece)."""
-
-    def __init__(self, origin, points):
-        ox, oy, oz = origin
-        self.points3 = [(ox + x, oy + y, oz + z) for x, y, z in points]
-        self.route = sk.Route([(x, z) for x, _, z in self.points3])
-        self.length = self.route.length()
-
-    def height_at(self, d):
-        for (a, b), (ya, yb) in zip(self.route.pieces(), zip([p[1] for p in self.points3], [p[1] for p in self.points3[1:]])):
-            length = math.dist(a, b)
-            if d <= length:
-                return ya + (yb - ya) * (d / length if length else 0)
-            d -= length
-        return self.points3[-1][1]
-
-    def at(self, d):
-        """((x, z), heading, height) `d` metres along the road. A distance within SNAP of a route
-        point stands on that point, facing along the piece that arrives there: the distances in the
-        files are rounded to the millimetre, and a mark on a corner must not turn with the next piece."""
-        run = 0.0
-        for k, (a, b) in enumerate(self.route.pieces()):
-            run += math.dist(a, b)
-            if abs(d - run) < SNAP:
-                return b, heading(a, b), self.points3[k + 1][1]
-        p, h = self.route.at(d)
-        return p, h, self.height_at(d)
+def Road(origin, points, where=""):
+    """A level's centre line in world space, with height (road_shape.Road, with the kit's Route on
+    the ground plane)."""
+    return road_shape.Road(origin, points, where, route_class=sk.Route)
 
 
 def load_route(where, level):
@@ -115,13 +100,20 @@ def load_route(where, level):
     if not isinstance(route, list) or len(route) < 2:
         raise LevelError(f"{where}: \"route\" needs at least two points [x, y, z]")
     for p in route:
-        if not (isinstance(p, list) and len(p) == 3 and all(isinstance(v, (int, float)) for v in p)):
-            raise LevelError(f"{where}: route point {p!r} is not [x, y, z]")
+        if not (isinstance(p, list) and len(p) in (3, 4) and all(isinstance(v, (int, float)) for v in p)):
+            raise LevelError(f"{where}: route point {p!r} is not [x, y, z] or [x, y, z, bend radius]")
+        if p[1] < 0:
+            raise LevelError(f"{where}: route point {p!r} lies below the ground (heights start at 0)")
+        if len(p) == 4 and p[3] < 0:
+            raise LevelError(f"{where}: route point {p!r} has a negative bend radius")
     for a, b in zip(route, route[1:]):
         if math.dist((a[0], a[2]), (b[0], b[2])) == 0:
             raise LevelError(f"{where}: two route points in a row stand at the same place ({a!r})")
     origin = level.get("origin", [0, 0, 0])
-    return Road(origin, route)
+    try:
+        return Road(origin, route, where)
+    except road_shape.ShapeError as e:
+        raise LevelError(str(e))
 
 
 def check_along(where, road, d, what):
@@ -130,19 +122,6 @@ def check_along(where, road, d, what):
 
 
 # ----------------------------------------------------------------------------- the look of the props
-def mesh(shape, color):
-    return comp("MeshRenderer", builtin=shape, color=vec(*color))
-
-
-def box_collider(size, trigger=False, center=None):
-    f = {"size": vec(*size)}
-    if trigger:
-        f["isTrigger"] = True
-    if center:
-        f["center"] = vec(*center)
-    return sk.Component("BoxCollider", f)
-
-
 ROUTE_SAMPLE = 20.0  # metres between the centre-line samples a level's LevelRoute carries
 
 
@@ -219,22 +198,32 @@ def kerbs(road, width, color, y=0.03):
 
 # ----------------------------------------------------------------------------- ground and fences
 def ground_and_fence(tiles, color_of, name_of, y=-0.5):
-    """Ground tiles side by side along x, one per level, sharing one rectangle that reaches
-    GROUND_MARGIN past every road, and a fence round the whole rectangle.
+    """Ground tiles, one per level, sharing one rectangle that reaches GROUND_MARGIN past every road,
+    and a fence round the whole rectangle.
 
-    `tiles` are (key, road bounds (x0, z0, x1, z1)) in the order of their x. Neighbouring tiles meet
-    halfway between their roads, so the tiles never overlap and leave no gap."""
-    x0 = min(b[0] for _, b in tiles) - GROUND_MARGIN
-    x1 = max(b[2] for _, b in tiles) + GROUND_MARGIN
-    z0 = min(b[1] for _, b in tiles) - GROUND_MARGIN
-    z1 = max(b[3] for _, b in tiles) + GROUND_MARGIN
-    ordered = sorted(tiles, key=lambda t: t[1][0])
-    edges = [x0] + [(a[1][2] + b[1][0]) / 2 for a, b in zip(ordered, ordered[1:])] + [x1]
+    `tiles` are (key, road bounds (x0, z0, x1, z1)) or (key, bounds, row): levels of one row stand
+    side by side along x, rows one after another along z. Neighbouring tiles meet halfway between
+    their roads (rows halfway between the rows' roads), so the tiles never overlap and leave no gap."""
+    tiles = [t if len(t) == 3 else (t[0], t[1], 0) for t in tiles]
+    x0 = min(b[0] for _, b, _ in tiles) - GROUND_MARGIN
+    x1 = max(b[2] for _, b, _ in tiles) + GROUND_MARGIN
+    z0 = min(b[1] for _, b, _ in tiles) - GROUND_MARGIN
+    z1 = max(b[3] for _, b, _ in tiles) + GROUND_MARGIN
+    rows = sorted({r for _, _, r in tiles})
+    reach = {r: (min(b[1] for _, b, rr in tiles if rr == r), max(b[3] for _, b, rr in tiles if rr == r)) for r in rows}
+    for a, b in zip(rows, rows[1:]):
+        if reach[a][1] >= reach[b][0]:
+            raise LevelError(f"levels of ground row {a} reach past those of row {b} along z: move the rows apart")
+    row_edges = [z0] + [(reach[a][1] + reach[b][0]) / 2 for a, b in zip(rows, rows[1:])] + [z1]
     ground = []
-    for k, (key, _) in enumerate(ordered):
-        a, b = edges[k], edges[k + 1]
-        ground.append(Obj(name_of(key), [mesh("box", color_of(key)), box_collider((1, 1, 1))],
-                          position=((a + b) / 2, y, (z0 + z1) / 2), scale=(b - a, 1, z1 - z0)))
+    for r_index, r in enumerate(rows):
+        ordered = sorted([t for t in tiles if t[2] == r], key=lambda t: t[1][0])
+        edges = [x0] + [(a[1][2] + b[1][0]) / 2 for a, b in zip(ordered, ordered[1:])] + [x1]
+        za, zb = row_edges[r_index], row_edges[r_index + 1]
+        for k, (key, _, _) in enumerate(ordered):
+            a, b = edges[k], edges[k + 1]
+            ground.append(Obj(name_of(key), [mesh("box", color_of(key)), box_collider((1, 1, 1))],
+                              position=((a + b) / 2, y, (za + zb) / 2), scale=(b - a, 1, zb - za)))
     fence = []
     cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
     for name, pos, scale in (("North", (cx, FENCE_HEIGHT / 2, z1), (w, FENCE_HEIGHT, 1)),
@@ -248,7 +237,14 @@ def ground_and_fence(tiles, color_of, name_of, y=-0.5):
 
 # ----------------------------------------------------------------------------- money levels
 MONEY_KEYS = {"origin", "route", "width", "surface", "theme", "theme_overrides", "time", "reward", "objective",
-              "marks", "time_pickups", "coins", "hazards", "opponents", "race_finish", "missions"}
+              "marks", "time_pickups", "coins", "hazards", "opponents", "race_finish", "missions", "bridges", "jumps",
+              "areas"}
+AREA_KINDS = {"field", "lot", "sand", "snow", "sea"}
+# A jump's ramp may rise no higher than a rider's body over the road (the level checker's rule).
+JUMP_HIGHEST = 1.1
+# The road rescue takes a rider more than 40 m from the straight line between the check point he
+# passed and the next for lost: the road itself keeps this much nearer, leaving room to run wide.
+RESCUE_REACH = 28.0
 MONEY_UNBUILT_KEYS = {"time", "reward", "objective"}
 MONEY_MARKS = {"CheckPoint": "check_point", "ResetTIme": "check_point", "FinishCheckpoint": "finish"}
 # The objective panel's text is chosen by the level's index (GamePlayController's table); a file
@@ -306,7 +302,7 @@ class MoneyLevel:
         hazards = doc.get("hazards", {})
         check_keys(f"{self.where}: hazards", hazards, set(HAZARD_KEYS))
         for kind, spec in hazards.items():
-            for s in spec if isinstance(spec, list) else [spec]:
+            for s in listed(spec):
                 check_keys(f"{self.where}: hazards: {kind}", s, HAZARD_KEYS[kind], HAZARD_KEYS[kind] - {"walk"})
                 for k in ("at", "horn_on", "horn_off", "bike_at"):
                     if k in s:
@@ -319,6 +315,8 @@ class MoneyLevel:
             raise LevelError(f"{self.where}: a race has \"opponents\" and a \"race_finish\"; give both or neither")
         if self.opponents and "LastBike" not in [o["name"] for o in self.opponents]:
             raise LevelError(f"{self.where}: a race needs an opponent named \"LastBike\" (the one whose finish fails the level)")
+        self.check_bridges_jumps_areas()
+        self.check_rescue_reach()
         self.missions = doc.get("missions")
         if self.missions:
             check_keys(f"{self.where}: missions", self.missions, {"offers", "boxes", "check_points", "riders"},
@@ -326,6 +324,66 @@ class MoneyLevel:
             check_keys(f"{self.where}: missions: offers", self.missions["offers"],
                        {"BoxesMission", "CheckPointsMission", "MeetRidersMission"},
                        ("BoxesMission", "CheckPointsMission", "MeetRidersMission"))
+
+
+    def check_bridges_jumps_areas(self):
+        doc, road = self.doc, self.road
+        for b in doc.get("bridges", []):
+            check_keys(f"{self.where}: bridges", b, {"from", "to", "river", "river_length"}, ("from", "to"))
+            check_along(f"{self.where}: bridges", road, b["from"], "a bridge's start")
+            check_along(f"{self.where}: bridges", road, b["to"], "a bridge's end")
+            if b["to"] <= b["from"]:
+                raise LevelError(f"{self.where}: bridges: a bridge ends after it starts")
+            low = min(road.height_at(b["from"] + (b["to"] - b["from"]) * k / 10) for k in range(11))
+            if low < 2:
+                raise LevelError(f"{self.where}: bridges: the road over the bridge from {b['from']} m is {low:.1f} m "
+                                 "high at its lowest; raise the route there (a bridge stands 2 m up at least)")
+        for j in doc.get("jumps", []):
+            check_keys(f"{self.where}: jumps", j, {"at", "length", "height"}, ("at",))
+            check_along(f"{self.where}: jumps", road, j["at"], "a jump")
+            check_along(f"{self.where}: jumps", road, j["at"] - j.get("length", 10), "a jump's run-up")
+            if not 0 < j.get("height", 0.9) <= JUMP_HIGHEST:
+                raise LevelError(f"{self.where}: jumps: a ramp rises more than 0 and at most {JUMP_HIGHEST} m")
+        near = roadside.NearRoad([(x, z) for x, _, z in road.points3])
+        ox, _, oz = doc.get("origin", [0, 0, 0])
+        for a in doc.get("areas", []):
+            check_keys(f"{self.where}: areas", a, {"kind", "from", "to", "color"}, ("kind", "from", "to"))
+            if a["kind"] not in AREA_KINDS:
+                raise LevelError(f"{self.where}: areas: kind \"{a['kind']}\" (known: {', '.join(sorted(AREA_KINDS))})")
+            if a["kind"] == "sea":
+                (x0, z0), (x1, z1) = a["from"], a["to"]
+                for fx in range(11):
+                    for fz in range(11):
+                        q = (ox + x0 + (x1 - x0) * fx / 10, oz + z0 + (z1 - z0) * fz / 10)
+                        if near.distance(q, 40) < self.width / 2 + 15 - 1e-6:
+                            raise LevelError(f"{self.where}: areas: the sea reaches within {self.width / 2 + 15:.0f} m "
+                                             "of the road; keep it clear of a rider running wide")
+
+    def check_rescue_reach(self):
+        """The road between two check points stays near the straight line joining them: the road
+        rescue puts back a rider who is far from that line for long."""
+        road = self.road
+        stops = [(0.0, "the start")] + [(m["at"], f"the {m['kind']} at {m['at']} m") for m in self.marks]
+        for (d0, n0), (d1, n1) in zip(stops, stops[1:]):
+            a, _, _ = road.at(d0)
+            b, _, _ = road.at(d1)
+            worst, where_ = 0.0, d0
+            d = d0
+            while d < d1:
+                q, _, _ = road.at(d)
+                dist = sk.Route([a, b]).distance_to(q) if a != b else math.dist(a, q)
+                if dist > worst:
+                    worst, where_ = dist, d
+                d += 5
+            if worst > RESCUE_REACH:
+                raise LevelError(f"{self.where}: marks: the road strays {worst:.0f} m (at {where_:.0f} m) from the straight "
+                                 f"line from {n0} to {n1}; the road rescue would put back a rider keeping to it "
+                                 f"(at most {RESCUE_REACH:.0f} m: add a check point between)")
+
+
+def listed(spec):
+    """A hazard given once or as a list."""
+    return spec if isinstance(spec, list) else [spec]
 
 
 def load_money_levels():
@@ -338,10 +396,6 @@ def load_money_levels():
     if extra:
         raise LevelError(f"content/levels/money: files the level list has no slot for: {', '.join(extra)}")
     built = [L for L in levels if L.built]
-    for key, what in (("missions", "missions"), ("oil", "oil barrels")):
-        holders = [L.index for L in built if (L.missions if key == "missions" else "oil" in L.hazards)]
-        if len(holders) > 1:
-            raise LevelError(f"content/levels/money: {what} in levels {holders}: the gameplay controller holds one set")
     if [L.index for L in built] != list(range(len(built))):
         raise LevelError("content/levels/money: built levels come first (the bike start poses are listed in order)")
     return levels
@@ -377,48 +431,6 @@ def gate_scale(width):
     return None if width == GATE_WIDTH else (width / GATE_WIDTH, 1, 1)
 
 
-def money_roads(L):
-    """The road pieces of a money level, each overlapping the next by half the road's width."""
-    out = []
-    pts = L.road.points3
-    for s, ((a, b), color) in enumerate(zip(L.road.route.pieces(), L.piece_colors)):
-        ya, yb = pts[s][1], pts[s + 1][1]
-        flat = math.dist(a, b)
-        pitch = -math.degrees(math.atan2(yb - ya, flat)) or 0.0  # never -0.0 in the files
-        out.append(Obj(f"Road{s}", [mesh("box", color)],
-                       position=((a[0] + b[0]) / 2, (ya + yb) / 2 + 0.02, (a[1] + b[1]) / 2), rotation=(pitch, heading(a, b), 0),
-                       scale=(L.width, 0.04, math.hypot(flat, yb - ya) + L.width)))
-    return out
-
-
-def money_dressing(L):
-    """Buildings and trees along the road, never on it."""
-    road, theme, kids = L.road, L.theme, []
-    n = 0
-    b = theme.get("buildings")
-    if b:
-        for (p, h, _, _) in road.route.every(b["every"]):
-            for hand in (-1, 1):
-                off = b["side"] + (n % 3) * 6
-                q = side(p, h, off * hand)
-                if road.route.distance_to(q) < b["clear"]:
-                    continue
-                hgt = 8 + (n * 7) % 18
-                kids.append(Instance("building", f"Building{n}", position=(q[0], hgt / 2, q[1]), rotation=(0, h, 0),
-                                     scale=(14, hgt, 14)))
-                n += 1
-    t = 0
-    tr = theme["trees"]
-    for (p, h, _, _) in road.route.every(tr["every"]):
-        for hand in (-1, 1):
-            q = side(p, h, tr["side"] * hand)
-            if road.route.distance_to(q) < tr["clear"]:
-                continue
-            kids.append(Instance("tree", f"Tree{t}", position=(q[0], 2, q[1])))
-            t += 1
-    return kids
-
-
 def money_pickups(L):
     """Coins along the centre line and the time pick-ups."""
     coins, c = [], L.doc["coins"]
@@ -447,9 +459,15 @@ def money_level(L, world_objects):
     pick-ups, goes into content files of their own that LevelContent builds when the level is
     shown; what the controllers and the rules refer to stays in the scene."""
     i, road, width = L.index, L.road, L.width
-    contents = {content_name(L): sk.Scene(money_roads(L) + kerbs(road, width, L.theme["kerb"]) + money_dressing(L)),
-                content_name(L, "_pickups"): sk.Scene(money_pickups(L))}
-    kids = []
+    ps = roadside.pieces(L)
+    warnings, signs = roadside.bend_warnings(L)
+    dressing = (roadside.road_surface(L, ps) + roadside.kerbs(L, ps) + roadside.markings(L, ps) + warnings
+                + roadside.jumps(L) + roadside.areas(L) + roadside.rows(L))
+    contents = {content_name(L): sk.Scene(dressing), content_name(L, "_pickups"): sk.Scene(money_pickups(L))}
+    # The level's own sky, and the warnings of its sharp bends (riders read where those stand).
+    kids = [roadside.sky(L)]
+    if signs:
+        kids.append(Obj("BendSigns", children=signs))
     # Check points, time resets and the finish, with one arrow per target.
     arrows = []
     for m in L.marks:
@@ -478,8 +496,7 @@ def money_level(L, world_objects):
 
 def money_hazards(L, world_objects):
     road, width, hz, kids = L.road, L.width, L.hazards, []
-    if "police" in hz:
-        s = hz["police"]
+    for s in listed(hz.get("police", [])):
         for nm, dd in (("PoliceHornOn", s["horn_on"]), ("PoliceHornOff", s["horn_off"])):
             p, h, y = road.at(dd)
             kids.append(Obj(nm, [box_collider((width + 4, 6, 4), trigger=True, center=(0, 3, 0))],
@@ -497,62 +514,99 @@ def money_hazards(L, world_objects):
                                                  Obj("P1", position=(a1[0], y + 0.9, a1[1]))])
         kids.append(path)
         kids.append(civilian(path, (a0[0], y + 0.9, a0[1])))
-    if "water" in hz:
-        s = hz["water"]
+    for s in listed(hz.get("water", [])):
         p, h, y = road.at(s["at"])
         kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
                         position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24)))
         lake = side(p, h, s["lake_side"])
         kids.append(Obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
                         position=(lake[0], y + 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60)))
-    if "oil" in hz:
-        s = hz["oil"]
+    for s in listed(hz.get("oil", [])):
         p, h, y = road.at(s["at"])
         verge = side(p, h, s["side"])
         for b in range(3):
-            kids.append(Instance("oil_barrels", "OilBarrels", position=(verge[0], y + 0.9, verge[1] + b * 2.5)))
-        # The fire is one scene-wide group (the rule lights all of it), placed at these barrels.
-        world_objects["fire"] = [f"FireParticles/Fire{k}" for k in range(2)]
+            q = ahead(verge, h, (b - 1) * 2.5)
+            kids.append(Instance("oil_barrels", "OilBarrels", position=(q[0], y + 0.9, q[1])))
+        # The fire is one scene-wide group (the rule lights all of it): a pair at each level's barrels.
+        fires = world_objects.setdefault("fire_objects", [])
         for k in range(2):
+            n = len(fires)
+            q = ahead(verge, h, (k * 2 - 1) * 2)
             fire = comp("ParticleSystem", emissionRate=40, startColor=[1, 0.5, 0.1, 1], gravity=[0, 2, 0], startLifetime=1.2)
-            world_objects.setdefault("fire_objects", []).append(
-                Obj(f"Fire{k}", [fire], position=(verge[0], y + 1, verge[1] + k * 4), active=False))
+            fires.append(Obj(f"Fire{n}", [fire], position=(q[0], y + 1, q[1]), active=False))
+            world_objects.setdefault("fire", []).append(f"FireParticles/Fire{n}")
     if L.opponents:
-        points = road.route.points
-        for k, o in enumerate(L.opponents):
-            lane = o["lane"]
-            pts = [side(p, road.route.heading_at_point(j), lane) for j, p in enumerate(points)]
-            start = ahead(pts[0], road.route.heading_at_point(0), o["start"])
-            ahead_of_end = ahead(pts[-1], road.route.heading_at_point(len(points) - 1), 30)
-            ys = [p[1] for p in road.points3]
-            path = Obj(f"{o['name']}Path", children=[Obj(f"P{j}", position=(q[0], y + 0.6, q[1]))
-                                                     for j, (q, y) in enumerate(zip(pts[1:] + [ahead_of_end], ys[1:] + ys[-1:]))])
-            kids.append(path)
-            kids.append(opponent(o["name"], path, o["speed"], (start[0], ys[0] + 0.6, start[1])))
-        h = road.route.heading_at_point(len(points) - 1)
-        q = ahead(points[-1], h, L.doc["race_finish"]["past_end"])
-        kids.append(Obj("RaceFinish", [box_collider((width + 16, 6, 3), trigger=True, center=(0, 3, 0)),
-                                       comp("OpponentBikesCollision")], position=(q[0], road.points3[-1][1], q[1]), rotation=(0, h, 0)))
-    if "bomb" in hz:
-        s = hz["bomb"]
+        kids += race(L)
+    crates = 0
+    for n, s in enumerate(listed(hz.get("bomb", []))):
         p, h, y = road.at(s["at"])
         q = side(p, h, s["side"])
-        bomb = Obj("Bomb", [mesh("sphere", (0.1, 0.1, 0.1)), comp("SphereCollider", radius=0.5)],
+        bomb = Obj("Bomb" if n == 0 else f"Bomb{n}", [mesh("sphere", (0.1, 0.1, 0.1)), comp("SphereCollider", radius=0.5)],
                    position=(q[0], y + 0.6, q[1]), scale=(1.2, 1.2, 1.2))
         bomb.add_component(comp("BombEffect", bomb=ref(bomb), power=400, radius=8, upForce=1))
         kids.append(bomb)
         for k in range(4):
-            kids.append(Obj(f"Crate{k}", [mesh("box", (0.55, 0.4, 0.2)), comp("Rigidbody", mass=20), box_collider((1, 1, 1))],
+            kids.append(Obj(f"Crate{crates}", [mesh("box", (0.55, 0.4, 0.2)), comp("Rigidbody", mass=20), box_collider((1, 1, 1))],
                             position=(q[0] + (k % 2) * 2 - 1, y + 0.5, q[1] + (k // 2) * 2 - 1)))
-    if "buffalo" in hz:
-        s = hz["buffalo"]
+            crates += 1
+    for n, s in enumerate(listed(hz.get("buffalo", []))):
         p, h, y = road.at(s["at"])
         base = (p[0] + s["offset"][0], p[1] + s["offset"][1])
         walk = s.get("walk", 30)
-        path = Obj("BuffaloPath", children=[Obj("P0", position=(base[0], y + 0.75, base[1] - walk)),
-                                            Obj("P1", position=(base[0], y + 0.75, base[1] + walk))])
+        path = Obj("BuffaloPath" if n == 0 else f"BuffaloPath{n}",
+                   children=[Obj("P0", position=(base[0], y + 0.75, base[1] - walk)),
+                             Obj("P1", position=(base[0], y + 0.75, base[1] + walk))])
         kids.append(path)
         kids.append(buffalo(path, (base[0], y + 0.75, base[1] - walk)))
+    return kids
+
+
+# An opponent's path keeps a point where the road has turned this much since the last one kept (a
+# bend's 5-degree pieces are ridden as 15-degree ones), or where it climbs or falls.
+PATH_TURN = 14.0
+
+
+def path_points(points3):
+    """The road's points an opponent's path needs: its ends, and enough of each bend and climb."""
+    out, turned = [points3[0]], 0.0
+    for k in range(1, len(points3) - 1):
+        a, b, c = points3[k - 1], points3[k], points3[k + 1]
+        turned += road_shape.wrap(heading((b[0], b[2]), (c[0], c[2])) - heading((a[0], a[2]), (b[0], b[2])))
+        climbs = abs((c[1] - b[1]) * math.dist((a[0], a[2]), (b[0], b[2])) - (b[1] - a[1]) * math.dist((b[0], b[2]), (c[0], c[2]))) > 0.05
+        if abs(turned) >= PATH_TURN or climbs:
+            out.append(b)
+            turned = 0.0
+    out.append(points3[-1])
+    return out
+
+
+def race(L):
+    """The opponents of a race, each riding the road `lane` metres right of its centre line, and the
+    volume past the end whose reaching by "LastBike" fails the level."""
+    road, width, kids = L.road, L.width, []
+    pts3 = path_points(road.points3)
+    points = [(x, z) for x, _, z in pts3]
+    heads = [heading(points[0], points[1])] + [heading(a, b) for a, b in zip(points, points[1:])]
+    for o in L.opponents:
+        lane = o["lane"]
+        # Along a bend the lane keeps its distance from the centre line: across the mean of the
+        # headings into and out of each point.
+        lanes = []
+        for j, p in enumerate(points):
+            hin, hout = heads[j], heads[min(j + 1, len(heads) - 1)]
+            mean = hin + road_shape.wrap(hout - hin) / 2
+            lanes.append(side(p, mean, lane))
+        start = ahead(lanes[0], heads[0], o["start"])
+        ahead_of_end = ahead(lanes[-1], heads[-1], 30)
+        ys = [p[1] for p in pts3]
+        path = Obj(f"{o['name']}Path", children=[Obj(f"P{j}", position=(q[0], y + 0.6, q[1]))
+                                                 for j, (q, y) in enumerate(zip(lanes[1:] + [ahead_of_end], ys[1:] + ys[-1:]))])
+        kids.append(path)
+        kids.append(opponent(o["name"], path, o["speed"], (start[0], ys[0] + 0.6, start[1])))
+    h = heads[-1]
+    q = ahead(points[-1], h, L.doc["race_finish"]["past_end"])
+    kids.append(Obj("RaceFinish", [box_collider((width + 16, 6, 3), trigger=True, center=(0, 3, 0)),
+                                   comp("OpponentBikesCollision")], position=(q[0], pts3[-1][1], q[1]), rotation=(0, h, 0)))
     return kids
 
 
@@ -565,9 +619,9 @@ def money_missions(L, world_objects):
     road, width, m, kids = L.road, L.width, L.missions, []
     for nm, dd in m["offers"].items():
         p, h, y = road.at(dd)
-        kids.append(Obj(nm, [mesh("box", (0.9, 0.8, 0.1)), box_collider((1, 1, 1), trigger=True)],
+        kids.append(Obj(nm, [mesh("box", (0.95, 0.85, 0.1, 0.35)), box_collider((1, 1, 1), trigger=True)],
                         position=(p[0], y + 1.5, p[1]), rotation=(0, h, 0), scale=(width, 3, 2)))
-    world_objects["missions"] = L.index
+    world_objects.setdefault("missions", []).append(L.index)
     for key, keys in (("boxes", {"first", "every"}), ("check_points", {"first", "every"}), ("riders", {"first", "every", "side"})):
         check_keys(f"{L.where}: missions: {key}", m[key], keys, keys)
         last = m[key]["first"] + m[key]["every"] * (MISSION_COUNTS[key] - 1)

@@ -48,6 +48,13 @@ class LevelDir:
         self.write(rel, doc)
 
 
+def objects_named_prefix(obj, prefix):
+    out = [obj] if getattr(obj, "name", "").startswith(prefix) else []
+    for c in getattr(obj, "children", []):
+        out += objects_named_prefix(c, prefix)
+    return out
+
+
 def objects_named(obj, name):
     out = [obj] if getattr(obj, "name", None) == name else []
     for c in getattr(obj, "children", []):
@@ -86,7 +93,18 @@ class Refusals(unittest.TestCase):
         ("money/level_01.json", lambda d: d["hazards"]["water"].update(depth=3), ["water", "depth"]),
         ("money/level_01.json", lambda d: d.update(route=[[0, 0, 0], [0, 0, 0], [0, 0, 9]]), ["same place"]),
         ("money/level_02.json", lambda d: d["opponents"][2].update(name="Slowest"), ["LastBike"]),
-        ("money/level_02.json", lambda d: d.update(missions=copy.deepcopy(MISSIONS)), ["missions", "[2, 3]"]),
+        ("money/level_01.json", lambda d: d["route"][2].append(500), ["bends at route points", "smaller radii"]),
+        ("money/level_01.json", lambda d: d["route"][2].__setitem__(1, -2), ["below the ground"]),
+        ("money/level_01.json", lambda d: d.update(jumps=[{"at": 100, "height": 2}]), ["jumps", "at most"]),
+        ("money/level_01.json", lambda d: d.update(bridges=[{"from": 50, "to": 150}]), ["bridges", "raise the route"]),
+        ("money/level_01.json", lambda d: d.update(areas=[{"kind": "sea", "from": [-30, 0], "to": [-5, 100]}]),
+         ["areas", "sea reaches within"]),
+        ("money/level_01.json", lambda d: d.update(areas=[{"kind": "lava", "from": [-90, 0], "to": [-50, 100]}]),
+         ["areas", "lava"]),
+        # A road that strays far from the line between two check points: the rescue would take it for lost.
+        ("money/level_01.json", lambda d: d.update(route=[[0, 0, 0], [0, 0, 200], [150, 0, 300], [0, 0, 450], [0, 0, 560]],
+                                                   marks=[{"kind": "FinishCheckpoint", "at": 590}]),
+         ["strays", "add a check point"]),
         ("money/level_18.json", lambda d: d.update(objective="x"), ["level 18 shows no objective"]),
     ]
 
@@ -116,7 +134,11 @@ class Dressing(unittest.TestCase):
     def test_the_shipped_levels_load(self):
         money = ld.load_money_levels()
         self.assertEqual(len(money), ld.MONEY_SLOTS)
-        self.assertEqual([L.built for L in money[:5]], [True, True, True, True, False])
+        self.assertTrue(all(L.built for L in money), "every place of the level list holds a level")
+        # Each level is a place of its own: no two share a route or stand on the same ground.
+        self.assertEqual(len({json.dumps(L.doc["route"]) for L in money}), ld.MONEY_SLOTS)
+        self.assertEqual(len({tuple(L.doc["origin"]) for L in money}), ld.MONEY_SLOTS)
+        self.assertGreaterEqual(len({L.doc["theme"] for L in money}), 6)
 
     def test_moving_a_check_point_in_the_file_moves_it_in_the_scene(self):
         with LevelDir() as levels:
@@ -167,10 +189,15 @@ class Dressing(unittest.TestCase):
         # The file's corners are among the route's samples, the raised one at its height.
         self.assertIn([3100, 4, 300], route["points"])
         self.assertEqual(route["width"], 12)
-        # The road piece climbing to the raised point is pitched up towards it, and lifted.
-        road1 = objects_named(level, "Road1")[0]
-        self.assertLess(road1.rotation[0], 0)
-        self.assertAlmostEqual(road1.position[1], 2.02)
+        # The climb to the raised point is eased: no step between samples climbs more than the
+        # straight line between the file's points would at its steepest, none overshoots 4 m, and
+        # the road pieces climbing to it are pitched up towards it and lifted.
+        heights = [p[1] for p in route["points"]]
+        self.assertLessEqual(max(heights), 4)
+        self.assertGreaterEqual(min(heights), 0)
+        climbing = [o for o in objects_named_prefix(level, "Road") if o.rotation[0] < 0]
+        self.assertTrue(climbing)
+        self.assertTrue(all(0.02 < o.position[1] < 4.05 for o in climbing))
 
     def test_a_money_levels_heavy_content_goes_to_its_content_files(self):
         levels = ld.load_money_levels()
@@ -180,8 +207,8 @@ class Dressing(unittest.TestCase):
         pickups = objects_named(level, "CoinsAndClocks")[0]
         self.assertEqual(component(pickups, "LevelContent").fields["content"], "money_level_03_pickups")
         self.assertEqual(pickups.children, [])
-        dressing = {o.name.rstrip("0123456789LR") for o in contents["money_level_03"].objects}
-        self.assertEqual(dressing, {"Road", "Kerb", "Building", "Tree"})
+        dressing = {o.name.rstrip("0123456789LR_") for o in contents["money_level_03"].objects}
+        self.assertEqual(dressing, {"Road", "Kerb", "Dash", "Tree", "Mound", "Rock", "Chevron", "BrakeBar"})
         self.assertEqual({o.name for o in contents["money_level_03_pickups"].objects}, {"Coin", "IncreaseTime"})
         # What the controllers and rules refer to stays in the scene.
         kept = {o.name for o in level.children}
@@ -190,8 +217,162 @@ class Dressing(unittest.TestCase):
         self.assertFalse(kept & {"Road0", "Tree0", "Building0"})
 
 
+def content_of(index, edit=None):
+    """(level object, content objects) of a money level, after `edit` of its file."""
+    with LevelDir() as levels:
+        if edit:
+            levels.edit(f"money/level_{index:02d}.json", edit)
+        L = ld.load_money_levels()[index]
+        world = {}
+        level, _, _, contents = ld.money_level(L, world)
+    return level, contents[ld.content_name(L)].objects, L, world
+
+
+def rounded_level_0(d, radius=100):
+    """Level 0 with its second corner rounded, the marks past it moved onto the shorter road."""
+    d["route"][3].append(radius)
+    d["marks"][2]["at"] = 440
+    d["marks"][3]["at"] = 580
+    d["coins"]["before"] = 560
+
+
+class Shapes(unittest.TestCase):
+    """What the file's words build: bends, heights, bridges, jumps, the sea, warnings, sky."""
+
+    def test_a_corner_with_a_radius_becomes_an_arc_of_that_radius(self):
+        level, content, L, _ = content_of(0, rounded_level_0)
+        pts = component(level, "LevelRoute").fields["points"]
+        (bend,) = L.road.bends
+        self.assertEqual(bend.radius, 100)
+        self.assertAlmostEqual(bend.turn, -math.degrees(math.atan2(60, 120)), places=3)  # back to the left
+        # The arc's points stand 100 m from one centre: the corner point (60, 440) is cut off.
+        self.assertNotIn([60, 0, 440], pts)
+        a, _, _ = L.road.at(bend.start)
+        b, _, _ = L.road.at(bend.end)
+        mids = [L.road.at(bend.start + (bend.end - bend.start) * k / 8)[0] for k in range(9)]
+        # The centre lies on the perpendicular bisector of the chord, 100 m from both ends.
+        cx, cz = circle_centre(a, mids[4], b)
+        for q in mids:
+            self.assertAlmostEqual(math.dist((cx, cz), q), 100, delta=0.05)
+        self.assertLess(L.road.length, 594.164)
+
+    def test_heights_stay_as_given_and_raised_road_is_held_up(self):
+        def raise_(d):
+            d["route"][1][1] = 6
+            d["route"][2][1] = 6
+        level, content, L, _ = content_of(0, raise_)
+        pts = component(level, "LevelRoute").fields["points"]
+        self.assertIn([0, 6, 160], pts)
+        self.assertIn([0, 6, 320], pts)
+        self.assertLessEqual(max(p[1] for p in pts), 6, "no bump past the file's heights")
+        names = {o.name.rstrip("0123456789LR") for o in content}
+        self.assertIn("Embankment", names)
+        self.assertIn("Rail", names)
+        for o in content:
+            if o.name.startswith(("Embankment", "Rail")):
+                self.assertTrue(o.component("BoxCollider"), o.name)
+            if o.name.startswith("Road"):
+                self.assertIsNone(o.component("BoxCollider"), "the road is paint on what holds it")
+
+    def test_a_bridge_has_a_deck_rails_pillars_and_its_river(self):
+        def bridge(d):
+            d["route"][1][1] = 6
+            d["route"][2][1] = 6
+            d["bridges"] = [{"from": 190, "to": 290, "river": True}]
+        level, content, L, _ = content_of(0, bridge)
+        names = [o.name for o in content]
+        self.assertTrue(any(n.startswith("Deck") for n in names))
+        self.assertTrue(any(n.startswith("Pillar") for n in names))
+        self.assertIn("River0", names)
+        decks = [o for o in content if o.name.startswith("Deck")]
+        embankments_over_river = [o for o in content if o.name.startswith("Embankment") and 200 < o.position[2] < 280]
+        self.assertEqual(embankments_over_river, [], "the bridge stands on pillars, not on a bank")
+        self.assertTrue(all(o.component("BoxCollider") for o in decks))
+
+    def test_a_jump_is_a_solid_ramp_rising_to_its_height(self):
+        level, content, L, _ = content_of(0, lambda d: d.update(jumps=[{"at": 120, "length": 10, "height": 0.9}]))
+        (ramp,) = [o for o in content if o.name.startswith("Ramp")]
+        self.assertTrue(ramp.component("BoxCollider"))
+        self.assertAlmostEqual(ramp.rotation[0], -math.degrees(math.atan2(0.9, 10)), places=2)
+        self.assertTrue(110 < ramp.position[2] < 120)
+
+    def test_the_sea_fails_the_level_and_nothing_stands_in_it(self):
+        sea = {"kind": "sea", "from": [-400, 0], "to": [-40, 600]}
+        level, content, L, _ = content_of(0, lambda d: d.update(areas=[sea]))
+        (water,) = [o for o in content if o.name == "WaterFailed"]
+        self.assertTrue(water.component("BoxCollider").fields.get("isTrigger"))
+        for o in content:
+            if o.name.startswith(("Tree", "Building")):
+                self.assertFalse(-400 <= o.position[0] <= -40 and 0 <= o.position[2] <= 600, o.name)
+
+    def test_sharp_bends_are_announced_and_gentle_ones_are_not(self):
+        # Level 0's first corner, left sharp (26.6 degrees at 320 m), is announced as the bend a
+        # rider makes of it; its second rounded to 40 m is announced too, rounded to 200 m it is not.
+        level, content, L, _ = content_of(0, lambda d: rounded_level_0(d, 40))
+        signs = objects_named(level, "BendSign")
+        self.assertEqual(len(signs), 2, "the signs stay in the scene: the riders read them")
+        self.assertTrue(any(o.name.startswith("Chevron") for o in content))
+        self.assertTrue(any(o.name.startswith("BrakeBar") for o in content))
+        (bend,) = L.road.bends
+        corner_z, bend_z = 320, L.road.at(bend.start)[0][1]
+        # Each sign stands ahead of its bend, at the right of the road.
+        self.assertLess(signs[0].position[2], corner_z)
+        self.assertLess(signs[0].position[2], signs[1].position[2])
+        self.assertLess(signs[1].position[2], bend_z)
+        self.assertGreater(signs[0].position[0], 6)
+        level, content, L, _ = content_of(0, lambda d: rounded_level_0(d, 200))
+        signs = objects_named(level, "BendSign")
+        self.assertEqual(len(signs), 1)
+        self.assertLess(signs[0].position[2], corner_z)
+        self.assertFalse(any(o.name.startswith("BrakeBar") and o.position[2] > corner_z + 10 for o in content))
+
+    def test_nothing_solid_stands_straight_ahead_of_a_bend(self):
+        _, content, L, _ = content_of(0)
+        areas = ld.roadside.run_off_areas(L)
+        self.assertEqual(len(areas), 2, "level 0 turns right at 320 m and back left at 454 m")
+        for o in content:
+            if o.name.startswith(("Tree", "Building")):
+                for a in areas:
+                    self.assertFalse(ld.roadside.in_run_off((o.position[0], o.position[2]), a), o.name)
+
+    def test_each_level_has_its_own_sky_and_the_scene_a_sky_until_one_shows(self):
+        for i in (0, 9, 16):
+            level, _, L, _ = content_of(i)
+            (sky,) = objects_named(level, "Sky")
+            self.assertEqual(component(sky, "Environment").fields.get("fogEnd"), L.theme["sky"]["fogEnd"])
+            self.assertEqual(component(sky.children[0], "Light").fields["type"], "directional")
+        with open(os.path.join(ld.ROOT, "content", "scenes", "money", "GamePlay.json")) as f:
+            roots = [o["name"] for o in json.load(f)["objects"]]
+        self.assertLess(roots.index("Levels"), roots.index("Environment"), "a shown level's sky is found first")
+        self.assertNotIn("Sun", roots)
+
+    def test_missions_and_oil_on_several_levels_each_bring_their_own(self):
+        with LevelDir() as levels:
+            levels.edit("money/level_01.json", lambda d: d.update(missions=copy.deepcopy(MISSIONS)))
+            levels.edit("money/level_02.json", lambda d: d["hazards"].update(oil=[{"at": 300, "side": -12}]))
+            built = ld.load_money_levels()
+            world = {}
+            objs = [ld.money_level(L, world)[0] for L in built[:4]]
+        self.assertEqual(world["missions"][:2], [1, 3])
+        for i in (1, 3):
+            for name in ("BoxesMission", "BoxesList", "CheckPointList", "MeetPlayersList"):
+                self.assertEqual(len([c for c in objs[i].children if c.name == name]), 1, (i, name))
+        self.assertEqual(len(world["fire"]), 4, "two fires at each level's barrels")
+        self.assertEqual(len(set(world["fire"])), 4)
+
+
+def circle_centre(a, b, c):
+    ax, az = a
+    bx, bz = b
+    cx, cz = c
+    d = 2 * (ax * (bz - cz) + bx * (cz - az) + cx * (az - bz))
+    ux = ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) + (cx * cx + cz * cz) * (az - bz)) / d
+    uz = ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) + (cx * cx + cz * cz) * (bx - ax)) / d
+    return ux, uz
+
+
 def ground_of(levels):
-    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds()) for L in levels],
+    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds(), L.doc["origin"][2]) for L in levels],
                                        color_of=lambda L: L.theme["ground"], name_of=lambda L: "Terrain%d" % L.index)
     return [(t.position[0] - t.scale[0] / 2, t.position[2] - t.scale[2] / 2,
              t.position[0] + t.scale[0] / 2, t.position[2] + t.scale[2] / 2) for t in tiles], fence
@@ -209,20 +390,24 @@ class Ground(unittest.TestCase):
                     self.assertTrue(under, f"no ground at {q}, 1.5 km from {p}")
 
     def test_money_levels_have_ground_to_the_horizon_and_a_fence(self):
-        for edit in (None, lambda d: d.update(origin=[2500, 0, 4000])):  # a level moved next to its neighbour
+        for edit in (None, lambda d: d.update(origin=[2500, 0, 0])):  # a level moved next to its neighbour
             with self.subTest(moved=edit is not None), LevelDir() as levels:
                 if edit:
                     levels.edit("money/level_01.json", edit)
                 built = [L for L in ld.load_money_levels() if L.built]
                 rects, fence = ground_of(built)
             self.assert_ground_around([L.road for L in built], rects)
-            # The tiles meet edge to edge and never overlap (two grounds in one place would flicker).
-            rects.sort()
-            for a, b in zip(rects, rects[1:]):
-                self.assertAlmostEqual(a[2], b[0])
+            # The tiles never overlap (two grounds in one place would flicker) and leave no gap:
+            # together they cover their bounding rectangle exactly.
+            for i, a in enumerate(rects):
+                for b in rects[i + 1:]:
+                    overlap = max(0, min(a[2], b[2]) - max(a[0], b[0])) * max(0, min(a[3], b[3]) - max(a[1], b[1]))
+                    self.assertLess(overlap, 1e-6, (a, b))
             self.assertEqual(len(fence), 4)
             x0, z0 = min(r[0] for r in rects), min(r[1] for r in rects)
             x1, z1 = max(r[2] for r in rects), max(r[3] for r in rects)
+            area = sum((r[2] - r[0]) * (r[3] - r[1]) for r in rects)
+            self.assertAlmostEqual(area / ((x1 - x0) * (z1 - z0)), 1, places=6)
             walls = {f.name: f for f in fence}
             self.assertEqual(walls["FenceWest"].position[0], x0)
             self.assertEqual(walls["FenceEast"].position[0], x1)
@@ -232,7 +417,8 @@ class Ground(unittest.TestCase):
             self.assertGreaterEqual(walls["FenceEast"].scale[2], z1 - z0)
 
     def test_the_committed_scenes_carry_that_ground(self):
-        for scene, names in (("money/GamePlay.json", ["Terrain%d" % i for i in range(4)]),):
+        built = [L.index for L in ld.load_money_levels() if L.built]
+        for scene, names in (("money/GamePlay.json", ["Terrain%d" % i for i in built]),):
             with open(os.path.join(ld.ROOT, "content", "scenes", scene)) as f:
                 doc = json.load(f)
             found = {}

@@ -47,12 +47,81 @@ def templates():
                       children=[
                           Obj("PostLeft", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(-ROAD_WIDTH / 2 - 1, 3, 0), scale=(0.5, 3, 0.5)),
                           Obj("PostRight", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(ROAD_WIDTH / 2 + 1, 3, 0), scale=(0.5, 3, 0.5)),
-                          Obj("Banner", [mesh("box", (0.05, 0.05, 0.05))], position=(0, 6, 0), scale=(ROAD_WIDTH + 2, 1, 0.2))])
+                          Obj("Banner", [mesh("box", (0.05, 0.05, 0.05))], position=(0, 6, 0), scale=(ROAD_WIDTH + 2, 1, 0.2))]
+                      # A chequered band across the banner, seen from both ways.
+                      + [Obj(f"Square{row}_{k}", [mesh("box", (0.95, 0.95, 0.95))],
+                             position=(-ROAD_WIDTH / 2 - 0.5 + (2 * k + row % 2 + 0.5) * (ROAD_WIDTH + 2) / 14, 5.75 + 0.5 * row, 0),
+                             scale=((ROAD_WIDTH + 2) / 14, 0.5, 0.24))
+                         for row in range(2) for k in range(7)])
     t["road_arrow"] = Obj("RoadArrow", components=[mesh("cone", (1.0, 0.3, 0.0))], rotation=(180, 0, 0), scale=(1.5, 2.5, 1.5))
     t["building"] = Obj("Building", components=[mesh("box", (0.72, 0.68, 0.62)), box_collider((1, 1, 1))])
     t["tree"] = Obj("Tree", components=[mesh("cylinder", (0.45, 0.3, 0.15)), comp("CapsuleCollider", radius=0.5, height=2)],
                     scale=(0.5, 2, 0.5),
                     children=[Obj("Crown", [mesh("cone", (0.15, 0.5, 0.18))], position=(0, 1.6, 0), scale=(6, 1.6, 6))])
+    # Roadside props the themes line their roads with (docs/level-format.md, "props"). Large ones
+    # are solid; signs, fences and small things are only seen.
+    t["pine"] = Obj("Pine", components=[mesh("cylinder", (0.4, 0.27, 0.15)), comp("CapsuleCollider", radius=0.5, height=2)],
+                    scale=(0.45, 2.2, 0.45),
+                    children=[Obj("Crown", [mesh("cone", (0.1, 0.34, 0.16))], position=(0, 1.35, 0), scale=(9, 2.6, 9)),
+                              Obj("Top", [mesh("cone", (0.12, 0.4, 0.18))], position=(0, 2.3, 0), scale=(6, 1.6, 6))])
+    t["snow_pine"] = Obj("SnowPine", components=[mesh("cylinder", (0.35, 0.25, 0.15)),
+                                                 comp("CapsuleCollider", radius=0.5, height=2)],
+                         scale=(0.45, 2.2, 0.45),
+                         children=[Obj("Crown", [mesh("cone", (0.12, 0.3, 0.18))], position=(0, 1.35, 0), scale=(9, 2.6, 9)),
+                                   Obj("Snow", [mesh("cone", (0.95, 0.96, 0.98))], position=(0, 2.3, 0), scale=(6.2, 1.6, 6.2))])
+    t["palm"] = Obj("Palm", components=[mesh("cylinder", (0.55, 0.42, 0.25)), comp("CapsuleCollider", radius=0.5, height=2)],
+                    scale=(0.35, 3.2, 0.35),
+                    children=[Obj("Leaves", [mesh("sphere", (0.2, 0.55, 0.2))], position=(0, 1.05, 0), scale=(16, 0.5, 16))])
+    t["birch"] = Obj("Birch", components=[mesh("cylinder", (0.92, 0.92, 0.88)), comp("CapsuleCollider", radius=0.5, height=2)],
+                     scale=(0.35, 2.5, 0.35),
+                     children=[Obj("Crown", [mesh("sphere", (0.45, 0.65, 0.25))], position=(0, 1.05, 0), scale=(12, 1.7, 12)),
+                               Obj("Band", [mesh("cylinder", (0.15, 0.15, 0.15))], position=(0, 0.2, 0), scale=(1.02, 0.04, 1.02))])
+    t["acacia"] = Obj("Acacia", components=[mesh("cylinder", (0.4, 0.3, 0.2)), comp("CapsuleCollider", radius=0.5, height=2)],
+                      scale=(0.4, 2.2, 0.4),
+                      children=[Obj("Crown", [mesh("sphere", (0.35, 0.45, 0.18))], position=(0, 1.05, 0), scale=(22, 0.9, 22))])
+    t["termite_mound"] = Obj("TermiteMound", components=[mesh("cone", (0.62, 0.42, 0.26))], scale=(2.2, 3.2, 2.2))
+    t["bush"] = Obj("Bush", components=[mesh("sphere", (0.22, 0.45, 0.2))], scale=(2.6, 1.6, 2.6))
+    t["rock"] = Obj("Rock", components=[mesh("sphere", (0.5, 0.44, 0.38)), box_collider((0.8, 0.8, 0.8))],
+                    scale=(7, 4, 6))
+    t["cliff"] = Obj("Cliff", components=[mesh("box", (0.62, 0.36, 0.24)), box_collider((1, 1, 1))], scale=(18, 30, 22))
+    t["cactus"] = Obj("Cactus", components=[mesh("capsule", (0.3, 0.5, 0.25))], scale=(0.6, 1.8, 0.6),
+                      children=[Obj("Arm", [mesh("capsule", (0.3, 0.5, 0.25))], position=(0.9, 0.1, 0), scale=(0.7, 0.45, 0.7))])
+    t["house"] = Obj("House", components=[mesh("box", (0.85, 0.8, 0.7)), box_collider((1, 1, 1))], scale=(9, 5, 8),
+                     children=[Obj("Roof", [mesh("box", (0.55, 0.2, 0.15))], position=(0, 0.55, 0), rotation=(0, 0, 45),
+                                   scale=(0.72, 0.72 * 9 / 5, 1.06)),
+                               Obj("Door", [mesh("box", (0.35, 0.22, 0.12))], position=(0, -0.3, 0.51), scale=(0.14, 0.4, 0.02)),
+                               Obj("Window", [mesh("box", (0.6, 0.75, 0.9))], position=(0.3, 0.05, 0.51),
+                                   scale=(0.18, 0.25, 0.02))])
+    t["warehouse"] = Obj("Warehouse", components=[mesh("box", (0.6, 0.62, 0.64)), box_collider((1, 1, 1))],
+                         scale=(30, 9, 18),
+                         children=[Obj("Roof", [mesh("box", (0.42, 0.45, 0.5))], position=(0, 0.52, 0), scale=(1.02, 0.05, 1.02)),
+                                   Obj("Door", [mesh("box", (0.8, 0.5, 0.1))], position=(0, -0.2, 0.505), scale=(0.25, 0.6, 0.02))])
+    t["tank"] = Obj("Tank", components=[mesh("cylinder", (0.8, 0.8, 0.78)), comp("CapsuleCollider", radius=0.5, height=2)],
+                    scale=(14, 6, 14),
+                    children=[Obj("Band", [mesh("cylinder", (0.75, 0.2, 0.1))], position=(0, 0.5, 0), scale=(1.01, 0.06, 1.01))])
+    t["container"] = Obj("Container", components=[mesh("box", (0.7, 0.25, 0.15)), box_collider((1, 1, 1))], scale=(2.5, 2.6, 6.1))
+    t["crane"] = Obj("Crane", components=[mesh("box", (0.95, 0.7, 0.1))], scale=(1.2, 26, 1.2),
+                     children=[Obj("Jib", [mesh("box", (0.95, 0.7, 0.1))], position=(0, 0.48, 4), scale=(0.8, 0.04, 22)),
+                               Obj("Cab", [mesh("box", (0.3, 0.3, 0.3))], position=(0, 0.44, 0.6), scale=(2.6, 0.1, 3))])
+    t["hay_bale"] = Obj("HayBale", components=[mesh("cylinder", (0.85, 0.72, 0.35))], rotation=(0, 0, 90), scale=(1.6, 0.7, 1.6))
+    t["fence"] = Obj("Fence", children=[
+        Obj("Rail", [mesh("box", (0.55, 0.42, 0.28))], position=(0, 0.9, 0), scale=(0.08, 0.1, 10)),
+        Obj("LowRail", [mesh("box", (0.55, 0.42, 0.28))], position=(0, 0.45, 0), scale=(0.08, 0.1, 10)),
+        Obj("Post0", [mesh("box", (0.45, 0.33, 0.2))], position=(0, 0.55, -4.8), scale=(0.15, 1.1, 0.15)),
+        Obj("Post1", [mesh("box", (0.45, 0.33, 0.2))], position=(0, 0.55, 0), scale=(0.15, 1.1, 0.15)),
+        Obj("Post2", [mesh("box", (0.45, 0.33, 0.2))], position=(0, 0.55, 4.8), scale=(0.15, 1.1, 0.15))])
+    t["billboard"] = Obj("Billboard", children=[
+        Obj("Leg", [mesh("cylinder", (0.3, 0.3, 0.3))], position=(0, 3, 0), scale=(0.3, 3, 0.3)),
+        Obj("Board", [mesh("box", (0.9, 0.3, 0.15))], position=(0, 7, 0), scale=(10, 4, 0.3)),
+        Obj("Stripe", [mesh("box", (1.0, 0.85, 0.2))], position=(0, 7.6, -0.2), scale=(9, 0.8, 0.05))])
+    # A tower: a building with rows of windows round it (lit at night, glass by day).
+    t["tower"] = Obj("Tower", components=[mesh("box", (0.72, 0.68, 0.62)), box_collider((1, 1, 1))],
+                     children=[Obj(f"Windows{k}", [mesh("box", (1.0, 0.85, 0.45))], position=(0, -0.42 + k * 0.12, 0),
+                                   scale=(1.01, 0.035, 1.01)) for k in range(8)])
+    t["glass_tower"] = Obj("GlassTower", components=[mesh("box", (0.72, 0.68, 0.62)), box_collider((1, 1, 1))],
+                           children=[Obj(f"Windows{k}", [mesh("box", (0.35, 0.45, 0.55))], position=(0, -0.42 + k * 0.12, 0),
+                                         scale=(1.01, 0.05, 1.01)) for k in range(8)])
+    t["snow_bank"] = Obj("SnowBank", components=[mesh("sphere", (0.93, 0.95, 0.98))], scale=(6, 1.4, 4))
     t["oil_barrels"] = Obj("OilBarrels", components=[mesh("cylinder", (0.7, 0.1, 0.05)), comp("CapsuleCollider", radius=0.5, height=2)],
                            scale=(1.2, 0.9, 1.2))
     t["box"] = Obj("Box", components=[mesh("box", (0.6, 0.42, 0.2)), box_collider((1.6, 1.6, 1.6), trigger=True),
@@ -304,11 +373,17 @@ def gameplay_scene(level_contents):
         starts.append(Obj(f"Start{L.index}", position=start, rotation=(0, h, 0)))
     # The ground is there from the first frame: the bike waits on it before the level is shown. It
     # reaches far past every road, fenced at its edge, so no bike can ride off the world.
-    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds()) for L in built],
+    # Levels whose origins share a z stand in one row of ground tiles.
+    tiles, fence = ld.ground_and_fence([(L, L.road.route.bounds(), L.doc.get("origin", [0, 0, 0])[2]) for L in built],
                                        color_of=lambda L: L.theme["ground"], name_of=lambda L: f"Terrain{L.index}")
     ground = tiles + fence
-    sky, sun = ld.scene_sky(built)
-    mission_level = world_objects["missions"]
+    # Each level brings its own sky and sun (shown with it); until one is shown the scene's own sky,
+    # the first level's, stands. It comes after the levels, so that a level's sky, once shown, is the
+    # one the scene finds first.
+    sky = ld.roadside.environment(built[0].theme)
+    # The controller's mission fields name the first level with missions; every level that offers
+    # them carries its own objects, which the controller takes up when it shows that level.
+    mission_level = world_objects["missions"][0]
     mpath = f"Levels/Level{mission_level}"
     bikes = []
     for b in range(BIKES):
@@ -363,8 +438,6 @@ def gameplay_scene(level_contents):
               waterParticles=[ref(f"Bikes/Bike{b}/BikeCollider/WaterSpray") for b in range(BIKES)])
     roster = comp("BikeSwitch", Bikes=[ref(f"Bikes/Bike{b}") for b in range(BIKES)], MyCamera=ref(CAM))
     objects = [
-        Obj("Environment", [comp("Environment", **sky)]),
-        Obj("Sun", [comp("Light", type="directional", intensity=sun["intensity"])], rotation=tuple(sun["rotation"])),
         Instance("sound_controller", "SoundController", position=(0, 0, 0)),
         Obj(CAM, [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
                   comp("BikeCamera", distance=6, height=1.6, Angle=12,
@@ -374,6 +447,7 @@ def gameplay_scene(level_contents):
                                "GearText": ref("Canvas/Dashboard/Gear", "Text")})],
             tag="MainCamera", position=(0, 3, -6)),
         Obj("Levels", children=levels),
+        Obj("Environment", [comp("Environment", **sky)]),
         Obj("StartPoses", children=starts),
         Obj("Ground", children=ground),
         Obj("FireParticles", children=world_objects["fire_objects"]),

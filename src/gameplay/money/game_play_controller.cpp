@@ -119,6 +119,7 @@ void GamePlayController::Startt() {
                      std::to_string(selectedLevel));
     log::info(std::to_string(selectedLevel));
     show(at(levelsList, selectedLevel), true);
+    takeLevelObjects(at(levelsList, selectedLevel));
 
     riderSelected = PlayerPrefs::GetInt(keys::RiderSelect);
     if (!at(riderBodyMaterials, riderSelected) && !riderBodyMaterials.empty()) {
@@ -438,6 +439,26 @@ void GamePlayController::meetWithRiders() {
                     &checkPointsMission, &riderMeetMission})
         show(*g, false);
     show(meetPlayersList, true);
+}
+
+// Each level carries its own pick-ups, and a level that offers the missions its own mission objects
+// and offer volumes, under the names the dresser gives them. The scene's fields name one level's;
+// the level shown takes them over, so that a mission accepted there hides that level's pick-ups
+// and shows that level's boxes, check points or riders.
+void GamePlayController::takeLevelObjects(GameObject* level) {
+    if (!level) return;
+    const Transform& t = level->transform();
+    auto take = [&t](Ref<GameObject>& field, const char* name) {
+        if (Transform* found = t.Find(name)) field = &found->gameObject();
+    };
+    take(coinsAndClocks, "CoinsAndClocks");
+    if (!t.Find("BoxesMission")) return;
+    take(boxesList, "BoxesList");
+    take(checkPointList, "CheckPointList");
+    take(meetPlayersList, "MeetPlayersList");
+    take(boxesMission, "BoxesMission");
+    take(checkPointsMission, "CheckPointsMission");
+    take(riderMeetMission, "MeetRidersMission");
 }
 
 void GamePlayController::upGradeBikePhysics() {

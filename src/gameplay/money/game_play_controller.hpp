@@ -146,6 +146,7 @@ public:
 
 private:
     void showObjective();
+    void takeLevelObjects(GameObject* level);
     void releaseBike();
     void applyUpgrade();
 };
