@@ -71,5 +71,11 @@ level's time left\nrider keyboard: [^\n]*5% of the level's time left\n.*8 rides 
 
 # Every level of both chains, as built and ridden on every bike: what CI runs. Any level that fails
 # a check, or whose ride on bike 0 does not finish in time, fails the run.
-add_test(NAME level_checker/all_levels COMMAND redline --check-levels)
-set_tests_properties(level_checker/all_levels PROPERTIES TIMEOUT 300 LABELS levels)
+# Thirty levels, every bike, two riders and two replays of each ride take minutes in the release
+# build and far longer in the sanitizer build (a debug build): there the checker's code is exercised
+# by the one-level ride above and the fixtures, and the release run of the same test command rides
+# every level.
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  add_test(NAME level_checker/all_levels COMMAND redline --check-levels)
+  set_tests_properties(level_checker/all_levels PROPERTIES TIMEOUT 600 LABELS levels)
+endif()
