@@ -148,15 +148,15 @@ def surface_color(where, surfaces, name):
 def piece_surfaces(where, level, road, surfaces):
     """The surface of each straight piece: `surface` is a name, or a list of {"from": d, "surface": name}
     (a piece takes the surface standing at its start)."""
-    spec = level.get("surface", "asphalt")
-    if isinstance(spec, str):
-        spec = [{"from": 0, "surface": spec}]
-    for s in spec:
+    given = level.get("surface", "asphalt")
+    if isinstance(given, str):
+        given = [{"from": 0, "surface": given}]
+    for s in given:
         check_keys(f"{where}: surface", s, {"from", "surface"}, {"from", "surface"})
         surface_color(where, surfaces, s["surface"])
     out, start = [], 0.0
     for a, b in road.route.pieces():
-        name = [s["surface"] for s in spec if s["from"] <= start + 1e-6][-1:] or [spec[0]["surface"]]
+        name = [s["surface"] for s in given if s["from"] <= start + 1e-6][-1:] or [given[0]["surface"]]
         out.append(surface_color(where, surfaces, name[0]))
         start += math.dist(a, b)
     return out
@@ -301,8 +301,8 @@ class MoneyLevel:
             raise LevelError(f"{self.where}: coins: \"every\" must be above 0")
         hazards = doc.get("hazards", {})
         check_keys(f"{self.where}: hazards", hazards, set(HAZARD_KEYS))
-        for kind, spec in hazards.items():
-            for s in listed(spec):
+        for kind, given in hazards.items():
+            for s in listed(given):
                 check_keys(f"{self.where}: hazards: {kind}", s, HAZARD_KEYS[kind], HAZARD_KEYS[kind] - {"walk"})
                 for k in ("at", "horn_on", "horn_off", "bike_at"):
                     if k in s:
@@ -381,9 +381,9 @@ class MoneyLevel:
                                  f"(at most {RESCUE_REACH:.0f} m: add a check point between)")
 
 
-def listed(spec):
+def listed(given):
     """A hazard given once or as a list."""
-    return spec if isinstance(spec, list) else [spec]
+    return given if isinstance(given, list) else [given]
 
 
 def load_money_levels():

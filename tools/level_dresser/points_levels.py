@@ -455,19 +455,19 @@ class Clearance:
         return True
 
 
-def along_both_sides(L, spec, stagger):
+def along_both_sides(L, given, stagger):
     """(index, point, heading, hand) about every `every` metres, at `side` (staggered) both sides."""
     out, k = [], 0
-    step = spec["every"]
-    d = spec.get("from", 0)
-    end = L.road.length - spec.get("short_of_end", 0)
+    step = given["every"]
+    d = given.get("from", 0)
+    end = L.road.length - given.get("short_of_end", 0)
     while d < end:
         for hand in (-1, 1):
             dd = d + (step / 2 if hand > 0 else 0)
             if dd >= end:
                 continue
             p, h, _ = L.road.at(dd)
-            off = spec["side"] + stagger[k % len(stagger)] * (1 if hand > 0 else 0.7)
+            off = given["side"] + stagger[k % len(stagger)] * (1 if hand > 0 else 0.7)
             out.append((k, side(p, h, hand * off), h, hand))
         d += step
         k += 1
