@@ -78,22 +78,22 @@ def shots():
     return s
 
 
-def take(binary, spec, out):
+def take(binary, wanted, out):
     """Runs one shot; returns (name, ok, message)."""
     with tempfile.TemporaryDirectory() as data:
         png = os.path.join(data, "shot.png")
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", binary, "--chain", spec["chain"],
-               "--frames", str(spec["frames"]), "--no-vsync", "--width", str(WIDTH), "--height", str(HEIGHT),
-               "--graphics", spec["graphics"], "--screenshot", png, "--data-dir", os.path.join(data, "store")]
-        cmd += ["--scene", spec["scene"]] if spec["scene"] else ["--level", str(spec["level"])]
-        for p in spec["presses"]:
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", binary, "--chain", wanted["chain"],
+               "--frames", str(wanted["frames"]), "--no-vsync", "--width", str(WIDTH), "--height", str(HEIGHT),
+               "--graphics", wanted["graphics"], "--screenshot", png, "--data-dir", os.path.join(data, "store")]
+        cmd += ["--scene", wanted["scene"]] if wanted["scene"] else ["--level", str(wanted["level"])]
+        for p in wanted["presses"]:
             cmd += ["--press", p]
         r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=300)
         if r.returncode != 0 or not os.path.exists(png):
             why = (r.stderr.strip().splitlines() or ["exit %d" % r.returncode])[-1]
-            return spec["name"], False, why
-        shutil.copyfile(png, os.path.join(out, spec["name"] + ".png"))
-        return spec["name"], True, ""
+            return wanted["name"], False, why
+        shutil.copyfile(png, os.path.join(out, wanted["name"] + ".png"))
+        return wanted["name"], True, ""
 
 
 def main(argv=None):
