@@ -197,6 +197,7 @@ struct GlRenderer::Impl {
     // light loop even where no light reaches (a software one runs it for every vertex), so the few
     // instances near a light have programs of their own; backdrops look shadows up per pixel.
     Program meshes[2][2][2];
+    bool failed[2][2][2] = {}; // programs that did not build, not tried again
     Program sky, skyClouds, sprite, shadowCaster;
     GraphicsPreset preset = GraphicsPreset::Medium;
     GraphicsSettings settings = settingsOf(GraphicsPreset::Medium);
@@ -233,26 +234,48 @@ struct GlRenderer::Impl {
                         gl::DeleteProgram(p.id);
                         p = Program{};
                     }
+        for (auto& byLight : failed)
+            for (auto& byPixel : byLight)
+                for (bool& f : byPixel)
+                    f = false;
         if (shadowCaster.id) gl::DeleteProgram(shadowCaster.id);
         shadowCaster = Program{};
     }
 
-    // The mesh programs of the preset: with a shadow map or without.
-    bool linkMeshPrograms(std::string& error) {
+    // A mesh program is linked the first time a frame needs it: a preset or a scene that never
+    // draws textured backdrops by night, say, does not pay for that program (software GL keeps
+    // every program's compiled code in memory).
+    bool linkMeshProgram(int textured, int lit, int pixel, std::string& error) {
         const bool shadows = settings.shadowMapSize > 0;
-        for (int textured = 0; textured < 2; ++textured)
-            for (int lit = 0; lit < 2; ++lit)
-                for (int pixel = 0; pixel < 2; ++pixel) {
-                    std::string defines = std::string(textured ? "" : "#define UNTEXTURED\n") +
-                                          (lit && !pixel ? "#define POINT_LIGHTS\n" : "") +
-                                          (lit && pixel ? "#define AREA_LIGHTS\n" : "") +
-                                          (pixel ? "#define PER_PIXEL\n" : "") +
-                                          (shadows ? "#define SHADOWS\n" : "");
-                    const std::string vs = withDefines(kMeshVs, defines);
-                    const std::string fs = withDefines((textured || pixel) ? kMeshFs : kMeshPlainFs, defines);
-                    if (!link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error)) return false;
-                }
-        return link(shadowCaster, kShadowVs, kShadowFs, error);
+        const std::string defines =
+            std::string(textured ? "" : "#define UNTEXTURED\n") +
+            (lit && !pixel ? "#define POINT_LIGHTS\n" : "") + (lit && pixel ? "#define AREA_LIGHTS\n" : "") +
+            (pixel ? "#define PER_PIXEL\n" : "") + (shadows ? "#define SHADOWS\n" : "");
+        const std::string vs = withDefines(kMeshVs, defines);
+        const std::string fs = withDefines((textured || pixel) ? kMeshFs : kMeshPlainFs, defines);
+        return link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error);
+    }
+
+    // The programs every preset starts with: the plainest mesh program (which most meshes use, and
+    // which proves the context can build the rest) and the shadow pass's.
+    bool linkMeshPrograms(std::string& error) {
+        return linkMeshProgram(0, 0, 0, error) && link(shadowCaster, kShadowVs, kShadowFs, error);
+    }
+
+    // The mesh program for a batch, linked and given this frame's uniforms on first use (id 0 if
+    // it does not build).
+    Program& meshProgram(int textured, int lit, int pixel) {
+        Program& p = meshes[textured][lit][pixel];
+        if (p.id == 0 && !failed[textured][lit][pixel]) {
+            std::string error;
+            if (linkMeshProgram(textured, lit, pixel, error)) {
+                applyMeshUniforms(p, textured != 0);
+            } else {
+                failed[textured][lit][pixel] = true;
+                log::error("renderer: " + error);
+            }
+        }
+        return p;
     }
 
     void applyPreset() {
@@ -265,6 +288,11 @@ struct GlRenderer::Impl {
     // The steps of a frame, in the order draw() takes them.
     void gatherLights(World& world, const Environment& env, const Vec3& camPos, FrameLights& lights);
     void setMeshUniforms(const FrameView& view, const Environment& env, const FrameLights& lights);
+    void applyMeshUniforms(Program& mp, bool textured);
+    // What the frame's uniforms are made of, for programs linked part way through it.
+    const FrameView* frameView_ = nullptr;
+    const Environment* frameEnv_ = nullptr;
+    const FrameLights* frameLights_ = nullptr;
     void gatherVisible(World& world, const FrameView& view, const FrameLights& lights);
     void addIfVisible(const MeshRenderer& r, const FrameView& view, const ViewPlanes& planes,
                       const FrameLights& lights);
@@ -731,40 +759,48 @@ void GlRenderer::Impl::gatherLights(World& world, const Environment& env, const 
 
 void GlRenderer::Impl::setMeshUniforms(const FrameView& view, const Environment& env,
                                        const FrameLights& lights) {
-    const bool shadows = shadow.ready();
+    frameView_ = &view;
+    frameEnv_ = &env;
+    frameLights_ = &lights;
     for (int textured = 0; textured < 2; ++textured)
-        for (int lit = 0; lit < 2; ++lit)
-            for (Program& mp : meshes[textured][lit]) {
-                gl::UseProgram(mp.id);
-                gl::Uniform1f(mp.loc("uExposure"), std::max(env.exposure, 0.0f));
-                gl::Uniform1i(mp.loc("uTex"), 0);
-                if (shadows) {
-                    gl::UniformMatrix4fv(mp.loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadow.lookup()));
-                    gl::Uniform1i(mp.loc("uShadowMap"), kShadowUnit);
-                    gl::Uniform1f(mp.loc("uShadowStrength"), std::clamp(env.shadowStrength, 0.0f, 1.0f));
-                }
-                gl::Uniform1i(mp.loc("uAreaCount"), lights.areaCount);
-                gl::Uniform4fv(mp.loc("uAreaPos"), kMaxAreaLights, lights.areaPos);
-                gl::Uniform4fv(mp.loc("uAreaColor"), kMaxAreaLights, lights.areaColor);
-                gl::Uniform4fv(mp.loc("uAreaDir"), kMaxAreaLights, lights.areaDir);
-                gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-                gl::Uniform3f(mp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
-                gl::Uniform3f(mp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
-                gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
-                gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
-                gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-                gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
-                if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
-                gl::Uniform1i(mp.loc("uInstances"), 1);
-                gl::Uniform1i(mp.loc("uLightCount"), lights.count);
-                gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lights.pos);
-                gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lights.color);
-                gl::Uniform4fv(mp.loc("uLightDir"), kMaxPointLights, lights.dir);
-            }
+        for (auto& byPixel : meshes[textured])
+            for (Program& mp : byPixel)
+                if (mp.id) applyMeshUniforms(mp, textured != 0);
     gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    gl::BindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
+    gl::BindTexture(GL_TEXTURE_2D, shadow.ready() ? shadow.texture() : 0);
     gl::ActiveTexture(GL_TEXTURE0);
     stats.lightsUsed = lights.count;
+}
+
+// This frame's camera, sun, fog, shadow map and lights into one mesh program.
+void GlRenderer::Impl::applyMeshUniforms(Program& mp, bool textured) {
+    const FrameView& view = *frameView_;
+    const Environment& env = *frameEnv_;
+    const FrameLights& lights = *frameLights_;
+    gl::UseProgram(mp.id);
+    gl::Uniform1f(mp.loc("uExposure"), std::max(env.exposure, 0.0f));
+    if (shadow.ready()) {
+        gl::UniformMatrix4fv(mp.loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadow.lookup()));
+        gl::Uniform1i(mp.loc("uShadowMap"), kShadowUnit);
+        gl::Uniform1f(mp.loc("uShadowStrength"), std::clamp(env.shadowStrength, 0.0f, 1.0f));
+    }
+    gl::Uniform1i(mp.loc("uAreaCount"), lights.areaCount);
+    gl::Uniform4fv(mp.loc("uAreaPos"), kMaxAreaLights, lights.areaPos);
+    gl::Uniform4fv(mp.loc("uAreaColor"), kMaxAreaLights, lights.areaColor);
+    gl::Uniform4fv(mp.loc("uAreaDir"), kMaxAreaLights, lights.areaDir);
+    gl::UniformMatrix4fv(mp.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    gl::Uniform3f(mp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+    gl::Uniform3f(mp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
+    gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+    gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
+    gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+    if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
+    gl::Uniform1i(mp.loc("uInstances"), 1);
+    gl::Uniform1i(mp.loc("uLightCount"), lights.count);
+    gl::Uniform4fv(mp.loc("uLightPos"), kMaxPointLights, lights.pos);
+    gl::Uniform4fv(mp.loc("uLightColor"), kMaxPointLights, lights.color);
+    gl::Uniform4fv(mp.loc("uLightDir"), kMaxPointLights, lights.dir);
 }
 
 // What is in view: each renderer's bounding sphere against the view volume.
@@ -978,7 +1014,11 @@ void GlRenderer::Impl::drawItems(bool transparent) {
                    items[end].tex == first.tex && items[end].lit == first.lit &&
                    items[end].pixel == first.pixel)
                 ++end;
-        Program& prog = meshes[first.tex ? 1 : 0][first.lit ? 1 : 0][first.pixel ? 1 : 0];
+        Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0, first.pixel ? 1 : 0);
+        if (prog.id == 0) {
+            i = end;
+            continue;
+        }
         if (prog.id != program) gl::UseProgram(program = prog.id);
         gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
         if (first.tex) gl::BindTexture(GL_TEXTURE_2D, texture(*first.tex));
