@@ -158,43 +158,12 @@ def text(name, s, anchor, pos, size, font=28, active=True, color=(1, 1, 1)):
     return Obj(name, [rect(anchor, pos, size), comp("Text", text=s, fontSize=font, color=vec(*color))], active=active)
 
 
-def button(name, label, anchor, pos, size, click=None, press=None, release=None, color=(0.15, 0.15, 0.2), active=True,
-           keys=None, click_keys=None):
-    """`keys` hold the button like a finger (riding controls); `click_keys` click it when let go."""
-    f = {}
-    if click:
-        f["onClick"] = click
-    if press:
-        f["onPress"] = press
-    if release:
-        f["onRelease"] = release
-    comps = [rect(anchor, pos, size), comp("Image", color=vec(*color, 0.85), shape="RoundedRect"), comp("Button", **f)]
-    if keys:
-        comps.append(comp("ButtonShortcut", keys=keys))
-    if click_keys:
-        comps.append(comp("ButtonShortcut", keys=click_keys, clickOnRelease=True))
-    return Obj(name, comps, children=[text("Label", label, (0.5, 0.5), (0, 0), size, font=24)], active=active)
-
-
 GM = "GameManager"
 CAM = "Main Camera"
 
 
 def choice(n):
     return [bind(GM, "GamePlayController", "gamePlayControl", n)]
-
-
-def panel(name, title, buttons, extra=None):
-    """`buttons` is one row of (name, label, choice), or a list of such rows (top row first), so a
-    panel of many choices stays within the screen."""
-    rows = buttons if buttons and isinstance(buttons[0], list) else [buttons]
-    kids = [text("Title", title, (0.5, 0.75), (0, 0), (900, 80), font=40)]
-    for r, row in enumerate(rows):
-        kids += [button(bn, label, (0.5, 0.4), ((i - (len(row) - 1) / 2) * 240, -90 * r), (220, 70),
-                        click=choice(n) if isinstance(n, int) else n)
-                 for i, (bn, label, n) in enumerate(row)]
-    kids += extra or []
-    return Obj(name, [stretch(), comp("Image", color=[0, 0, 0, 0.6])], children=kids, active=False)
 
 
 def hud():
