@@ -28,9 +28,6 @@ BIKES = 5                       # the points shop sells bikes 0..4; every level 
 PRICES = [0, 1000, 1200, 1500, 2000]
 BIKE_NAMES = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000", "PATROL 1200"]
 POWERS = [2, 3, 3, 4, 5]        # bars of the power display
-LOOKS = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
-         ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True),
-         ([0.92, 0.92, 0.95, 1], [0.1, 0.2, 0.6, 1], True)]
 GOALS = {1: "RACE: beat the riders to the finish", 2: "FUEL: fill up at the pump, deliver the fuel",
          3: "RESCUE: pick up the injured rider, ride to hospital"}
 
@@ -69,7 +66,7 @@ def main_menu():
         button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
         button("MoneyTourButton", "MONEY TOUR", (-330, -45), (420, 64),
                [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
-        button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]),
+        mg.with_icon(button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]), "Gear"),
         button("HelpButton", "HELP", (-435, -205), (210, 64), [mg.open_help()]),
         button("CreditsButton", "CREDITS", (-225, -205), (200, 64), [mg.open_credits()]),
         button("ExitButton", "EXIT", (-330, -285), (420, 64), [exit_panel("Show")]),
@@ -90,7 +87,7 @@ def main_menu():
                         comp("DemoIdle")])
     showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
-        mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
+        mg.bike_model("Bike", 4, True),
     ], position=[0.45, 0, 0])
     return Scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound(), menu, showcase, ui])
 
@@ -126,6 +123,7 @@ def level_selection():
             text("Name", L.name, (0, -4), (204, 30), 19, WHITE),
             text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (200, 28), 19, GOLD),
             text("State", "LOCKED", (0, -58), (200, 26), 17, GREY, bold=True),
+            mg.icon("Lock", "Lock", (80, 50), 30, [0.85, 0.87, 0.92, 0.95]),
         ]))
     ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
         Obj("Levels", [rect((0, -10), (1200, 400))], rows),
@@ -138,6 +136,7 @@ def level_selection():
                  states=[ref("Canvas/Levels/Level%d/State" % n, "Text") for n in range(1, 11)],
                  names=[L.name for n, L in sorted(levels.items())],
                  kinds=[pl.KIND_NAMES[L.kind] for n, L in sorted(levels.items())],
+                 locks=[ref("Canvas/Levels/Level%d/Lock" % n) for n in range(1, 11)],
                  nextLine=ref("Canvas/NextLine", "Text"),
                  doneColor=DONE_TILE, nextColor=ACCENT, lockedColor=LOCKED_TILE)
     screen = Obj("Screen", [comp("SceneButton"), board, back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
@@ -155,8 +154,8 @@ def bike_selection():
         cards.append(image("_%d" % i, (-480 + i * 240, 0), (232, 96), [0.5, 0.5, 0.5, 1], children=[card, tag]))
         price_tags.append("Canvas/BikePanel/Cards/_%d/PriceTag" % i)
         bars = "".join("|" for _ in range(POWERS[i] * 3))
-        powers.append(text("Power%d" % i, "POWER  " + bars, (0, -180), (600, 40), 26, GOLD, anchor=(0.5, 1),
-                           active=i == 0))
+        powers.append(text("Power%d" % i, "POWER  " + bars, (60, -196), (300, 40), 24, GOLD, "MiddleLeft",
+                           anchor=(0, 1), active=i == 0))
         buy.append(button("Buy%d" % i, "BUY FOR %d" % PRICES[i], (0, 250), (360, 76),
                           [press(7)]
                           if i > 0 else [], GOLD, 28, anchor=(0.5, 0), label_color=[0.1, 0.08, 0.02, 1], active=False))
@@ -168,14 +167,15 @@ def bike_selection():
     ]
     ui = canvas(title("CHOOSE YOUR BIKE", "Choose a bike: click its card, then PLAY") + [
         image("Balance", (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
-            image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
+            mg.icon("CoinIcon", "Coin", (-95, 0), 40, GOLD),
             text("Points", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True)]),
         Obj("BikePanel", [rect(stretch=True)], [
             Obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
+            image("InfoBox", (40, -180), (330, 110), PANEL, anchor=(0, 1)),
             Obj("Powers", [rect(stretch=True)], powers),
             Obj("BuyButtons", [rect(stretch=True)], buy),
-            text("PriceLabel", "PRICE", (-70, -215), (140, 40), 22, GREY, anchor=(0.5, 1)),
-            text("Price", "0", (60, -215), (160, 40), 26, GOLD, "MiddleLeft", anchor=(0.5, 1), bold=True),
+            text("PriceLabel", "PRICE", (60, -240), (100, 40), 22, GREY, "MiddleLeft", anchor=(0, 1)),
+            text("Price", "0", (160, -240), (180, 40), 26, GOLD, "MiddleLeft", anchor=(0, 1), bold=True),
             button("PlayButton", "PLAY", (-40, 250), (240, 80), [press(5)], ACCENT, 36, anchor=(1, 0)),
             button("BackButton", "BACK", (40, 250), (200, 70), [press(6)], BUTTON, 30, anchor=(0, 0)),
         ]),
@@ -220,7 +220,7 @@ def bike_selection():
                          "Canvas/SuccessfullyPurchasePanel": "Canvas/SuccessfullyPurchasePanel/Box/OkButton",
                          "Canvas/NotEnoughCash": "Canvas/NotEnoughCash/Box/OkButton"}),
     ])
-    models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
+    models = [mg.bike_model("Model%d" % i, i, i == 0) for i in range(BIKES)]
     showroom = Obj("Showroom", [comp("ModelBikesRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6))] + models,
         position=[0, 0.25, 0])
