@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the points chain's scenes (main menu, mode screen, bike shop, level screen, the level and
-the free ride) and the points chain's sound controller template.
+the free ride), the points chain's sound controller template and the riding camera rig with its
+dashboard (content/templates/dashboard.json, which the free ride and the test track ride with too).
 
 The menus share the money chain's look: the UI helpers come from tools/menu_gen.
 
@@ -225,6 +226,96 @@ def bike_selection():
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6))] + models,
         position=[0, 0.25, 0])
     return Scene([camera([0, 1.6, -4.8], [12, 0, 0]), light(), environment(), sound(), shop, showroom, ui])
+
+
+# ---------------------------------------------------------------- the riding camera and its dashboard
+
+def dashboard_template():
+    """The camera rig of the points chain's levels, the free ride and the test track: the riding
+    camera and the dashboard, in the one HUD style of the money levels: solid controls with a dark
+    rim (readable over grass, sand, asphalt and sky alike), a round gauge on a dark dial with speed,
+    "km/h", gear and a labelled nitro bar. The gauge sits left of centre, so the bike stays in view.
+    While keys or a gamepad ride, the controls with a shortcut show as key hints."""
+    ink = [0.06, 0.07, 0.09]
+    cam = "Main Camera"
+
+    def place(anchor, pos, size, pivot=None, stretch_inset=None):
+        if stretch_inset is not None:
+            return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0],
+                        sizeDelta=[stretch_inset, stretch_inset])
+        f = dict(anchorMin=list(anchor), anchorMax=list(anchor), anchoredPosition=list(pos), sizeDelta=list(size))
+        if pivot:
+            f["pivot"] = list(pivot)
+        return comp("RectTransform", **f)
+
+    def shape(color, kind):
+        return comp("Image", color=color, shape=kind, raycastTarget=False)
+
+    def label(name, value, anchor, pos, size, font, color=WHITE, bold=False):
+        f = dict(text=value, fontSize=font, color=color)
+        if bold:
+            f["bold"] = True
+        return Obj(name, [place(anchor, pos, size), Component("Text", f)])
+
+    def held(method, on, off):
+        return {"onPress": [bind(cam, "BikeCamera", method, on)], "onRelease": [bind(cam, "BikeCamera", method, off)]}
+
+    def control(name, text_, anchor, pos, size, colour, font, events, keys=None, click_keys=None):
+        """The dark rim is the button's own image (what takes the touch), the colour a face inset
+        on it, the label bold on top."""
+        comps = [place(anchor, pos, size), comp("Image", color=ink + [0.9], shape="RoundedRect"),
+                 Component("Button", events)]
+        if keys:
+            comps.append(comp("ButtonShortcut", keys=keys))
+        if click_keys:
+            comps.append(comp("ButtonShortcut", keys=click_keys, clickOnRelease=True))
+        return Obj(name, comps, [
+            Obj("Face", [place(None, None, None, stretch_inset=-8), shape(list(colour) + [1], "RoundedRect")]),
+            Obj("Label", [place(None, None, None, stretch_inset=0),
+                          Component("Text", dict(text=text_, fontSize=font, bold=True, color=WHITE))])])
+
+    green, red, blue, grey = (0.13, 0.6, 0.25), (0.75, 0.16, 0.12), (0.15, 0.42, 0.85), (0.24, 0.27, 0.34)
+    gauge_x, gauge_y = 450, 116
+    low_left = (0, 0)
+    dashboard = Obj("Dashboard", [comp("Canvas", sortingOrder=1, referenceResolution=[1280, 720])], [
+        Obj("Tachometer", [place(low_left, (gauge_x, gauge_y), (176, 176)), shape(ink + [0.82], "Circle")], [
+            Obj("Ring", [place(None, None, None, stretch_inset=-18), shape([0.85, 0.87, 0.92, 1], "Ring")]),
+            Obj("Needle", [place((0.5, 0.5), (0, 0), (7, 72), pivot=(0.5, 0)), shape([1, 0.32, 0.1, 1], "Needle")],
+                rotation=[0, 0, 175]),
+        ]),
+        label("Speed", "0", low_left, (gauge_x, gauge_y - 6), (150, 56), 40, bold=True),
+        label("SpeedUnit", "km/h", low_left, (gauge_x, gauge_y - 38), (120, 24), 16, [0.75, 0.78, 0.85, 1]),
+        label("Gear", "N", low_left, (gauge_x, gauge_y + 40), (80, 40), 28, bold=True),
+        Obj("NitroBar", [place(low_left, (gauge_x, 18), (236, 22)), shape(ink + [0.78], "RoundedRect")], [
+            Obj("Fill", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0],
+                              sizeDelta=[-10, -10], pivot=[0, 0.5]), shape([0.2, 0.7, 1, 1], "RoundedRect")])]),
+        label("NitroLabel", "NITRO", low_left, (gauge_x - 160, 18), (80, 24), 16, [0.75, 0.85, 1, 1], bold=True),
+        control("Accelerate", "GAS", (1, 0), (-100, 110), (150, 130), green, 30, held("BikeAccelForward", 1, 0),
+                keys=["up", "w", "joystick right trigger"]),
+        control("Brake", "BRAKE", (1, 0), (-265, 90), (140, 100), red, 26, held("BikeAccelBack", -1, 0),
+                keys=["down", "s", "joystick left trigger"]),
+        control("Nitro", "NITRO", (1, 0), (-100, 255), (150, 80), blue, 26, held("BikeShift", True, False),
+                keys=["left shift", "right shift", "joystick button 2"]),
+        control("HandBrake", "HAND", (1, 0), (-265, 215), (120, 70), grey, 24, held("BikeHandBrake", True, False),
+                keys=["space", "joystick button 0"]),
+        control("Left", "<", low_left, (90, 90), (150, 130), grey, 44, held("BikeSteer", -1, 0), keys=["left", "a"]),
+        control("Right", ">", low_left, (250, 90), (150, 130), grey, 44, held("BikeSteer", 1, 0), keys=["right", "d"]),
+        # The riding actions' keys, as on the money levels (G and E, which the bike camera reads itself,
+        # keep working beside them).
+        control("Reset", "RESET", (1, 1), (-75, -45), (130, 56), grey, 20, {"onClick": [bind(cam, "BikeCamera", "RestBike")]},
+                click_keys=["r", "joystick button 4"]),
+        control("CameraSwitch", "CAMERA", (1, 1), (-215, -45), (130, 56), grey, 20,
+                {"onClick": [bind(cam, "BikeCamera", "CameraSwitch")]}, click_keys=["c", "joystick button 3"]),
+        control("PoliceLight", "SIREN", (1, 1), (-355, -45), (130, 56), grey, 20,
+                {"onClick": [bind(cam, "BikeCamera", "PoliceLightSwitch")]}, click_keys=["l", "joystick button 5"]),
+    ])
+    ui = {"tachometerNeedle": ref("Dashboard/Tachometer/Needle", "Image"),
+          "barShiftGUI": ref("Dashboard/NitroBar/Fill", "Image"),
+          "speedText": ref("Dashboard/Speed", "Text"), "GearText": ref("Dashboard/Gear", "Text")}
+    camera_obj = Obj(cam, [comp("Camera", fieldOfView=60, nearClipPlane=0.1, farClipPlane=800), comp("AudioListener"),
+                           comp("BikeCamera", smooth=0.3, distance=5, height=1, Angle=20, lineOfSightMask=1, BikeUI=ui)],
+                     tag="MainCamera", position=[0, 3, -6], rotation=[20, 0, 0])
+    return Obj("BikeRig", [], [camera_obj, dashboard])
 
 
 # ---------------------------------------------------------------- the level
@@ -633,6 +724,7 @@ SCENES = {
 def outputs():
     files = {"content/scenes/points/" + name: build() for name, build in SCENES.items()}
     files["content/templates/sound_controller_scr.json"] = sound_controller_scr_template()
+    files["content/templates/dashboard.json"] = dashboard_template()
     files.update(level_contents())
     return files
 
