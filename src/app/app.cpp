@@ -278,8 +278,9 @@ int run(int argc, char** argv) {
     cli.add_option("--video-driver", o.videoDriver,
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--graphics", o.graphics,
-                   "Window mode: graphics preset: low (no shadow map, smaller 3D view), medium (default) or "
-                   "high; see docs/graphics.md")
+                   "Window mode: graphics preset for this run: low (no shadow map, smaller 3D view), medium "
+                   "or high (default: the one chosen in the options, or on the first run from the frame "
+                   "time); see docs/graphics.md")
         ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--press", o.presses,
                    "Window mode with --frames: hold a key over frames, KEY@FIRST or KEY@FIRST-LAST (e.g. "

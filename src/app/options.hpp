@@ -34,7 +34,8 @@ struct AppOptions {
     int verifyTimes = 1;       // replay it this many times, each compared with the recording
     std::string telemetry;     // per-frame CSV of the ridden bike (a replay, or a headless or scenario run)
     bool record = true;        // record level runs into the data folder's replays/
-    std::string graphics = "medium"; // window: graphics preset, "low", "medium" or "high"
+    std::string
+        graphics; // window: graphics preset for this run, "low", "medium" or "high"; empty: the stored one
     // Window with --frames: keys held over frame ranges, "KEY@FIRST" or "KEY@FIRST-LAST" (the doc
     // screenshots open panels and show the key hints with these).
     std::vector<std::string> presses;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -220,11 +221,52 @@ void takeScreenshot(const std::string& dir, int width, int height) {
     }
 }
 
-// The graphics options as the options panel changes them, applied from the next frame: full
-// screen, vsync (unless --no-vsync), the resolution scale and the frame rate counter.
+// The preset the window draws with, and what chose it: --graphics holds for its run; else the
+// stored one (the player's, or the first run's probe's), else the probe is choosing.
+struct PresetState {
+    bool given = false;
+    std::string drawn;
+    std::optional<options::PresetProbe> probe;
+};
+
+void drawWith(WindowDrawing& drawing, PresetState& p, const std::string& preset) {
+    drawing.renderer.setPreset(render::parseGraphicsPreset(preset).value_or(render::GraphicsPreset::Medium));
+    p.drawn = preset;
+}
+
+// The first run's probe, a frame at a time: the preset it asks for is drawn with from the next
+// frame, and its choice is stored. A preset the player picks meanwhile ends it (and is followed).
+void followProbe(World& world, WindowDrawing& drawing, PresetState& p, double workMs) {
+    if (!p.probe) return;
+    if (world.prefs().hasKey(options::kPreset)) {
+        p.probe.reset();
+        return;
+    }
+    if (!p.probe->addFrame(workMs)) return;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", p.probe->medianMs());
+    if (!p.probe->done()) {
+        log::info("graphics: frames of " + std::string(ms) + " ms on the " + p.drawn + " preset; trying " +
+                  p.probe->preset());
+        drawWith(drawing, p, p.probe->preset());
+        return;
+    }
+    world.prefs().setString(options::kPreset, p.probe->preset());
+    log::info("graphics: chose the " + std::string(p.probe->preset()) + " preset (frames of " + ms + " ms)");
+    p.probe.reset();
+}
+
+// The graphics options as the options panel changes them, applied from the next frame: the preset
+// (unless --graphics), full screen, vsync (unless --no-vsync), the resolution scale and the frame
+// rate counter.
 void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, options::Graphics& shown,
-                    WindowDrawing& drawing) {
+                    WindowDrawing& drawing, PresetState& preset) {
     const options::Graphics g = options::graphics(world.prefs());
+    if (!preset.given && !preset.probe && world.prefs().hasKey(options::kPreset) &&
+        g.preset != preset.drawn) {
+        log::info("graphics: the " + g.preset + " preset");
+        drawWith(drawing, preset, g.preset);
+    }
     if (g.fullscreen != shown.fullscreen)
         SDL_SetWindowFullscreen(window, g.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (g.vsync != shown.vsync && opts.vsync)
@@ -280,8 +322,21 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     WindowDrawing drawing;
     std::string error;
-    drawing.renderer.setPreset(
-        render::parseGraphicsPreset(opts.graphics).value_or(render::GraphicsPreset::Medium));
+    // A run of a fixed number of frames keeps the medium preset, so tests and screenshots repeat;
+    // REDLINE_GRAPHICS_PROBE=1 lets such a run probe (the probe's own test).
+    const char* probeAsked = std::getenv("REDLINE_GRAPHICS_PROBE");
+    const bool keepsTime = !opts.frames.has_value() || (probeAsked != nullptr && *probeAsked == '1');
+    PresetState preset;
+    preset.given = !opts.graphics.empty();
+    if (options::shouldProbePreset(world.prefs(), preset.given, !keepsTime)) preset.probe.emplace();
+    drawWith(drawing, preset,
+             preset.given ? opts.graphics
+                          : (preset.probe ? std::string(preset.probe->preset()) : shown.preset));
+    log::info("graphics: the " + preset.drawn + " preset" +
+              (preset.given                             ? " (--graphics)"
+               : preset.probe                           ? " (measuring)"
+               : world.prefs().hasKey(options::kPreset) ? " (stored)"
+                                                        : ""));
     if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);
@@ -329,6 +384,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     double dtAverage = 0;
     int exitCode = 0;
     for (int frame = 0; !world.quitRequested; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             // F4: the designer view; the key still reaches the game like any other.
@@ -344,7 +400,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
             world.prefs().setInt(options::kFullscreen, isFull ? 0 : 1);
             shown.fullscreen = !isFull;
         }
-        followGraphics(world, sdl.window, opts, shown, drawing);
+        followGraphics(world, sdl.window, opts, shown, drawing, preset);
         if (sdlInput.overlayToggled) {
             sdlInput.overlayToggled = false;
             drawing.overlay.visible = !drawing.overlay.visible;
@@ -396,7 +452,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         }
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);
-        drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
+        const Uint64 swapEnd = SDL_GetPerformanceCounter();
+        drawing.overlay.swapMs = static_cast<double>(swapEnd - swapStart) * 1000.0 / freq;
+        followProbe(world, drawing, preset, static_cast<double>(swapEnd - frameStart) * 1000.0 / freq);
         if (lastFrame) break;
         pacer.endFrame(world);
     }

@@ -681,7 +681,7 @@ def options_panel_template():
         small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
     ], active=False)
     graphics = Obj("Graphics", [rect(stretch=True)], [
-        small("Preset", "PRESET: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
+        small("Preset", "GRAPHICS: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
         small("FullScreen", "FULL SCREEN: OFF", (0, 60), (420, 56), [call("FullScreen")], 24),
         small("Vsync", "VSYNC: ON", (0, -10), (420, 56), [call("Vsync")], 24),
         text("ScaleLabel", "3D RESOLUTION", (-250, -80), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
@@ -689,7 +689,8 @@ def options_panel_template():
         text("ScaleValue", "100%", (80, -80), (120, 50), 26, GOLD, bold=True),
         small("ScaleUp", "+", (180, -80), (60, 56), [call("ResolutionScale", 1)], 34),
         small("FrameRate", "FRAME RATE: OFF", (0, -150), (420, 56), [call("FrameRate")], 24),
-        text("Note", "The presets are kept for the quality levels to come.", (0, -210), (900, 36), 18, GREY),
+        text("Note", "LOW draws no shadow map and a smaller 3D view; HIGH the sharpest shadows.\n"
+             "The first run chooses from the frame time; --graphics holds for its run.", (0, -215), (900, 50), 18, GREY),
     ], active=False)
     page = "Box/Pages/"
     fields = {
