@@ -258,6 +258,7 @@ def main_menu():
     menu_call = lambda choice: bind(mm, "MainMenu_My", "mainMenuController", choice)
     btn = lambda method: bind(mm, "MainMenuButtons", method)
     buttons_x = -330
+    right = (1, 0.5)
     ui = canvas(title("REDLINE", "MOTORBIKE MISSIONS") + [
         balance(),
         button("PlayButton", "PLAY", (buttons_x, 110), (420, 96), [menu_call(0)], ACCENT, 44),
@@ -266,20 +267,26 @@ def main_menu():
         button("RateButton", "RATE US", (buttons_x, -96), (420, 72), [menu_call(1)]),
         button("MoreGamesButton", "MORE GAMES", (buttons_x, -182), (420, 72), [menu_call(7)]),
         button("ExitButton", "EXIT", (buttons_x, -268), (420, 72), [menu_call(4), btn("SettingButtonOnClick")]),
-        button("DailyRewardButton", "DAILY REWARD", (420, 60), (340, 80), [btn("PlayButtonOnClick")], GREEN),
-        button("FreeCoinsButton", "FREE COINS +200", (420, -40), (340, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK),
-        button("FacebookButton", "f", (340, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
-        button("TwitterButton", "t", (420, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
-        button("ShareButton", "share", (520, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
-        button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
-               [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
+        # The right column keeps to the right edge (its right side 50 in), so it stays on a 4:3 screen.
+        button("DailyRewardButton", "DAILY REWARD", (-50, 60), (340, 80), [btn("PlayButtonOnClick")], GREEN, anchor=right),
+        button("FreeCoinsButton", "FREE COINS +200", (-50, -40), (340, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK,
+               anchor=right),
+        button("FacebookButton", "f", (-264, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36,
+               anchor=right),
+        button("TwitterButton", "t", (-184, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36,
+               anchor=right),
+        button("ShareButton", "share", (-65, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")],
+               BUTTON, 24, anchor=right),
+        button("ChainButton", "POINTS TOUR  >", (-50, -250), (340, 64),
+               [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26, anchor=right),
         # The developers' ad test screen, kept small in a corner.
         button("AdTestButton", "ad test", (-24, 20), (120, 40), [bind(mm, "MainMenuHandler", "LoadAdsTestSceneWithLoadingScreen")],
                PANEL, 18, anchor=(1, 0), label_color=GREY),
-        with_icon(button("OptionsButton", "OPTIONS", (315, 160), (130, 56), [open_options()], BUTTON, 18), "Gear", 22),
-        button("HelpButton", "HELP", (435, 160), (100, 56), [open_help()], BUTTON, 18),
-        button("CreditsButton", "CREDITS", (540, 160), (100, 56), [open_credits()], BUTTON, 18),
-        text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
+        with_icon(button("OptionsButton", "OPTIONS", (-260, 160), (130, 56), [open_options()], BUTTON, 18, anchor=right),
+                  "Gear", 22),
+        button("HelpButton", "HELP", (-155, 160), (100, 56), [open_help()], BUTTON, 18, anchor=right),
+        button("CreditsButton", "CREDITS", (-50, 160), (100, 56), [open_credits()], BUTTON, 18, anchor=right),
+        text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1000, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
                                comp("SettingsPanel",
@@ -446,7 +453,7 @@ def level_selection():
                               children=[icon("Lock", "Lock", (60, 26), 30, [1, 0.93, 0.88, 0.95])]))
     ui = canvas(title("CHOOSE A LEVEL") + [
         balance(),
-        Obj("Levels", [rect((0, -40), (1200, 560))], buttons),
+        Obj("Levels", [rect((0, -40), (1080, 560))], buttons),
         button("BackButton", "BACK", (40, -30), (200, 64), [bind("Screen", "LevelSelection", "levelSelectionControler", 1)],
                BUTTON, 30, anchor=(0, 1)),
         loading_panel(),
@@ -470,7 +477,8 @@ def jeep_selection():
     ctl = lambda choice: bind("Screen", "JeepSelection", "jeepSelectionControler", choice)
 
     def row(name, caption, y, prev, nxt, names):
-        return image(name, (330, y), (560, 100), PANEL, children=[
+        # Against the right edge, so the rows stay on a 4:3 screen and the showroom keeps the left.
+        return image(name, (-30, y), (560, 100), PANEL, anchor=(1, 0.5), children=[
             text("Caption", caption, (-205, 0), (120, 40), 22, GREY, "MiddleLeft"),
             button("Previous", "<", (-95, 0), (72, 72), [ctl(prev)], BUTTON, 40),
             Obj("Names", [rect((90, 0), (280, 60))], [
@@ -483,7 +491,7 @@ def jeep_selection():
         row("BikeRow", "BIKE", 150, 3, 2, BIKE_NAMES),
         row("RiderRow", "RIDER", 30, 5, 4, RIDER_NAMES),
         row("LevelRow", "LEVEL", -90, 7, 6, ["LEVEL 1"]),
-        text("Summary", "", (330, -175), (560, 40), 20, GREY),
+        text("Summary", "", (-30, -175), (560, 40), 20, GREY, anchor=(1, 0.5)),
         button("RideButton", "RIDE", (-40, 40), (280, 90), [ctl(0)], ACCENT, 44, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [ctl(1)], BUTTON, 32, anchor=(0, 0)),
     ], backdrop=0.0)

@@ -71,7 +71,7 @@ def main_menu():
         button("HelpButton", "HELP", (-435, -205), (210, 64), [mg.open_help()]),
         button("CreditsButton", "CREDITS", (-225, -205), (200, 64), [mg.open_credits()]),
         button("ExitButton", "EXIT", (-330, -285), (420, 64), [exit_panel("Show")]),
-        text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
+        text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1000, 30), 18, GREY, anchor=(0.5, 0)),
         with_component(dialog("ExitPanel", "Leave the road for now?", [
             button("YesButton", "YES", (-120, -90), (200, 70), [bind("Menu", "MenuQuit", "Quit")], ACCENT),
             button("NoButton", "NO", (120, -90), (200, 70), [exit_panel("Hide")])]), comp("PanelSwitch")),
@@ -119,16 +119,17 @@ def level_selection():
     rows = []
     for n, L in sorted(levels.items()):
         col, row = (n - 1) % 5, (n - 1) // 5
-        rows.append(image("Level%d" % n, (-460 + col * 230, 95 - row * 175), (210, 150), LOCKED_TILE, children=[
-            text("Number", str(n), (0, 38), (200, 56), 44, WHITE, bold=True),
-            text("Name", L.name, (0, -4), (204, 30), 19, WHITE),
-            text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (200, 28), 19, GOLD),
-            text("State", "LOCKED", (0, -58), (200, 26), 17, GREY, bold=True),
-            mg.icon("Lock", "Lock", (80, 50), 30, [0.85, 0.87, 0.92, 0.95]),
+        # Five to a row, 1080 across: inside a 4:3 screen too.
+        rows.append(image("Level%d" % n, (-440 + col * 220, 95 - row * 175), (200, 150), LOCKED_TILE, children=[
+            text("Number", str(n), (0, 38), (190, 56), 44, WHITE, bold=True),
+            text("Name", L.name, (0, -4), (194, 30), 19, WHITE),
+            text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (190, 28), 19, GOLD),
+            text("State", "LOCKED", (0, -58), (190, 26), 17, GREY, bold=True),
+            mg.icon("Lock", "Lock", (76, 50), 30, [0.85, 0.87, 0.92, 0.95]),
         ]))
     ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
-        Obj("Levels", [rect((0, -10), (1200, 400))], rows),
-        text("NextLine", "", (0, 150), (1100, 40), 24, WHITE, anchor=(0.5, 0)),
+        Obj("Levels", [rect((0, -10), (1090, 400))], rows),
+        text("NextLine", "", (0, 150), (1000, 40), 24, WHITE, anchor=(0.5, 0)),
         button("BikesButton", "CHOOSE A BIKE", (-40, 40), (340, 90), [go("BikeSelection")], ACCENT, 34, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [go("ModeSelection")], BUTTON, 32, anchor=(0, 0)),
     ])
@@ -149,10 +150,11 @@ def bike_selection():
     cards, powers, buy, price_tags = [], [], [], []
     for i in range(BIKES):
         tag_binding = [bind("Shop", "BikeSelection", "ClickedBikeNo", i)] if i > 0 else []
-        tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (200, 44), tag_binding,
+        tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (190, 44), tag_binding,
                      GREEN if i == 0 else GOLD, 20, label_color=[0.1, 0.08, 0.02, 1], interactable=i > 0)
-        card = button("Card", BIKE_NAMES[i], (0, 0), (220, 84), [press(i)], BUTTON, 20)
-        cards.append(image("_%d" % i, (-480 + i * 240, 0), (232, 96), [0.5, 0.5, 0.5, 1], children=[card, tag]))
+        card = button("Card", BIKE_NAMES[i], (0, 0), (200, 84), [press(i)], BUTTON, 18)
+        # Five cards 1080 across: inside a 4:3 screen too.
+        cards.append(image("_%d" % i, (-436 + i * 218, 0), (210, 96), [0.5, 0.5, 0.5, 1], children=[card, tag]))
         price_tags.append("Canvas/BikePanel/Cards/_%d/PriceTag" % i)
         bars = "".join("|" for _ in range(POWERS[i] * 3))
         powers.append(text("Power%d" % i, "POWER  " + bars, (60, -196), (300, 40), 24, GOLD, "MiddleLeft",
@@ -171,7 +173,7 @@ def bike_selection():
             mg.icon("CoinIcon", "Coin", (-95, 0), 40, GOLD),
             text("Points", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True)]),
         Obj("BikePanel", [rect(stretch=True)], [
-            Obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
+            Obj("Cards", [rect((0, 110), (1090, 120), anchor=(0.5, 0))], cards),
             image("InfoBox", (40, -180), (330, 110), PANEL, anchor=(0, 1)),
             Obj("Powers", [rect(stretch=True)], powers),
             Obj("BuyButtons", [rect(stretch=True)], buy),
