@@ -140,10 +140,16 @@ def balance(name="Balance"):
     ])
 
 
+def stripe_width(box):
+    """The red line along a rounded box's top: as long as the straight part of its edge (the UI
+    rounds a box's corners by 0.22 of its shorter side)."""
+    return round(box[0] - 2 * 0.22 * min(box))
+
+
 def dialog(name, message, buttons, active=False, size=(620, 320)):
     return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect")], [
         image("Box", (0, 0), size, PANEL, children=[
-            image("Stripe", (0, size[1] / 2 - 4), (size[0], 8), ACCENT, "Rect"),
+            image("Stripe", (0, size[1] / 2 - 4), (stripe_width(size), 8), ACCENT, "Rect"),
             text("Message", message, (0, 50), (size[0] - 60, 140), 30),
         ] + buttons),
     ], active=active)
@@ -293,7 +299,7 @@ def main_menu():
                                     soundLabel=ref("Canvas/SettingsPanel/Box/SoundButton/Label", "Text"),
                                     musicLabel=ref("Canvas/SettingsPanel/Box/MusicButton/Label", "Text"))], [
             image("Box", (0, 0), (560, 400), PANEL, children=[
-                image("Stripe", (0, 196), (560, 8), ACCENT, "Rect"),
+                image("Stripe", (0, 196), (stripe_width((560, 400)), 8), ACCENT, "Rect"),
                 text("Caption", "SETTINGS", (0, 140), (500, 60), 40, WHITE, bold=True),
                 with_icon(button("SoundButton", "SOUND ON", (0, 50), (380, 76),
                                  [bind("Canvas/SettingsPanel", "SettingsPanel", "SoundButton")]), "Speaker"),
@@ -316,7 +322,7 @@ def main_menu():
         Obj("ShareRatePanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
                                 comp("ShareRatePanel", packageText=ref("Canvas/ShareRatePanel/Box/Package", "Text"))], [
             image("Box", (0, 0), (640, 320), PANEL, children=[
-                image("Stripe", (0, 156), (640, 8), ACCENT, "Rect"),
+                image("Stripe", (0, 156), (stripe_width((640, 320)), 8), ACCENT, "Rect"),
                 text("Caption", "TELL YOUR FRIENDS", (0, 100), (600, 50), 34, WHITE, bold=True),
                 text("Package", "", (0, 30), (600, 60), 22, GREY),
                 button("RateButton", "RATE", (-120, -90), (200, 70), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "RateButton")], ACCENT),
