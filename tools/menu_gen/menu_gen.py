@@ -125,7 +125,8 @@ def menu_keys(first, modals, backs=None, panels_only=False):
 def title(value, subtitle=None):
     kids = [
         image("TitleLine", (0, -112), (360, 6), ACCENT, "Rect", anchor=(0.5, 1)),
-        text("Title", value, (0, -28), (1000, 80), 56, WHITE, anchor=(0.5, 1), bold=True),
+        # A long title a little smaller, so it stays clear of the balance at the top right on 4:3.
+        text("Title", value, (0, -28), (1000, 80), 56 if len(value) <= 12 else 50, WHITE, anchor=(0.5, 1), bold=True),
     ]
     if subtitle:
         kids.append(text("Subtitle", subtitle, (0, -124), (1000, 40), 24, GREY, anchor=(0.5, 1)))
@@ -523,7 +524,7 @@ def jeep_selection():
               for i in range(4)]
     showroom = Obj("Showroom", [comp("Turntable", degreesPerSecond=16)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (3.4, 0.05, 3.4)),
-    ] + bikes + riders, position=[-1.35, 0, 0])
+    ] + bikes + riders, position=[-1.8, 0, 0])  # clear of the rows on a 4:3 screen too
     return Scene([camera([0, 1.5, -6.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
                   screen, showroom, ui])
 
