@@ -342,8 +342,18 @@ def dlg(choice):
     return bind("GameManager", "DiaLogBoxesController", "OnPress", choice)
 
 
-def small_button(name, label, pos, size, bindings, color=BUTTON, anchor=(0.5, 0.5), active=True, interactable=True):
-    return button(name, label, pos, size, bindings, color, 24, anchor=anchor, active=active, interactable=interactable)
+HUD_INK = [0.06, 0.07, 0.09, 0.9]
+HUD_GREY = [0.24, 0.27, 0.34, 1]
+
+
+def small_button(name, label, pos, size, bindings, color=HUD_GREY, anchor=(0.5, 0.5), active=True, interactable=True):
+    """A HUD button in the dashboard's style: a dark rim (the button's own image, what takes the
+    touch) with the colour as a face inset on it, readable over any ground."""
+    b = button(name, label, pos, size, bindings, HUD_INK, 24, anchor=anchor, active=active, interactable=interactable)
+    b.children.insert(0, Obj("Face", [rect(stretch=True), comp("Image", color=color, shape="RoundedRect",
+                                                                 raycastTarget=False)]))
+    b.children[0].components[0].fields["sizeDelta"] = [-8, -8]
+    return b
 
 
 # Keys that click the level's HUD buttons as a finger would: the pause as on the money chain's
