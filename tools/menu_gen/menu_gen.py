@@ -775,7 +775,7 @@ def help_panel_template():
     box = tabbed_box("HOW TO RIDE", tabs, [
         text("Riding", "", (-180, -20), (600, 360), 19, WHITE, "UpperLeft"),
         text("Menus", "", (330, -20), (340, 360), 19, GREY, "UpperLeft"),
-        text("Goal", goal, (-60, -245), (840, 60), 18, GOLD),
+        text("Goal", goal, (-110, -240), (720, 70), 18, GOLD),  # clear of BACK
         button("BackButton", "BACK", (400, -280), (180, 56), [call("Close")], ACCENT, 24),
     ])
     fields = {"tabs": [ref("Box/Tabs/" + t[0], "Button") for t in tabs], "tabColor": BUTTON, "activeTabColor": ACCENT,
