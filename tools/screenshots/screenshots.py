@@ -18,9 +18,11 @@ import argparse
 import concurrent.futures
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "docs", "screenshots")
@@ -94,6 +96,26 @@ def shots():
     return s
 
 
+def recompressed(png):
+    """The same picture with its pixel data deflated at the strongest level (lossless; about a third
+    smaller than the game's quick writer leaves it, which keeps the docs' pictures small)."""
+    assert png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    chunks, pos = [], 8
+    while pos < len(png):
+        n, = struct.unpack(">I", png[pos:pos + 4])
+        chunks.append((png[pos + 4:pos + 8], png[pos + 8:pos + 8 + n]))
+        pos += 12 + n
+    pixels = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+    out, written = [png[:8]], False
+    for kind, body in chunks:
+        if kind == b"IDAT":
+            if written:
+                continue
+            body, written = zlib.compress(pixels, 9), True
+        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    return b"".join(out)
+
+
 def walk(keys, first=10):
     """Key taps a frame apart from frame `first`, then Enter: the focus ring's way to a button."""
     return ["%s@%d" % (k, first + 2 * i) for i, k in enumerate(keys)] + ["return@%d" % (first + 2 * len(keys))]
@@ -113,7 +135,8 @@ def take(binary, wanted, out, size=(WIDTH, HEIGHT), suffix=""):
         if r.returncode != 0 or not os.path.exists(png):
             why = (r.stderr.strip().splitlines() or ["exit %d" % r.returncode])[-1]
             return wanted["name"] + suffix, False, why
-        shutil.copyfile(png, os.path.join(out, wanted["name"] + suffix + ".png"))
+        with open(png, "rb") as f, open(os.path.join(out, wanted["name"] + suffix + ".png"), "wb") as g:
+            g.write(recompressed(f.read()))
         return wanted["name"] + suffix, True, ""
 
 
