@@ -20,7 +20,7 @@ from scenekit import Instance, Obj, ahead, comp, heading, ref, side, vec  # noqa
 sys.path.insert(0, HERE)
 import road_shape  # noqa: E402
 import roadside  # noqa: E402
-from parts import box_collider, mesh  # noqa: E402,F401  (the generators dress their props alike)
+from parts import SEE_THROUGH, box_collider, mesh  # noqa: E402,F401  (the generators dress their props alike)
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 LEVELS_DIR = os.path.join(ROOT, "content", "levels")
@@ -405,7 +405,7 @@ def mover(name, body, collider, path, speed, loop, pos, children=None):
     """Something that rides or walks a path: opponents, civilians, animals."""
     return Obj(name, body + [comp("Rigidbody", isKinematic=True, useGravity=False), collider,
                              comp("PathFollower", path=ref(path), speed=speed, loop=loop)],
-               position=pos, children=children)
+               position=pos, children=children, layer=SEE_THROUGH)
 
 
 def civilian(path, pos):
@@ -500,7 +500,7 @@ def money_hazards(L, world_objects):
         for nm, dd in (("PoliceHornOn", s["horn_on"]), ("PoliceHornOff", s["horn_off"])):
             p, h, y = road.at(dd)
             kids.append(Obj(nm, [box_collider((width + 4, 6, 4), trigger=True, center=(0, 3, 0))],
-                            position=(p[0], y, p[1]), rotation=(0, h, 0)))
+                            position=(p[0], y, p[1]), rotation=(0, h, 0), layer=SEE_THROUGH))
         p, h, y = road.at(s["bike_at"])
         q = side(p, h, s["bike_side"])
         kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(q[0], y + 0.6, q[1]), rotation=(0, h, 0),
@@ -517,10 +517,12 @@ def money_hazards(L, world_objects):
     for s in listed(hz.get("water", [])):
         p, h, y = road.at(s["at"])
         kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
-                        position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24)))
+                        position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24),
+                        layer=SEE_THROUGH))
         lake = side(p, h, s["lake_side"])
         kids.append(Obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
-                        position=(lake[0], y + 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60)))
+                        position=(lake[0], y + 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60),
+                        layer=SEE_THROUGH))
     for s in listed(hz.get("oil", [])):
         p, h, y = road.at(s["at"])
         verge = side(p, h, s["side"])
@@ -606,7 +608,8 @@ def race(L):
     h = heads[-1]
     q = ahead(points[-1], h, L.doc["race_finish"]["past_end"])
     kids.append(Obj("RaceFinish", [box_collider((width + 16, 6, 3), trigger=True, center=(0, 3, 0)),
-                                   comp("OpponentBikesCollision")], position=(q[0], pts3[-1][1], q[1]), rotation=(0, h, 0)))
+                                   comp("OpponentBikesCollision")], position=(q[0], pts3[-1][1], q[1]), rotation=(0, h, 0),
+                      layer=SEE_THROUGH))
     return kids
 
 
@@ -620,7 +623,7 @@ def money_missions(L, world_objects):
     for nm, dd in m["offers"].items():
         p, h, y = road.at(dd)
         kids.append(Obj(nm, [mesh("box", (0.95, 0.85, 0.1, 0.35)), box_collider((1, 1, 1), trigger=True)],
-                        position=(p[0], y + 1.5, p[1]), rotation=(0, h, 0), scale=(width, 3, 2)))
+                        position=(p[0], y + 1.5, p[1]), rotation=(0, h, 0), scale=(width, 3, 2), layer=SEE_THROUGH))
     world_objects.setdefault("missions", []).append(L.index)
     for key, keys in (("boxes", {"first", "every"}), ("check_points", {"first", "every"}), ("riders", {"first", "every", "side"})):
         check_keys(f"{L.where}: missions: {key}", m[key], keys, keys)

@@ -15,7 +15,7 @@ sys.dont_write_bytecode = True  # leave no cache beside the kit
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
-from parts import box_collider, mesh  # noqa: E402
+from parts import SEE_THROUGH, box_collider, mesh  # noqa: E402
 from scenekit import Instance, Obj, ahead, comp, heading, side, vec  # noqa: E402
 
 # A road stands on the ground when it is this low; higher, it needs something under it.
@@ -396,7 +396,7 @@ def areas(L):
         color = a.get("color") or L.theme.get("water" if a["kind"] == "sea" else "field", [0.5, 0.5, 0.3])
         if a["kind"] == "sea":
             out.append(Obj("WaterFailed", [mesh("box", color), box_collider((1, 1, 1), trigger=True)],
-                           position=(cx, 0.05, cz), scale=(sx, 0.5, sz)))
+                           position=(cx, 0.05, cz), scale=(sx, 0.5, sz), layer=SEE_THROUGH))
         else:
             out.append(Obj(f"Area{k}", [mesh("box", color)], position=(cx, 0.012, cz), scale=(sx, 0.02, sz)))
     return out

@@ -378,6 +378,57 @@ def ground_of(levels):
              t.position[0] + t.scale[0] / 2, t.position[2] + t.scale[2] / 2) for t in tiles], fence
 
 
+class LineOfSight(unittest.TestCase):
+    """The riding camera pulls in when something solid stands between it and the rider, but looks
+    past what a rider rides through: every volume of the money scene and its levels' content (coins,
+    clocks, check points, the finish, hazard and mission volumes) and what rides or walks by stands
+    on the see-through layer, which the camera's line of sight leaves out."""
+
+    def load(self, rel):
+        with open(os.path.join(ld.ROOT, rel)) as f:
+            return json.load(f)
+
+    def template_root(self, name, cache={}):
+        if name not in cache:
+            cache[name] = self.load(f"content/templates/{name}.json")
+        return cache[name]
+
+    def volumes(self, obj, where, inherited_layer=0):
+        """(where, name, layer) of each object with a trigger or a moving body, templates expanded."""
+        out = []
+        root = self.template_root(obj["template"]) if "template" in obj else {}
+        layer = obj.get("layer", root.get("layer", inherited_layer if not root else 0))
+        comps = obj.get("components", []) + root.get("components", [])
+        if any(c.get("fields", {}).get("isTrigger") or c["type"] == "PathFollower" for c in comps):
+            out.append((where, obj.get("name") or root.get("name"), layer))
+        for c in root.get("children", []) + obj.get("children", []):
+            out += self.volumes(c, where)
+        return out
+
+    def test_the_camera_looks_past_every_volume_of_the_money_levels(self):
+        files = ["content/scenes/money/GamePlay.json"] + sorted(
+            "content/templates/levels/" + n for n in os.listdir(os.path.join(ld.ROOT, "content", "templates", "levels"))
+            if n.startswith("money_"))
+        found = []
+        for rel in files:
+            doc = self.load(rel)
+            for o in doc["objects"] if "objects" in doc else [doc]:
+                found += self.volumes(o, rel)
+        names = {n for _, n, _ in found}
+        for kind in ("Coin", "IncreaseTime", "CheckPoint", "ResetTIme", "FinishCheckpoint", "Box", "CheckPointList",
+                     "Rider", "PoliceHornOn", "WaterSound", "WaterFailed", "RaceFinish", "LastBike", "Civilian", "Buffalo"):
+            self.assertIn(kind, names)
+        blocking = [(w, n) for w, n, layer in found if layer != ld.SEE_THROUGH and n != "BikeCollider"]
+        self.assertEqual(blocking, [])
+
+        cameras = [c for o in self.load("content/scenes/money/GamePlay.json")["objects"]
+                   for c in o.get("components", []) if c["type"] == "BikeCamera"]
+        self.assertEqual(len(cameras), 1)
+        mask = cameras[0]["fields"]["lineOfSightMask"]
+        self.assertTrue(mask & 1, "the camera still pulls in at buildings, rocks and the ground")
+        self.assertFalse(mask & (1 << ld.SEE_THROUGH))
+
+
 class Ground(unittest.TestCase):
     """Wherever a bike can get to within 1.5 km of a road there is ground under it."""
 
