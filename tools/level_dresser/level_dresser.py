@@ -145,7 +145,7 @@ def surface_color(where, surfaces, name):
     return surfaces[name]["color"]
 
 
-def piece_surfaces(where, level, road, surfaces):
+def piece_surface_names(where, level, road, surfaces):
     """The surface of each straight piece: `surface` is a name, or a list of {"from": d, "surface": name}
     (a piece takes the surface standing at its start)."""
     given = level.get("surface", "asphalt")
@@ -157,9 +157,26 @@ def piece_surfaces(where, level, road, surfaces):
     out, start = [], 0.0
     for a, b in road.route.pieces():
         name = [s["surface"] for s in given if s["from"] <= start + 1e-6][-1:] or [given[0]["surface"]]
-        out.append(surface_color(where, surfaces, name[0]))
+        out.append(name[0])
         start += math.dist(a, b)
     return out
+
+
+def piece_surfaces(where, level, road, surfaces):
+    """The colour of each straight piece's surface."""
+    return [surface_color(where, surfaces, n) for n in piece_surface_names(where, level, road, surfaces)]
+
+
+# The ground tags the bikes know (their `hitGround` entries: the skid and rolling sounds, the dust).
+GROUND_TAGS = {"street", "dirt", "sand", "grass"}
+
+
+def surface_tag(where, surfaces, name):
+    """The ground tag a wheel reads from a surface: which skid and rolling sound it makes."""
+    tag = surfaces[name].get("tag")
+    if tag not in GROUND_TAGS:
+        raise LevelError(f"{where}: surface \"{name}\" has the ground tag {tag!r} (known: {', '.join(sorted(GROUND_TAGS))})")
+    return tag
 
 
 def scene_sky(levels):
@@ -282,6 +299,8 @@ class MoneyLevel:
             raise LevelError(f"{self.where}: unknown theme \"{doc['theme']}\" (themes.json has {', '.join(sorted(themes))})")
         self.theme = merged(themes[doc["theme"]], doc.get("theme_overrides", {}))
         self.piece_colors = piece_surfaces(self.where, doc, self.road, surfaces)
+        self.piece_tags = [surface_tag(self.where, surfaces, n)
+                           for n in piece_surface_names(self.where, doc, self.road, surfaces)]
         marks = doc["marks"]
         for m in marks:
             check_keys(f"{self.where}: marks", m, {"kind", "at"}, ("kind", "at"))
@@ -516,7 +535,9 @@ def money_hazards(L, world_objects):
         kids.append(civilian(path, (a0[0], y + 0.9, a0[1])))
     for s in listed(hz.get("water", [])):
         p, h, y = road.at(s["at"])
-        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
+        # The ford's volume reaches from its water up to a rider's knees, its middle clear of the
+        # road's bed and the ground.
+        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 2, 1), trigger=True, center=(0, 0.5, 0))],
                         position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24),
                         layer=SEE_THROUGH))
         lake = side(p, h, s["lake_side"])

@@ -167,7 +167,7 @@ def road_surface(L, ps):
     width = L.width
     verge_color = L.theme.get("verge", [c * 0.85 for c in L.theme["ground"]])
     rail_color = L.theme.get("rail", [0.75, 0.75, 0.72])
-    for p, color in zip(ps, L.piece_colors):
+    for p, color, tag in zip(ps, L.piece_colors, L.piece_tags):
         # On the ground a piece overlaps the next by half the width (nothing to ride into); raised,
         # only by what the bend needs, so no piece stands proud of the next on a crest.
         if p.raised:
@@ -181,6 +181,7 @@ def road_surface(L, ps):
         y = p.a[1] + (p.b[1] - p.a[1]) * t
         out.append(Obj(f"Road{p.s}", [mesh("box", color)], position=(mid[0], y + 0.02, mid[1]),
                        rotation=(p.pitch, p.h, 0), scale=(width, 0.04, length * p.length / p.flat)))
+        out.append(_bed(p, tag, (mid[0], y, mid[1]), width, length * p.length / p.flat))
         if not p.raised:
             continue
         if p.bridge:
@@ -201,6 +202,22 @@ def road_surface(L, ps):
                         out.append(rail)
     out += _pillars(L, ps)
     return out
+
+
+# The wheels read the ground they roll on from its tag (the skid and rolling sounds, the dust). The
+# paint is only seen, so under it lies its bed: the piece's footprint, solid, its top a millimetre
+# over what holds the road (the ground, an embankment, a deck), carrying the surface's tag. Deep
+# enough for the physics' box margins; the road rides as it did.
+BED_LIFT = 0.001
+BED_DEPTH = 0.5
+
+
+def _bed(p, tag, centre, width, length):
+    ux, uy, uz = up_vector(p.pitch, p.h)
+    drop = BED_DEPTH / 2 - BED_LIFT
+    return Obj(f"Bed{p.s}", [box_collider((1, 1, 1))], tag=tag,
+               position=(centre[0] - ux * drop, centre[1] - uy * drop, centre[2] - uz * drop),
+               rotation=(p.pitch, p.h, 0), scale=(width, BED_DEPTH, length))
 
 
 def _under(p, name, width, depth, color, extend=None):

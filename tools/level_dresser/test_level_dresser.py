@@ -208,7 +208,7 @@ class Dressing(unittest.TestCase):
         self.assertEqual(component(pickups, "LevelContent").fields["content"], "money_level_03_pickups")
         self.assertEqual(pickups.children, [])
         dressing = {o.name.rstrip("0123456789LR_") for o in contents["money_level_03"].objects}
-        self.assertEqual(dressing, {"Road", "Kerb", "Dash", "Tree", "Mound", "Rock", "Chevron", "BrakeBar"})
+        self.assertEqual(dressing, {"Road", "Bed", "Kerb", "Dash", "Tree", "Mound", "Rock", "Chevron", "BrakeBar"})
         self.assertEqual({o.name for o in contents["money_level_03_pickups"].objects}, {"Coin", "IncreaseTime"})
         # What the controllers and rules refer to stays in the scene.
         kept = {o.name for o in level.children}
@@ -273,6 +273,46 @@ class Shapes(unittest.TestCase):
                 self.assertTrue(o.component("BoxCollider"), o.name)
             if o.name.startswith("Road"):
                 self.assertIsNone(o.component("BoxCollider"), "the road is paint on what holds it")
+
+    def test_the_wheels_roll_on_a_bed_tagged_with_the_roads_surface(self):
+        """Under each piece of paint its bed, a millimetre over what holds it (the ground, an
+        embankment), tagged with the ground the bikes know the surface by: tarmac skids as tarmac."""
+        def raise_and_mix(d):
+            d["route"][1][1] = 6
+            d["route"][2][1] = 6
+            d["surface"] = [{"from": 0, "surface": "asphalt"}, {"from": 100, "surface": "gravel"},
+                            {"from": 400, "surface": "sand"}]
+        _, content, L, _ = content_of(0, raise_and_mix)
+        by_name = {o.name: o for o in content}
+        pieces = [o for o in content if o.name.startswith("Road")]
+        self.assertEqual(len(pieces), len(L.road.route.pieces()))
+        starts = [0.0]
+        for a, b in L.road.route.pieces():
+            starts.append(starts[-1] + math.dist(a, b))
+        expected = {"asphalt": "street", "gravel": "dirt", "sand": "sand"}
+        for road in pieces:
+            k = int(road.name[len("Road"):])
+            bed = by_name[f"Bed{k}"]
+            want = expected["sand" if starts[k] >= 400 - 1e-6 else "gravel" if starts[k] >= 100 - 1e-6 else "asphalt"]
+            self.assertEqual(bed.tag, want, bed.name)
+            self.assertIsNotNone(bed.component("BoxCollider"), bed.name)
+            self.assertIsNone(bed.component("MeshRenderer"), "the bed is not seen")
+            self.assertEqual((bed.rotation, bed.scale[0], bed.scale[2]), (road.rotation, road.scale[0], road.scale[2]))
+            # Its top: a millimetre over the height the road is held at, the paint lying on that.
+            up = ld.roadside.up_vector(road.rotation[0], road.rotation[1])
+            top = [bed.position[i] + u * bed.scale[1] / 2 for i, u in enumerate(up)]
+            held_at = (road.position[0], road.position[1] - road.scale[1] / 2, road.position[2])
+            for t, h, u in zip(top, held_at, up):
+                self.assertAlmostEqual(t - h, ld.roadside.BED_LIFT * u, places=5, msg=bed.name)
+
+    def test_every_shipped_surface_names_a_ground_the_bikes_know(self):
+        _, surfaces = ld.load_themes()
+        for name in surfaces:
+            self.assertIn(ld.surface_tag("themes.json", surfaces, name), ld.GROUND_TAGS)
+        with LevelDir() as levels:
+            levels.edit("themes.json", lambda d: d["surfaces"]["asphalt"].update(tag="tarmac"))
+            with self.assertRaisesRegex(ld.LevelError, 'surface "asphalt" has the ground tag .tarmac.'):
+                ld.load_money_levels()
 
     def test_a_bridge_has_a_deck_rails_pillars_and_its_river(self):
         def bridge(d):

@@ -130,8 +130,10 @@ def templates():
                            scale=(1.2, 0.9, 1.2))
     t["box"] = Obj("Box", layer=SEE_THROUGH, components=[mesh("box", (0.6, 0.42, 0.2)), box_collider((1.6, 1.6, 1.6), trigger=True),
                                       comp("CoinsRotation")])
+    # A flat disc on the road; its volume stands 2 m up from the road (40 of the disc's 5 cm), as a
+    # rider rides through it, its middle clear of the road's bed and what holds it.
     t["mission_check_point"] = Obj("CheckPointList", layer=SEE_THROUGH, components=[
-        mesh("cylinder", (0.9, 0.2, 0.8)), box_collider((6, 4, 2), trigger=True)], scale=(1, 0.05, 1))
+        mesh("cylinder", (0.9, 0.2, 0.8)), box_collider((6, 40, 2), trigger=True, center=(0, 18, 0))], scale=(1, 0.05, 1))
     t["meet_rider"] = Obj("Rider", layer=SEE_THROUGH, components=[
         mesh("capsule", (0.9, 0.5, 0.1)), comp("Animator"), box_collider((4, 3, 4), trigger=True)], scale=(0.6, 0.9, 0.6))
     t["sound_controller"] = Obj("SoundController", components=[comp("SoundController",
