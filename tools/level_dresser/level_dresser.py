@@ -252,10 +252,54 @@ def ground_and_fence(tiles, color_of, name_of, y=-0.5):
     return ground, fence
 
 
+# ----------------------------------------------------------------------------- the level's sound
+SOUNDS = os.path.join(ROOT, "content", "sounds", "catalogue.tsv")
+# What a level file may name: `music`, a riding piece (a music loop of the catalogue, not a menu's),
+# and `ambience`, a loop heard under it (the town, the open country, a crowd).
+SOUND_KEYS = {"music", "ambience"}
+
+
+def sound_catalogue():
+    """{sound name: (kind, what it is)} from content/sounds/catalogue.tsv."""
+    out = {}
+    with open(SOUNDS, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            file, kind, _, about = line.rstrip("\n").split("\t", 3)
+            out[os.path.splitext(file)[0]] = (kind, about)
+    return out
+
+
+def riding_pieces(catalogue):
+    return sorted(n for n, (kind, about) in catalogue.items() if kind == "music" and "riding" in about)
+
+
+def ambiences(catalogue):
+    return sorted(n for n, (kind, about) in catalogue.items() if n.startswith(("ambience_", "crowd_")) and kind == "loop")
+
+
+def level_music(where, doc):
+    """The level's LevelMusic, from its file's `music` and `ambience`; None when it names neither
+    (the sound controller's standard riding loop, no ambience)."""
+    if not (SOUND_KEYS & set(doc)):
+        return None
+    catalogue = sound_catalogue()
+    fields = {}
+    for key, allowed in (("music", riding_pieces(catalogue)), ("ambience", ambiences(catalogue))):
+        if key not in doc:
+            continue
+        if doc[key] not in allowed:
+            raise LevelError(f"{where}: \"{key}\": \"{doc[key]}\" is not a {'riding piece' if key == 'music' else 'ambience'} "
+                             f"of content/sounds (known: {', '.join(allowed)})")
+        fields[key] = sk.asset(doc[key])
+    return comp("LevelMusic", **fields)
+
+
 # ----------------------------------------------------------------------------- money levels
 MONEY_KEYS = {"origin", "route", "width", "surface", "theme", "theme_overrides", "time", "reward", "objective",
               "marks", "time_pickups", "coins", "hazards", "opponents", "race_finish", "missions", "bridges", "jumps",
-              "areas"}
+              "areas"} | SOUND_KEYS
 AREA_KINDS = {"field", "lot", "sand", "snow", "sea"}
 # A jump's ramp may rise no higher than a rider's body over the road (the level checker's rule).
 JUMP_HIGHEST = 1.1
@@ -313,6 +357,7 @@ class MoneyLevel:
                 sum(m["kind"] == "FinishCheckpoint" for m in marks) != 1:
             raise LevelError(f"{self.where}: the last mark, and only it, is the \"FinishCheckpoint\"")
         self.marks = marks
+        self.music = level_music(self.where, doc)
         for c in doc.get("time_pickups", []):
             check_along(f"{self.where}: time_pickups", self.road, c, "a time pick-up")
         check_keys(f"{self.where}: coins", doc["coins"], {"first", "every", "before"}, ("first", "every", "before"))
@@ -506,9 +551,11 @@ def money_level(L, world_objects):
         kids += money_missions(L, world_objects)
     # Each level's pick-ups spin only while the level is shown; the group is the mission's to hide.
     kids.append(Obj("CoinsAndClocks", [comp("LevelContent", content=content_name(L, "_pickups"))]))
-    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width),
-                              comp("LevelContent", content=content_name(L))],
-                children=kids, active=False)
+    parts = [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width),
+             comp("LevelContent", content=content_name(L))]
+    if L.music:
+        parts.append(L.music)
+    level = Obj(f"Level{i}", parts, children=kids, active=False)
     p0 = road.points3[0]
     return level, (p0[0], p0[1] + 0.6, p0[2]), road.route.heading_at_point(0), contents
 

@@ -106,6 +106,10 @@ class Refusals(unittest.TestCase):
                                                    marks=[{"kind": "FinishCheckpoint", "at": 590}]),
          ["strays", "add a check point"]),
         ("money/level_18.json", lambda d: d.update(objective="x"), ["level 18 shows no objective"]),
+        # The sounds a level names are the catalogue's: a riding piece (not a menu's), an ambience loop.
+        ("money/level_01.json", lambda d: d.update(music="menu_music"), ["\"music\"", "menu_music", "gameplay_music_2"]),
+        ("money/level_01.json", lambda d: d.update(music="gameplay_musik"), ["\"music\"", "gameplay_musik"]),
+        ("money/level_01.json", lambda d: d.update(ambience="coin"), ["\"ambience\"", "coin", "ambience_city"]),
     ]
 
     def test_each_bad_edit_is_refused_with_its_reason(self):
@@ -198,6 +202,33 @@ class Dressing(unittest.TestCase):
         climbing = [o for o in objects_named_prefix(level, "Road") if o.rotation[0] < 0]
         self.assertTrue(climbing)
         self.assertTrue(all(0.02 < o.position[1] < 4.05 for o in climbing))
+
+    def test_the_levels_sound_is_the_files_choice(self):
+        """`music` and `ambience` become the level's LevelMusic; a file naming neither leaves the
+        controllers' standard loop and no ambience; one naming only the ambience keeps that loop."""
+        cases = [({"music": "gameplay_music_2", "ambience": "crowd_loop"},
+                  {"music": {"asset": "gameplay_music_2"}, "ambience": {"asset": "crowd_loop"}}),
+                 ({"ambience": "ambience_city"}, {"ambience": {"asset": "ambience_city"}}),
+                 ({}, None)]
+        for sound, fields in cases:
+            def edit(d):
+                d.pop("music", None)
+                d.pop("ambience", None)
+                d.update(sound)
+            level, _, _, _ = content_of(1, edit)
+            with self.subTest(sound=sound):
+                music = next((c for c in level.components if c.type == "LevelMusic"), None)
+                if fields is None:
+                    self.assertIsNone(music)
+                else:
+                    self.assertEqual({k: v.to_json(None) for k, v in music.fields.items()}, fields)
+
+    def test_every_shipped_level_chooses_its_sound(self):
+        for L in ld.load_money_levels():
+            if L.built:
+                self.assertIsNotNone(L.music, L.where)
+        self.assertEqual(component(ld.money_level(ld.load_money_levels()[2], {})[0], "LevelMusic").fields["ambience"].name,
+                         "crowd_loop", "the race track's crowd")
 
     def test_a_money_levels_heavy_content_goes_to_its_content_files(self):
         levels = ld.load_money_levels()
