@@ -1,0 +1,201 @@
+// The replay theatre's playback: wall time turns into recorded frames at the chosen speed, a pause
+// holds, a step plays one frame, the run's end stops it, and a jump to a second (forward by playing
+// on, back by re-simulating from the start) lands on the very state the ride recorded there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "app/automation.hpp"
+#include "app/replay_run.hpp"
+#include "app/replay_theatre.hpp"
+#include "platform/core/world.hpp"
+#include "platform/prefs/prefs.hpp"
+#include "platform/replay/recording.hpp"
+#include "platform/scene/scene_manager.hpp"
+#include "riding/bike_camera.hpp"
+
+namespace {
+
+using namespace rl;
+using replay::Recording;
+using replay::Theatre;
+
+// The keyboard ride of level 0, recorded as the program records it.
+const Recording& keyboardRun() {
+    static const Recording run = [] {
+        World::resetStatics();
+        Recording out;
+        {
+            World world;
+            world.makeCurrent();
+            world.headless = true;
+            world.setPrefs(std::make_shared<PrefStore>());
+            SceneManager::of(world);
+            replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
+            std::ostringstream log;
+            const automation::RunResult res =
+                automation::runFile(world, REDLINE_TEST_DIR "/scenarios/replay/keyboard_level0.auto", log);
+            EXPECT_TRUE(res.ok()) << log.str();
+            rec.finish();
+            if (!rec.finished.empty()) out = rec.finished.back();
+        }
+        World::resetStatics();
+        return out;
+    }();
+    return run;
+}
+
+std::unique_ptr<Theatre> opened() {
+    auto t = std::make_unique<Theatre>(keyboardRun());
+    std::string error;
+    EXPECT_TRUE(t->start(error)) << error;
+    return t;
+}
+
+// Recorded frames whose times fit in `seconds` from frame `from` on.
+std::size_t framesIn(const Recording& r, std::size_t from, double seconds) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < r.frames() && seconds >= r.frameTimes[i]; ++i, ++n)
+        seconds -= r.frameTimes[i];
+    return n;
+}
+
+void expectRecordedSecond(World& world, const Recording& r, std::uint32_t second, const char* how) {
+    ASSERT_LE(second, r.samples.size());
+    const replay::StateSample want = r.samples[second - 1];
+    const replay::StateSample got = replay::sampleState(world, second);
+    EXPECT_EQ(got.bodies, want.bodies) << how << " to second " << second;
+    EXPECT_EQ(got.transforms, want.transforms) << how << " to second " << second;
+    EXPECT_EQ(got.timer, want.timer) << how << " to second " << second;
+    EXPECT_EQ(got.score, want.score) << how << " to second " << second;
+}
+
+TEST(ReplayTheatre, WallTimeBecomesFramesAtEachSpeed) {
+    const Recording& r = keyboardRun();
+    ASSERT_GT(r.frames(), 600u);
+    auto t = opened();
+    EXPECT_EQ(t->frame(), 1u); // the first frame is played, so there is something to show
+    EXPECT_FLOAT_EQ(t->speed(), 1.0f);
+    const struct {
+        int speed;
+        double wall;
+    } cases[] = {{Theatre::kNormalSpeed, 0.5}, {0, 0.4}, {1, 0.3}, {3, 0.25}, {5, 0.2}, {4, 0.1}};
+    for (const auto& c : cases) {
+        t->setSpeedIndex(c.speed);
+        const std::size_t before = t->frame();
+        const std::size_t want = framesIn(r, before, c.wall * Theatre::kSpeeds[c.speed]);
+        // In small slices, as a window's frames come: nothing is lost between them.
+        int played = 0;
+        for (int i = 0; i < 10; ++i)
+            played += t->advance(c.wall / 10);
+        EXPECT_NEAR(static_cast<double>(played), static_cast<double>(want), 1.0) << "speed " << t->speed();
+        EXPECT_EQ(t->frame(), before + static_cast<std::size_t>(played));
+    }
+    t->setSpeedIndex(99);
+    EXPECT_FLOAT_EQ(t->speed(), 8.0f);
+    t->faster();
+    EXPECT_FLOAT_EQ(t->speed(), 8.0f);
+    for (int i = 0; i < 10; ++i)
+        t->slower();
+    EXPECT_FLOAT_EQ(t->speed(), 0.25f);
+}
+
+TEST(ReplayTheatre, PauseHoldsStepPlaysOneFrameAndTheEndStops) {
+    const Recording& r = keyboardRun();
+    auto t = opened();
+    t->advance(1.0);
+    const std::size_t at = t->frame();
+    t->togglePause();
+    EXPECT_TRUE(t->paused());
+    EXPECT_EQ(t->advance(5.0), 0);
+    EXPECT_EQ(t->frame(), at);
+    const double before = t->time();
+    t->step();
+    EXPECT_EQ(t->frame(), at + 1);
+    EXPECT_NEAR(t->time() - before, r.frameTimes[at], 1e-6);
+    EXPECT_TRUE(t->paused());
+    t->step();
+    EXPECT_EQ(t->frame(), at + 2);
+    // Playing on: the fast speed reaches the end, and the theatre pauses on the last frame.
+    t->setPaused(false);
+    t->setSpeedIndex(5);
+    for (int i = 0; i < 2000 && !t->atEnd(); ++i)
+        t->advance(1.0 / 30);
+    EXPECT_TRUE(t->atEnd());
+    EXPECT_TRUE(t->paused());
+    EXPECT_EQ(t->frame(), r.frames());
+    EXPECT_EQ(t->advance(1.0), 0);
+    t->step(); // nothing left to step into
+    EXPECT_EQ(t->frame(), r.frames());
+    EXPECT_NEAR(t->time(), r.seconds, 1e-6);
+    // Play from the end starts the run again.
+    t->setPaused(false);
+    EXPECT_FALSE(t->paused());
+    EXPECT_EQ(t->frame(), 1u);
+}
+
+TEST(ReplayTheatre, AJumpLandsOnTheRecordedStateOfThatSecond) {
+    const Recording& r = keyboardRun();
+    ASSERT_GE(r.samples.size(), 10u);
+    auto t = opened();
+    // Forward, back (a fresh world re-simulated), forward again, back to an early second, and the
+    // same second twice.
+    for (std::uint32_t s : {4u, 9u, 2u, 6u, 1u, 8u, 8u}) {
+        t->seek(s);
+        EXPECT_GE(t->time(), s);
+        EXPECT_LT(t->time() - s, 0.1);
+        expectRecordedSecond(t->world(), r, s, "seek");
+    }
+    // A jump past the end stops at the end; one before the start, at the first frame.
+    t->seek(1e6);
+    EXPECT_TRUE(t->atEnd());
+    t->seek(-5);
+    EXPECT_EQ(t->frame(), 1u);
+    // Played straight at x1 in window-sized slices, the same second holds the same state.
+    auto straight = opened();
+    while (straight->time() < 5)
+        straight->advance(1.0 / 60);
+    // The slices can land a frame past the second; the seek lands on its first frame.
+    auto jumped = opened();
+    jumped->seek(5);
+    if (straight->frame() == jumped->frame()) expectRecordedSecond(straight->world(), r, 5, "straight play");
+    EXPECT_LE(straight->frame() - jumped->frame(), 1u);
+    expectRecordedSecond(jumped->world(), r, 5, "seek in a new theatre");
+}
+
+TEST(ReplayTheatre, TheCameraCyclesTheBikesViewsAndKeepsItAcrossAJumpBack) {
+    auto t = opened();
+    t->seek(3);
+    auto* cam = t->world().FindObjectOfType<BikeCamera>();
+    ASSERT_NE(cam, nullptr);
+    const int views = static_cast<int>(cam->cameraSwitchView.size()) + 1;
+    ASSERT_GE(views, 2);
+    EXPECT_EQ(t->cameraName(), "follow");
+    std::vector<std::string> names;
+    for (int i = 0; i < views; ++i) {
+        t->nextCamera();
+        names.push_back(t->cameraName());
+    }
+    EXPECT_EQ(names.back(), "follow"); // all the way round
+    EXPECT_NE(names.front(), "follow");
+    t->nextCamera();
+    t->seek(1); // back: a fresh world, the same view
+    EXPECT_EQ(t->cameraName(), names.front());
+    // The bodies do not care which view is shown.
+    t->seek(2);
+    const replay::StateSample got = replay::sampleState(t->world(), 2);
+    EXPECT_EQ(got.bodies, keyboardRun().samples[1].bodies);
+}
+
+TEST(ReplayTheatre, ARecordingOfAnotherBuildIsRefused) {
+    Recording other = keyboardRun();
+    other.buildId = "redline 0.0 (another build)";
+    Theatre t(other);
+    std::string error;
+    EXPECT_FALSE(t.start(error));
+    EXPECT_NE(error.find("another build"), std::string::npos) << error;
+}
+
+} // namespace
