@@ -15,13 +15,14 @@ namespace rl::app {
 namespace {
 
 constexpr double kJumpSeconds = 5;
+constexpr double kBarSeconds = 4; // the whole bar stays this long after the watcher's last input
 
 bool anyDown(const InputState& in, std::initializer_list<const char*> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return in.GetKeyDown(k); });
 }
 
 // The HUD's colours: the dark ink of its backdrops, its red accent, its gold values.
-constexpr Color kInk{0.06f, 0.07f, 0.09f, 0.8f};
+constexpr Color kInk{0.06f, 0.07f, 0.09f, 0.94f};
 constexpr Color kAccent{0.93f, 0.26f, 0.16f, 1};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
@@ -46,19 +47,20 @@ std::string theatreClock(double seconds) {
     return b;
 }
 
-TheatreBarLayout TheatreBarLayout::of(int width, int height) {
+TheatreBarLayout TheatreBarLayout::of(int width, int height, bool full) {
     TheatreBarLayout l;
     const auto W = static_cast<float>(width), H = static_cast<float>(height);
     l.scale = std::max(0.5f, H / 720.0f);
     const float s = l.scale;
     l.w = std::min(W - 24 * s, 1180 * s);
-    l.h = 112 * s;
+    l.h = full ? 112 * s : 26 * s;
     l.x = (W - l.w) * 0.5f;
-    l.y = H - l.h - 10 * s;
-    l.tx = l.x + 20 * s;
-    l.tw = l.w - 40 * s;
-    l.ty = l.y + 56 * s;
-    l.th = 10 * s;
+    l.y = H - l.h - (full ? 10 : 4) * s;
+    l.th = (full ? 10 : 6) * s;
+    // The slim strip keeps the clock at its left, the timeline beside it.
+    l.tx = l.x + (full ? 20 : 200) * s;
+    l.tw = l.x + l.w - (full ? 20 : 16) * s - l.tx;
+    l.ty = full ? l.y + 56 * s : l.y + (l.h - l.th) * 0.5f;
     return l;
 }
 
@@ -72,8 +74,18 @@ bool TheatreBarLayout::onTimeline(Vec2 p) const {
            p.y <= ty + th + 14 * scale;
 }
 
-bool TheatreControls::apply(replay::Theatre& t, const InputState& in, int width, int height) {
+bool TheatreControls::barShown(const replay::Theatre& t) const {
+    return t.paused() || quiet_ < kBarSeconds || dragging_;
+}
+
+bool TheatreControls::apply(replay::Theatre& t, const InputState& in, int width, int height,
+                            double wallSeconds) {
     if (in.GetKeyDown("escape")) return false;
+    const Vec2 now = in.mousePosition();
+    const bool moved = mouse_.x >= 0 && std::abs(now.x - mouse_.x) + std::abs(now.y - mouse_.y) > 2;
+    const bool full = barShown(t); // the bar as it was drawn, for the clicks on it
+    mouse_ = now;
+    quiet_ = in.anyKeyDown() || in.pointerDown() || moved ? 0 : quiet_ + wallSeconds;
     if (anyDown(in, {"space", "joystick button 0", "joystick button 7"})) t.togglePause();
     if (anyDown(in, {".", "joystick button 2"})) t.step();
     if (anyDown(in, {"up", "joystick button 5", "joystick dpad up"})) t.faster();
@@ -84,7 +96,7 @@ bool TheatreControls::apply(replay::Theatre& t, const InputState& in, int width,
     if (in.GetKeyDown("end")) t.seek(t.length());
     if (anyDown(in, {"c", "joystick button 3"})) t.nextCamera();
     // The mouse: a press on the timeline jumps there; a drag jumps again where it is let go.
-    const TheatreBarLayout bar = TheatreBarLayout::of(width, height);
+    const TheatreBarLayout bar = TheatreBarLayout::of(width, height, full);
     const Vec2 m = in.mousePosition();
     const Vec2 p{m.x, static_cast<float>(height) - m.y}; // the input's origin is the bottom left
     if (in.GetMouseButtonDown(0) && bar.onTimeline(p)) {
@@ -99,12 +111,23 @@ bool TheatreControls::apply(replay::Theatre& t, const InputState& in, int width,
 }
 
 void drawTheatreBar(void* foregroundDrawList, replay::Theatre& t, int width, int height,
-                    const std::string& note) {
+                    const std::string& note, bool full) {
     ui::OverlayPainter p(foregroundDrawList);
     if (!p.ready()) return;
     using ui::OverlayPainter;
-    const TheatreBarLayout l = TheatreBarLayout::of(width, height);
+    const TheatreBarLayout l = TheatreBarLayout::of(width, height, full);
     const float s = l.scale;
+    if (!full) {
+        p.rect(Vec2(l.x, l.y), Vec2(l.x + l.w, l.y + l.h), kInk, 8 * s);
+        const std::string clock = theatreClock(t.time()) + " / " + theatreClock(t.length());
+        p.text(Vec2(l.x + 14 * s, l.y + 4 * s), 17 * s, true, kWhite, clock);
+        const float len = std::max(1e-3f, static_cast<float>(t.length()));
+        const float f = std::clamp(static_cast<float>(t.time()) / len, 0.0f, 1.0f);
+        p.rect(Vec2(l.tx, l.ty), Vec2(l.tx + l.tw, l.ty + l.th), kTrack, l.th * 0.5f);
+        p.rect(Vec2(l.tx, l.ty), Vec2(l.tx + l.tw * f, l.ty + l.th), kAccent, l.th * 0.5f);
+        if (!note.empty()) drawTheatreNote(foregroundDrawList, note, width, l.y - 40 * s);
+        return;
+    }
     p.rect(Vec2(l.x, l.y), Vec2(l.x + l.w, l.y + l.h), kInk, 12 * s);
     p.rect(Vec2(l.x + 12 * s, l.y), Vec2(l.x + l.w - 12 * s, l.y + 4 * s), kAccent);
 

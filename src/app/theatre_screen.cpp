@@ -152,7 +152,7 @@ void TheatreScreen::play(std::size_t index) {
 
 bool TheatreScreen::frame(const InputState& live, double wallSeconds, int width, int height) {
     if (!theatre_) return listed_ && listFrame(live, width, height);
-    if (!controls_.apply(*theatre_, live, width, height)) {
+    if (!controls_.apply(*theatre_, live, width, height, wallSeconds)) {
         if (theatreClosed) theatreClosed();
         theatre_.reset();
         return listed_;
@@ -195,7 +195,7 @@ bool TheatreScreen::listFrame(const InputState& in, int width, int height) {
 
 void TheatreScreen::drawOver(void* dl, int width, int height, const std::string& note) {
     if (theatre_)
-        drawTheatreBar(dl, *theatre_, width, height, note);
+        drawTheatreBar(dl, *theatre_, width, height, note, controls_.barShown(*theatre_));
     else
         drawList(dl, width, height);
 }
