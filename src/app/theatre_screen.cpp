@@ -117,7 +117,7 @@ std::string describeRun(const SavedRun& r) {
         std::snprintf(b, sizeof b, "FAILED after %s", theatreClock(r.seconds).c_str());
         break;
     case replay::Outcome::Running:
-        std::snprintf(b, sizeof b, "LEFT after %s", theatreClock(r.seconds).c_str());
+        std::snprintf(b, sizeof b, "UNFINISHED, %s ridden", theatreClock(r.seconds).c_str());
         break;
     }
     s += b;
@@ -143,7 +143,10 @@ void TheatreScreen::play(std::size_t index) {
     if (index >= runs_.size()) return;
     std::string error;
     if (!openRun(runs_[index].path, error)) {
-        message_ = "This run cannot be watched: " + error;
+        message_ = runs_[index].replayable
+                       ? "This run cannot be watched: " + error
+                       : "This run was recorded by another build of the game: it cannot be "
+                         "replayed by this one.";
         log::warning("theatre: " + runs_[index].path + ": " + error);
     } else {
         message_.clear();
@@ -224,6 +227,11 @@ void TheatreScreen::drawList(void* dl, int width, int height) {
         p.rect(a, b, kRow, 8 * s);
         if (i == selected_) p.outline(a, b, Color{1, 0.85f, 0.3f, 1}, 8 * s, 3 * s);
         p.text(Vec2(a.x + 16 * s, y + 13 * s), px, false, r.replayable ? kWhite : kGrey, describeRun(r));
+        if (!r.replayable) {
+            const std::string other = "OTHER BUILD";
+            const float ow = OverlayPainter::textWidth(15 * s, true, other);
+            p.text(Vec2(b.x - ow - (r.best ? 110 : 20) * s, y + 15 * s), 15 * s, true, kGrey, other);
+        }
         if (r.best) {
             const float bw = OverlayPainter::textWidth(px, true, "BEST") + 20 * s;
             p.rect(Vec2(b.x - bw - 10 * s, y + 10 * s), Vec2(b.x - 10 * s, b.y - 6 * s), kGold, 6 * s);

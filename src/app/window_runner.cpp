@@ -451,7 +451,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
             return;
         }
         ui::drawScreenLabels(drawList, drawing.labels);
-        if (!note.empty()) drawTheatreNote(drawList, note, drawing.width, 60.0f);
+        if (!note.empty()) drawTheatreNote(drawList, note, drawing.width, 84.0f);
         if (drawing.showFrameRate && !drawing.overlay.visible)
             ui::drawScreenLabels(drawList, {{Vec2{44.0f, 24.0f}, drawing.frameRate, Color{1, 1, 1, 0.9f}}});
         // The demo says what it is and how to leave it.

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/automation.hpp"
 #include "app/replay_run.hpp"
 #include "app/replay_theatre.hpp"
+#include "app/theatre_screen.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "platform/replay/recording.hpp"
@@ -196,6 +200,65 @@ TEST(ReplayTheatre, ARecordingOfAnotherBuildIsRefused) {
     std::string error;
     EXPECT_FALSE(t.start(error));
     EXPECT_NE(error.find("another build"), std::string::npos) << error;
+}
+
+TEST(SavedRuns, NewestFirstWithEachLevelsBestMarkedOnce) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("redline-saved-runs-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    replay::Library lib{dir.string(), 3};
+    std::string error;
+    auto run = [](const char* chain, int level, const char* at, replay::Outcome o, float left) {
+        Recording r;
+        r.buildId = std::string(replay::buildIdentity());
+        r.chain = chain;
+        r.scene = "GamePlay";
+        r.level = level;
+        r.startedAt = at;
+        r.outcome = o;
+        r.timeLeft = left;
+        r.addFrame(1.0f / 60, "");
+        return r;
+    };
+    // Oldest first. The money level 2 best (the first run) falls out of the newest three but stays
+    // listed as its best; points level 1's best is one of the kept runs, marked there.
+    ASSERT_FALSE(
+        lib.add(run("money", 2, "2026-12-20 10:00:00", replay::Outcome::Complete, 50), error).empty());
+    ASSERT_FALSE(lib.add(run("money", 2, "2026-12-21 10:00:00", replay::Outcome::Failed, 0), error).empty());
+    ASSERT_FALSE(
+        lib.add(run("points", 1, "2026-12-22 10:00:00", replay::Outcome::Complete, 30), error).empty());
+    ASSERT_FALSE(
+        lib.add(run("points", 1, "2026-12-23 10:00:00", replay::Outcome::Complete, 10), error).empty());
+    std::ofstream(dir / "run-9999999999999999-0-money-5.rlr") << "not a run"; // unreadable: left out
+    const std::vector<app::SavedRun> list = app::savedRuns(dir.string());
+    ASSERT_EQ(list.size(), 4u);
+    const struct {
+        const char* chain;
+        const char* day;
+        bool best;
+    } want[] = {{"points", "2026-12-23", false},
+                {"points", "2026-12-22", true},
+                {"money", "2026-12-21", false},
+                {"money", "2026-12-20", true}};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].chain, want[i].chain) << i;
+        EXPECT_EQ(list[i].startedAt.substr(0, 10), want[i].day) << i;
+        EXPECT_EQ(list[i].best, want[i].best) << i;
+        EXPECT_TRUE(list[i].replayable) << i;
+    }
+    EXPECT_NE(app::describeRun(list[1]).find("POINTS  LEVEL 1"), std::string::npos)
+        << app::describeRun(list[1]);
+    EXPECT_NE(app::describeRun(list[1]).find("COMPLETE, 0:30.0 left"), std::string::npos)
+        << app::describeRun(list[1]);
+    EXPECT_NE(app::describeRun(list[2]).find("FAILED"), std::string::npos) << app::describeRun(list[2]);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TheatreClock, MinutesSecondsAndTenths) {
+    EXPECT_EQ(app::theatreClock(0), "0:00.0");
+    EXPECT_EQ(app::theatreClock(5.26), "0:05.2");
+    EXPECT_EQ(app::theatreClock(65.05), "1:05.0");
+    EXPECT_EQ(app::theatreClock(-3), "0:00.0");
 }
 
 } // namespace
