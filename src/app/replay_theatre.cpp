@@ -6,11 +6,12 @@
 #include "app/replay_run.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "riding/bike_camera.hpp"
 
 namespace rl::replay {
 
-Theatre::Theatre(Recording run) : run_(std::move(run)) {}
+Theatre::Theatre(Recording run) : run_(std::move(run)), end_(run_.frames()) {}
 
 Theatre::~Theatre() {
     if (!world_) return;
@@ -27,6 +28,7 @@ bool Theatre::start(std::string& error) {
     if (!world_) return false;
     next_ = 0;
     budget_ = 0;
+    left_ = false;
     if (worldStarted) worldStarted(*world_);
     playFrame();
     applyCamera();
@@ -40,6 +42,7 @@ void Theatre::restart() {
     world_ = replayWorld(run_, error);
     next_ = 0;
     budget_ = 0;
+    left_ = false;
     if (!world_) return; // it replayed a moment ago: cannot happen short of running out of memory
     if (worldStarted) worldStarted(*world_);
     playFrame();
@@ -52,7 +55,24 @@ void Theatre::playFrame() {
     world_->makeCurrent();
     replayFrame(*world_, run_, next_);
     ++next_;
-    if (eachFrame) eachFrame(*world_);
+    if (next_ > 1 && SceneManager::of(*world_).activeScene() != run_.scene) {
+        // This frame left the level (HOME, RETRY, NEXT): it is the recording's last, and what it shows
+        // is the next screen. The theatre ends on the frame before, which only a re-simulation can
+        // show again; it happens once, as the end is first reached.
+        end_ = next_ - 1;
+        rewindTo(end_);
+        return;
+    }
+    if (eachFrame && !rewinding_) eachFrame(*world_);
+    left_ = world_->hasPendingSceneLoad();
+}
+
+void Theatre::rewindTo(std::size_t frame) {
+    rewinding_ = true;
+    restart();
+    while (!atEnd() && next_ < frame)
+        playFrame();
+    rewinding_ = false;
 }
 
 double Theatre::time() const {
@@ -110,7 +130,9 @@ void Theatre::seek(double seconds) {
     seconds = std::clamp(seconds, 0.0, length());
     // Back, or to the very start: the frames already played cannot be undone.
     if (seconds < time()) restart();
-    while (!atEnd() && time() < seconds)
+    // To the end: every frame, so a last frame that leaves the level is found and left out.
+    const bool toEnd = seconds >= length();
+    while (!atEnd() && (toEnd || time() < seconds))
         playFrame();
     budget_ = 0;
 }

@@ -63,7 +63,9 @@ public:
     [[nodiscard]] double length() const { return run_.seconds; }
     // Recorded frames played so far in the current world.
     [[nodiscard]] std::size_t frame() const { return next_; }
-    [[nodiscard]] bool atEnd() const { return next_ >= run_.frames(); }
+    // The run's last frame in its level was played. A run left for another scene (HOME, RETRY, NEXT)
+    // ends before the frame that switches: the theatre shows the level, not the screen after it.
+    [[nodiscard]] bool atEnd() const { return next_ >= end_ || left_; }
 
     // The bike camera's next view (the follow camera, then each viewpoint of the bike), kept across
     // jumps; the recorded run's own camera presses still count on top of it.
@@ -79,11 +81,15 @@ public:
 private:
     void restart();
     void playFrame();
+    void rewindTo(std::size_t frame);
     void applyCamera();
     Recording run_;
     std::unique_ptr<World> world_;
-    std::size_t next_ = 0; // the next recorded frame to play
-    double budget_ = 0;    // the watcher's time not yet spent on frames, in recorded seconds
+    std::size_t next_ = 0;   // the next recorded frame to play
+    bool left_ = false;      // the next frame would switch to another scene
+    std::size_t end_ = 0;    // frames that are the level's: all, or all but the one that left it
+    bool rewinding_ = false; // re-simulating to the level's last frame: not played for the watcher
+    double budget_ = 0;      // the watcher's time not yet spent on frames, in recorded seconds
     bool paused_ = false;
     int speed_ = kNormalSpeed;
     int camera_ = 0; // views stepped on from the recorded one

@@ -26,28 +26,30 @@ using namespace rl;
 using replay::Recording;
 using replay::Theatre;
 
-// The keyboard ride of level 0, recorded as the program records it.
+// A run recorded from an automation file, as the program records it.
+Recording recordScenario(const char* file) {
+    World::resetStatics();
+    Recording out;
+    {
+        World world;
+        world.makeCurrent();
+        world.headless = true;
+        world.setPrefs(std::make_shared<PrefStore>());
+        SceneManager::of(world);
+        replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
+        std::ostringstream log;
+        const automation::RunResult res = automation::runFile(world, file, log);
+        EXPECT_TRUE(res.ok()) << log.str();
+        rec.finish();
+        if (!rec.finished.empty()) out = rec.finished.front();
+    }
+    World::resetStatics();
+    return out;
+}
+
+// The keyboard ride of level 0.
 const Recording& keyboardRun() {
-    static const Recording run = [] {
-        World::resetStatics();
-        Recording out;
-        {
-            World world;
-            world.makeCurrent();
-            world.headless = true;
-            world.setPrefs(std::make_shared<PrefStore>());
-            SceneManager::of(world);
-            replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
-            std::ostringstream log;
-            const automation::RunResult res =
-                automation::runFile(world, REDLINE_TEST_DIR "/scenarios/replay/keyboard_level0.auto", log);
-            EXPECT_TRUE(res.ok()) << log.str();
-            rec.finish();
-            if (!rec.finished.empty()) out = rec.finished.back();
-        }
-        World::resetStatics();
-        return out;
-    }();
+    static const Recording run = recordScenario(REDLINE_TEST_DIR "/scenarios/replay/keyboard_level0.auto");
     return run;
 }
 
@@ -191,6 +193,25 @@ TEST(ReplayTheatre, TheCameraCyclesTheBikesViewsAndKeepsItAcrossAJumpBack) {
     t->seek(2);
     const replay::StateSample got = replay::sampleState(t->world(), 2);
     EXPECT_EQ(got.bodies, keyboardRun().samples[1].bodies);
+}
+
+TEST(ReplayTheatre, ARunLeftForAnotherScreenEndsOnItsLastFrameInTheLevel) {
+    const Recording left = recordScenario(REDLINE_TEST_DIR "/scenarios/theatre/ride_then_home.auto");
+    ASSERT_GT(left.frames(), 200u);
+    Theatre t(left);
+    std::string error;
+    ASSERT_TRUE(t.start(error)) << error;
+    t.seek(t.length());
+    EXPECT_TRUE(t.atEnd());
+    EXPECT_EQ(t.frame() + 1, left.frames()); // the frame that switched is not shown
+    EXPECT_EQ(SceneManager::of(t.world()).activeScene(), "GamePlay");
+    t.setSpeedIndex(5);
+    t.setPaused(false); // from the start again, played through at x8
+    EXPECT_EQ(t.frame(), 1u);
+    for (int i = 0; i < 1000 && !t.atEnd(); ++i)
+        t.advance(1.0 / 30);
+    EXPECT_EQ(t.frame() + 1, left.frames());
+    EXPECT_EQ(SceneManager::of(t.world()).activeScene(), "GamePlay");
 }
 
 TEST(ReplayTheatre, ARecordingOfAnotherBuildIsRefused) {
