@@ -24,9 +24,22 @@ if(XVFB_RUN)
 --region strip_played 260 701 300 4 '#ed4229' 30 0.9 \
 --region no_paused_badge 72 614 6 26 '!#ed4229' 30 0.1 \
 --region no_backdrop 770 640 160 10 '!#0f1217' 25 0.2")
-  # The two share a data folder: one at a time.
-  set_tests_properties(screenshot/theatre_bar_paused screenshot/theatre_bar_slim PROPERTIES TIMEOUT 180
-    RESOURCE_LOCK theatre_data)
+  # The list of saved runs, after a second ride (left by HOME): newest first, Down has chosen the
+  # second row (the keyboard ride), the card in the panels' ink under the accent stripe.
+  add_test(NAME screenshot/theatre_saved_runs
+    COMMAND sh -c "${theatre_record} && \
+'$<TARGET_FILE:redline>' --headless --scenario '${CMAKE_CURRENT_SOURCE_DIR}/scenarios/theatre/ride_then_home.auto' \
+--data-dir '${theatre_data}/d' >/dev/null 2>&1 && \
+'${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' --replay-list --data-dir '${theatre_data}/d' \
+--width 1280 --height 720 --no-vsync --frames 30 --press down@10 --screenshot '${theatre_data}/list.png' && \
+'$<TARGET_FILE:screenshot_check>' '${theatre_data}/list.png' --size 1280 720 \
+--region second_row_chosen 300 208 500 2 '#ffd94d' 40 0.8 \
+--region first_row_not_chosen 300 161 500 2 '!#ffd94d' 40 0.1 \
+--region card 200 300 800 200 '#1b1d24' 12 0.95 \
+--region accent_stripe 300 61 600 5 '#ed4229' 30 0.9")
+  # They share a data folder: one at a time.
+  set_tests_properties(screenshot/theatre_bar_paused screenshot/theatre_bar_slim screenshot/theatre_saved_runs
+    PROPERTIES TIMEOUT 180 RESOURCE_LOCK theatre_data)
 else()
   message(STATUS "xvfb-run not found: the theatre screenshot tests are skipped")
 endif()

@@ -13,8 +13,10 @@
 #include "app/automation.hpp"
 #include "app/replay_run.hpp"
 #include "app/replay_theatre.hpp"
+#include "app/theatre_bar.hpp"
 #include "app/theatre_screen.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "platform/replay/recording.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -221,6 +223,94 @@ TEST(ReplayTheatre, ARecordingOfAnotherBuildIsRefused) {
     std::string error;
     EXPECT_FALSE(t.start(error));
     EXPECT_NE(error.find("another build"), std::string::npos) << error;
+}
+
+// One press of `key` by the watcher, over two window frames (down, then up).
+bool press(app::TheatreControls& c, Theatre& t, InputState& live, const char* key) {
+    live.setKey(key, true);
+    const bool stays = c.apply(t, live, 1280, 720, 1.0 / 60);
+    live.endFrame();
+    live.setKey(key, false);
+    c.apply(t, live, 1280, 720, 1.0 / 60);
+    live.endFrame();
+    return stays;
+}
+
+TEST(TheatreControls, TheWatchersKeysAndPadDriveTheTheatre) {
+    auto t = opened();
+    app::TheatreControls c;
+    InputState live;
+    t->seek(6);
+    for (const char* k : {"space", "joystick button 0", "joystick button 7"}) {
+        const bool was = t->paused();
+        EXPECT_TRUE(press(c, *t, live, k));
+        EXPECT_NE(t->paused(), was) << k;
+    }
+    const struct {
+        const char* key;
+        int speedStep; // the speed index moves by this
+    } speeds[] = {{"up", 1},    {"joystick button 5", 1},  {"joystick dpad up", 1},
+                  {"down", -1}, {"joystick button 4", -1}, {"joystick dpad down", -1}};
+    for (const auto& k : speeds) {
+        const int before = t->speedIndex();
+        press(c, *t, live, k.key);
+        EXPECT_EQ(t->speedIndex(), before + k.speedStep) << k.key;
+    }
+    t->setPaused(true);
+    for (const char* k : {".", "joystick button 2"}) {
+        const std::size_t at = t->frame();
+        press(c, *t, live, k);
+        EXPECT_EQ(t->frame(), at + 1) << k;
+        EXPECT_TRUE(t->paused()) << k;
+    }
+    const struct {
+        const char* key;
+        double by;
+    } jumps[] = {{"right", 5}, {"left", -5}, {"joystick dpad right", 5}, {"joystick dpad left", -5}};
+    for (const auto& j : jumps) {
+        const double before = t->time();
+        press(c, *t, live, j.key);
+        EXPECT_NEAR(t->time() - before, j.by, 0.05) << j.key;
+    }
+    press(c, *t, live, "end");
+    EXPECT_TRUE(t->atEnd());
+    press(c, *t, live, "home");
+    EXPECT_EQ(t->frame(), 1u);
+    const std::string view = t->cameraName();
+    press(c, *t, live, "c");
+    EXPECT_NE(t->cameraName(), view);
+    press(c, *t, live, "joystick button 3");
+    EXPECT_FALSE(press(c, *t, live, "escape")); // B and Back arrive as Escape too
+}
+
+TEST(TheatreControls, AClickOnTheTimelineJumpsThereAndADragWhereItIsLetGo) {
+    auto t = opened();
+    app::TheatreControls c;
+    InputState live;
+    const app::TheatreBarLayout bar = app::TheatreBarLayout::of(1280, 720, true);
+    const float y = 720 - (bar.ty + bar.th * 0.5f); // the input's origin is the bottom left
+    live.setMousePosition(Vec2(bar.tx + bar.tw * 0.5f, y));
+    live.setMouseButton(0, true);
+    c.apply(*t, live, 1280, 720, 1.0 / 60);
+    live.endFrame();
+    EXPECT_NEAR(t->time(), t->length() * 0.5, 0.05);
+    live.setMousePosition(Vec2(bar.tx + bar.tw * 0.25f, y));
+    c.apply(*t, live, 1280, 720, 1.0 / 60); // held and moved: not yet
+    live.endFrame();
+    EXPECT_NEAR(t->time(), t->length() * 0.5, 0.05);
+    live.setMouseButton(0, false);
+    c.apply(*t, live, 1280, 720, 1.0 / 60);
+    live.endFrame();
+    EXPECT_NEAR(t->time(), t->length() * 0.25, 0.05);
+    // A click off the timeline jumps nowhere.
+    const double at = t->time();
+    live.setMousePosition(Vec2(640, 400));
+    live.setMouseButton(0, true);
+    c.apply(*t, live, 1280, 720, 1.0 / 60);
+    live.endFrame();
+    live.setMouseButton(0, false);
+    c.apply(*t, live, 1280, 720, 1.0 / 60);
+    EXPECT_NEAR(t->time(), at, 0.05);
 }
 
 TEST(SavedRuns, NewestFirstWithEachLevelsBestMarkedOnce) {
