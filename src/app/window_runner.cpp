@@ -258,6 +258,7 @@ public:
             stop();
             return;
         }
+        if (folder_.empty()) return;
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         const std::time_t now = std::time(nullptr);
@@ -265,9 +266,12 @@ public:
         localtime_r(&now, &tm);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-        std::string path = (std::filesystem::path(folder_) / (name + "-" + stamp + ".csv")).string();
+        start((std::filesystem::path(folder_) / (name + "-" + stamp + ".csv")).string(), world, theatre);
+    }
+    // Starts writing `path` (--telemetry beside --replay: from the theatre's first frame).
+    void start(std::string path, World* world, replay::Theatre* theatre) {
         auto csv = std::make_unique<replay::Telemetry>();
-        if (folder_.empty() || !csv->open(path)) {
+        if (!csv->open(path)) {
             note_ = "telemetry: cannot write " + path;
             noteFrames_ = 240;
             log::warning(note_);
@@ -442,7 +446,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         theatre->theatreClosed = [&telemetry, theatre] {
             if (theatre->theatre()) telemetry.detach(*theatre->theatre());
         };
-        if (replay::Theatre* t = theatre->theatre()) telemetry.attachTo(*t);
+        if (replay::Theatre* t = theatre->theatre()) {
+            if (!opts.telemetry.empty()) telemetry.start(opts.telemetry, nullptr, t);
+            telemetry.attachTo(*t);
+        }
     }
     const DemoMode* demo = world.findService<DemoMode>();
     drawing.ui.drawOver = [&world, &drawing, demo, theatre, &note](void* drawList) {
