@@ -290,7 +290,7 @@ def hud():
                                        ("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")]),
                                        ("Help", "HELP", [bind("Canvas/HelpPanel", "HelpPanel", "Open")])]),
         dialog("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
-                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
+                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)] + watch_button(),
                [text("RewardLabel", "Reward", (0.5, 0.55), (-80, 40), (200, 60)),
                 text("LevelReward", "0", (0.5, 0.55), (80, 40), (200, 60), color=(1, 0.85, 0.2))]),
         dialog("UpgradesPanel", "Free upgrade: more power, shift and brakes", [("Take", "TAKE", 7), ("Decline", "NO THANKS", 8)]),
@@ -308,7 +308,22 @@ def hud():
     kids.append(Obj("RideHint", [rect((0.5, 0), (0, 230), (1000, 56)), comp("Image", color=[0.05, 0.06, 0.09, 0.85])],
                     children=[text("Text", "", (0.5, 0.5), (0, 0), (980, 50), font=24)], active=False))
     kids.append(focus_ring())
+    add_theatre_link(kids)
     return Obj("Canvas", [comp("Canvas")], children=kids)
+
+
+WATCH = "Canvas/LevelCompletePanel/Watch"
+
+
+def watch_button():
+    """WATCH on the completion panel: the run just finished, in the replay theatre."""
+    return [("Watch", "WATCH", [bind(WATCH, "TheatreLink", "Watch")])]
+
+
+def add_theatre_link(kids):
+    """The WATCH button carries the `TheatreLink` its click calls."""
+    panel = next(k for k in kids if isinstance(k, Obj) and k.name == "LevelCompletePanel")
+    next(c for c in panel.children if isinstance(c, Obj) and c.name == "Watch").add_component(comp("TheatreLink"))
 
 
 # The panels by keyboard and gamepad (lowest first: a later panel lies above an earlier one), each

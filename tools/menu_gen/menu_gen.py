@@ -738,8 +738,16 @@ def options_panel_template():
             ]),
             Obj("Pages", [rect(stretch=True)], [sound, controls, graphics]),
             small("BackButton", "BACK", (380, -280), (200, 56), [call("Close")], 24, ACCENT),
+            saved_runs_button(),
         ]),
     ], active=False)
+
+
+def saved_runs_button():
+    """SAVED RUNS beside BACK: the list of recorded runs, each one to watch in the replay theatre (the
+    `TheatreLink` on the button)."""
+    return button("SavedRuns", "SAVED RUNS", (150, -280), (220, 56), [bind("Box/SavedRuns", "TheatreLink", "SavedRuns")],
+                  BUTTON, 22).add_component(comp("TheatreLink"))
 
 
 def options_panel():

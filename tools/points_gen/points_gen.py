@@ -368,6 +368,14 @@ def with_keys(obj, keys):
     return obj
 
 
+def watch_button():
+    """WATCH on the completion dialog, in the box's top right corner: the run just finished, in the
+    replay theatre (the `TheatreLink` on the button)."""
+    path = "Canvas/OnCompleteDialogBox/Box/WatchButton"
+    return with_component(button("WatchButton", "WATCH", (225, 112), (130, 50), [bind(path, "TheatreLink", "Watch")],
+                                 BUTTON, 22), comp("TheatreLink"))
+
+
 def hud(free):
     kids = []
     if not free:
@@ -415,7 +423,8 @@ def hud(free):
                 text("Reward", "0", (80, -10), (160, 50), 34, GOLD, "MiddleLeft", bold=True),
                 button("NextButton", "NEXT", (-200, -90), (180, 70), [dlg(2)], GREEN),
                 button("RetryButton", "RETRY", (0, -90), (180, 70), [dlg(7)]),
-                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)])]),
+                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)]),
+                watch_button()]),
             dialog("LevelFailedDialogBox", "You came off the road.", [
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
