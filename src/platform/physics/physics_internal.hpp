@@ -262,14 +262,34 @@ struct PhysicsWorld::State {
         std::vector<ContactPoint> points; // normals pointing from b to a
         bool sleeping = false;
     };
-    std::map<PairKey, PairInfo> touching; // this step
-    std::map<PairKey, PairInfo> previous; // last step
+    // Touching pairs of this step and of the last, sorted by key. The entries and their point lists
+    // are kept from step to step (only `touchingCount` / `previousCount` of them are live), so that a
+    // step with contacts allocates nothing once the lists have grown.
+    std::vector<std::pair<PairKey, PairInfo>> touching, previous;
+    std::size_t touchingCount = 0, previousCount = 0;
+    // One contact point of the step's manifolds, as read: its pair and where it came from. Sorted
+    // stably by pair, so that a pair's points keep Bullet's order.
+    struct PointRead {
+        PairKey key;
+        Collider::Impl* c0;
+        Collider::Impl* c1;
+        const btPersistentManifold* manifold;
+        int point;
+        std::uint32_t seq; // the order read
+        bool swap, trigger;
+    };
+    std::vector<PointRead> reads;
     enum class Phase : std::uint8_t { Enter, Stay, Exit };
+    // An event names its pair's entry: in `touching` (Enter, Stay) or in `previous` (Exit), both
+    // left alone until the next step's gathering.
     struct Event {
         Phase phase;
-        PairInfo info;
+        const PairInfo* info;
     };
     std::vector<Event> triggerEvents, contactEvents;
+    std::vector<Event> dispatching;        // scratch of dispatchEvents
+    std::vector<Ref<Component>> receivers; // scratch of dispatchEvents
+    Collision collision;                   // scratch of dispatchEvents
 
     Collider::Impl* findCollider(std::uint64_t id) const;
 };
