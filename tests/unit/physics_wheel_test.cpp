@@ -366,3 +366,64 @@ TEST_F(PhysicsTest, WheelCentreBelowTheGroundKeepsContactAndRecovers) {
         b.go->SetActive(false);
     }
 }
+
+namespace {
+// Bikes riding circles over a bumpy mesh of small triangles, one of them across the seam of two
+// meshes, and the ground reshaped half way: every step's state, hashed.
+std::vector<std::uint64_t> ridesOverMeshes(bool cache) {
+    PhysicsWorld::wheelMeshCache = cache;
+    World w;
+    w.makeCurrent();
+    PhysicsWorld& pw = w.service<PhysicsWorld>();
+    auto grid = [&](const std::string& name, float x0, float phase) -> MeshCollider& {
+        GameObject& g = w.CreateGameObject(name);
+        auto& mesh = g.AddComponent<MeshCollider>();
+        const int n = 40;
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x)
+                mesh.vertices.push_back(Vec3(x0 + 1.0f * static_cast<float>(x),
+                                             0.06f * std::sin(static_cast<float>(x * 7 + z * 3) + phase),
+                                             -20 + 1.0f * static_cast<float>(z)));
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                mesh.triangles.insert(mesh.triangles.end(), {a, c, b, b, c, d});
+            }
+        return mesh;
+    };
+    MeshCollider& left = grid("Left", -40, 0);
+    grid("Right", 0, 1);
+    std::vector<Vehicle> bikes;
+    for (const Vec3 at : {Vec3(-12, 0, 0), Vec3(0, 0, 5), Vec3(12, 0, -4)}) {
+        bikes.push_back(vehicle(w, 250, Vec3(0.4f, 0.4f, 1.6f), {Vec3(0, 0, 0.7f), Vec3(0, 0, -0.7f)}, 0.3f,
+                                20, 4000, at));
+        bikes.back().rb->constraints = FreezeRotationZ;
+    }
+    std::vector<std::uint64_t> hashes;
+    for (int i = 0; i < 1200; ++i) {
+        for (std::size_t k = 0; k < bikes.size(); ++k) {
+            bikes[k].wheels[1]->motorTorque = 200 + 40 * static_cast<float>(k);
+            bikes[k].wheels[0]->steerAngle = 8 + 4 * static_cast<float>(k);
+        }
+        if (i == 600) {
+            for (Vec3& v : left.vertices)
+                v.y += 0.05f;
+            left.refreshShape();
+        }
+        w.runFrame(0.02);
+        hashes.push_back(pw.stateHash());
+    }
+    PhysicsWorld::wheelMeshCache = true;
+    return hashes;
+}
+} // namespace
+
+// The wheels' cache of mesh triangles changes nothing: the same state, bit for bit, at every step.
+TEST(WheelMeshCache, RidesOverMeshesExactlyAsTheTreeWalkDoes) {
+    const std::vector<std::uint64_t> walked = ridesOverMeshes(false);
+    const std::vector<std::uint64_t> cached = ridesOverMeshes(true);
+    ASSERT_EQ(walked.size(), cached.size());
+    for (std::size_t i = 0; i < walked.size(); ++i)
+        ASSERT_EQ(walked[i], cached[i]) << "step " << i;
+    EXPECT_NE(walked[300], walked[900]);
+}

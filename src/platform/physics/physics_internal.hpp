@@ -93,8 +93,10 @@ struct Collider::Impl final : TransformWatcher {
     PhysicsWorld* pw = nullptr;
     std::uint64_t id = 0;
 
-    // The built shape.
+    // The built shape, and a number no other build of any collider has (a rebuilt shape may take the
+    // old one's address).
     std::unique_ptr<btCollisionShape> shape;
+    std::uint64_t shapeBuild = 0;
     std::unique_ptr<btTriangleMesh> mesh;
     std::vector<float> heights; // terrain samples the heightfield shape reads
     Vec3 shapeOffset{0};        // from the collider's pivot to Bullet's shape origin (terrains)
@@ -171,6 +173,26 @@ struct Rigidbody::Impl {
     btTransform bodyTransformFor(const Vec3& objPos, const Quat& objRot) const;
 };
 
+// The triangles of a mesh near a wheel, in the order the mesh's tree walk takes them, each with its
+// box as the tree holds it (quantized): a wheel's next rays whose boxes lie within `box` test these
+// instead of walking the tree, and meet the same triangles in the same order.
+struct MeshRayCache {
+    struct Entry {
+        const Collider::Impl* collider = nullptr;
+        std::uint64_t shapeBuild = 0;
+        unsigned short boxMin[3] = {}, boxMax[3] = {}; // the box the triangles were gathered for
+        std::uint32_t first = 0, count = 0;            // in `triangles`
+    };
+    struct Triangle {
+        btVector3 v[3];
+        unsigned short boxMin[3], boxMax[3];
+        int part, index;
+    };
+    std::array<Entry, 2> entries; // a wheel over the seam of two meshes keeps both
+    std::vector<Triangle> triangles;
+    std::uint32_t nextVictim = 0;
+};
+
 struct WheelCollider::Impl {
     WheelCollider* self = nullptr;
     PhysicsWorld* pw = nullptr;
@@ -191,6 +213,7 @@ struct WheelCollider::Impl {
     float compression = 0; // suspensionDistance - extension
     float sprungMass = 0;
     float lastCompression = -1;
+    MeshRayCache meshRays;
 };
 
 struct PhysicsWorld::State {
