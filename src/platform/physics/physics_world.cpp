@@ -383,8 +383,11 @@ void PhysicsWorld::step(float dt) {
             ++depth;
         s.writeBack.emplace_back(depth, b);
     }
-    std::stable_sort(s.writeBack.begin(), s.writeBack.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Parents first, registration order among equals: an insertion sort, which needs no buffer (a
+    // stable sort takes one each step) and does nothing when the bodies are in order already.
+    for (std::size_t i = 1; i < s.writeBack.size(); ++i)
+        for (std::size_t j = i; j > 0 && s.writeBack[j].first < s.writeBack[j - 1].first; --j)
+            std::swap(s.writeBack[j], s.writeBack[j - 1]);
     for (auto& [depth, b] : s.writeBack) {
         Vec3 pos;
         Quat rot;
