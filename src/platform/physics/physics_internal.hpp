@@ -1,6 +1,7 @@
 #pragma once
 // Internals shared by the physics .cpp files only (it pulls in Bullet; never include it from a
 // public header).
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -173,10 +174,16 @@ struct Rigidbody::Impl {
     btTransform bodyTransformFor(const Vec3& objPos, const Quat& objRot) const;
 };
 
-// The triangles of a mesh near a wheel, in the order the mesh's tree walk takes them, each with its
-// box as the tree holds it (quantized): a wheel's next rays whose boxes lie within `box` test these
-// instead of walking the tree, and meet the same triangles in the same order.
-struct MeshRayCache {
+// What a wheel's ray met near it at earlier steps, kept so that its next rays need not walk the
+// trees again. Each part holds candidates in the order the tree's walk takes them, gathered for a box
+// larger than the ray's; a ray whose box lies within it tests those that overlap its own box, by the
+// tree's own boxes, and so meets the same candidates in the same order as the walk would.
+struct WheelRayCache {
+    // The static scenery (the broad phase's fixed set), while that set is unchanged.
+    std::uint64_t sceneryRevision = ~0ull;
+    btDbvtVolume sceneryBox;
+    std::vector<const btDbvtNode*> scenery;
+    // The triangles of the meshes under the wheel.
     struct Entry {
         const Collider::Impl* collider = nullptr;
         std::uint64_t shapeBuild = 0;
@@ -191,6 +198,31 @@ struct MeshRayCache {
     std::array<Entry, 2> entries; // a wheel over the seam of two meshes keeps both
     std::vector<Triangle> triangles;
     std::uint32_t nextVictim = 0;
+};
+
+// Bullet's broad phase, counting the changes to its fixed set (the leaves that stayed put for a
+// while: static scenery), so that what was found in it can be kept until it changes.
+struct Broadphase final : btDbvtBroadphase {
+    std::uint64_t fixedRevision = 0;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision;
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
+                 btDispatcher* dispatcher) override {
+        if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision; // leaves the set
+        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+    }
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        // The pass moves the leaves of the next stage into the fixed set, and re-balances that set
+        // while it has leaves left to look at.
+        if (m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT] || m_fixedleft) ++fixedRevision;
+        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    }
+    void resetPool(btDispatcher* dispatcher) override {
+        ++fixedRevision;
+        btDbvtBroadphase::resetPool(dispatcher);
+    }
 };
 
 struct WheelCollider::Impl {
@@ -213,7 +245,7 @@ struct WheelCollider::Impl {
     float compression = 0; // suspensionDistance - extension
     float sprungMass = 0;
     float lastCompression = -1;
-    MeshRayCache meshRays;
+    WheelRayCache rayCache;
 };
 
 struct PhysicsWorld::State {

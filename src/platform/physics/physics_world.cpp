@@ -83,7 +83,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_uniqu
     State& s = *state_;
     s.config = std::make_unique<btDefaultCollisionConfiguration>();
     s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<Broadphase>();
     // New pairs are looked for once per step over the whole tree, not at every move: bodies and
     // the triggers riding on them move every step, and each move would search the scenery again.
     broadphase->m_deferedcollide = true;

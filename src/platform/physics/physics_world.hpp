@@ -19,7 +19,7 @@ namespace rl {
 class Collider;
 class Rigidbody;
 class WheelCollider;
-struct MeshRayCache;
+struct WheelRayCache;
 
 class PhysicsWorld : public IFixedStepSystem {
 public:
@@ -44,10 +44,10 @@ public:
                  bool hitTriggers, const Rigidbody* ignoreBody = nullptr);
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius, int layerMask);
     // The same ray against the scene as Bullet holds it now (inside a step). A wheel passes its cache
-    // of the mesh triangles around it (see MeshRayCache).
+    // of the scenery and mesh triangles around it (see WheelRayCache).
     bool raycastNoSync(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                        int layerMask, const Rigidbody::Impl* ignoreBody, bool hitTriggers = false,
-                       MeshRayCache* meshCache = nullptr);
+                       WheelRayCache* rayCache = nullptr);
     // The layers that `layer` collides with, as a mask.
     [[nodiscard]] int collisionMaskOf(int layer) const;
 
@@ -66,9 +66,9 @@ public:
     [[nodiscard]] std::size_t pendingEventCount() const;
     // A dynamic body in the world that is awake (something is moving, or may be about to).
     [[nodiscard]] bool anyBodyAwake() const;
-    // Wheels keep the mesh triangles around them between steps (MeshRayCache); off, each of their
-    // rays walks the mesh's tree. The results are the same either way (tests compare the two).
-    static inline bool wheelMeshCache = true;
+    // Wheels keep the scenery and the mesh triangles around them between steps (WheelRayCache); off,
+    // each of their rays walks the trees. The results are the same either way (tests compare the two).
+    static inline bool wheelRayCache = true;
     // For the benchmark: Bullet's own step of the current world, without our work around it.
     void bareBulletStep(float dt);
     // A hash of every body's pose and velocities (determinism checks).

@@ -251,7 +251,7 @@ WheelPose wheelPose(const WheelCollider& w, const WheelCollider::Impl& wi, float
 bool findGround(WheelStep& st, const WheelCollider& w, const WheelPose& s, RaycastHit& hit) {
     const int mask = st.pw.collisionMaskOf(w.gameObject().layer);
     WheelCollider::Impl& wi = *w.impl();
-    MeshRayCache* cache = PhysicsWorld::wheelMeshCache ? &wi.meshRays : nullptr;
+    WheelRayCache* cache = PhysicsWorld::wheelRayCache ? &wi.rayCache : nullptr;
     return (st.pw.raycastNoSync(s.top, -s.up, hit, s.d + s.r, mask, &st.b, false, cache) &&
             hit.distance <= s.d + s.r) ||
            sunkBelowGround(st.pw, s.top, s.up, s.r, mask, st.b, hit);
