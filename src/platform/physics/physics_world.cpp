@@ -400,9 +400,10 @@ void PhysicsWorld::step(float dt) {
     }
     for (WheelCollider::Impl* w : s.wheels)
         if (w->owner) phys::afterStepWheel(*w, dt);
-    // Queries between steps see the bodies where they are now.
+    // Queries between steps see the bodies where they are now. Bullet does not move kinematic bodies:
+    // their boxes are as its step left them, made from the pose they have now.
     for (Rigidbody::Impl* b : s.bodies) {
-        if (!b->active || !b->inWorld || !b->body->isActive()) continue;
+        if (!b->active || !b->inWorld || !b->body->isActive() || b->body->isKinematicObject()) continue;
         s.world->updateSingleAabb(b->body.get());
     }
     s.lastSyncStep = steps_;
