@@ -6,9 +6,12 @@
 // dispatch); "bare" is btDiscreteDynamicsWorld::stepSimulation alone on an identical world.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
@@ -16,6 +19,33 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/wheel_collider.hpp"
+
+// Every allocation of the program is counted, so that a benchmark can say how many a step makes.
+// (The compiler sees malloc's memory handed to delete; these operators are that pair's replacement.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -98,8 +128,12 @@ struct Level {
 
 void BM_PhysicsStepOurs(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::uint64_t allocations = g_allocations.load();
     for (auto _ : state)
         level.stepOurs();
+    // Heap allocations a step makes (after the first few hundred steps: the lists have grown).
+    state.counters["allocs_per_step"] =
+        static_cast<double>(g_allocations.load() - allocations) / static_cast<double>(state.iterations());
     state.counters["hash"] = static_cast<double>(level.pw->stateHash() % 1000);
 }
 BENCHMARK(BM_PhysicsStepOurs)->Args({500, 50})->Args({0, 0})->Unit(benchmark::kMicrosecond);

@@ -366,3 +366,132 @@ TEST_F(PhysicsTest, WheelCentreBelowTheGroundKeepsContactAndRecovers) {
         b.go->SetActive(false);
     }
 }
+
+namespace {
+// Bikes riding circles over a bumpy mesh of small triangles and over kerbs, one of them across the
+// seam of two meshes, a kerb moved, one removed and the ground reshaped on the way: every step's
+// state, hashed.
+std::vector<std::uint64_t> ridesOverMeshes(bool cache) {
+    PhysicsWorld::wheelRayCache = cache;
+    World w;
+    w.makeCurrent();
+    PhysicsWorld& pw = w.service<PhysicsWorld>();
+    auto grid = [&](const std::string& name, float x0, float phase) -> MeshCollider& {
+        GameObject& g = w.CreateGameObject(name);
+        auto& mesh = g.AddComponent<MeshCollider>();
+        const int n = 40;
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x)
+                mesh.vertices.push_back(Vec3(x0 + 1.0f * static_cast<float>(x),
+                                             0.06f * std::sin(static_cast<float>(x * 7 + z * 3) + phase),
+                                             -20 + 1.0f * static_cast<float>(z)));
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                mesh.triangles.insert(mesh.triangles.end(), {a, c, b, b, c, d});
+            }
+        return mesh;
+    };
+    MeshCollider& left = grid("Left", -40, 0);
+    grid("Right", 0, 1);
+    // Kerbs and planks over the meshes, one of them moved and one removed later.
+    std::vector<GameObject*> kerbs;
+    for (int i = 0; i < 24; ++i) {
+        GameObject& k = w.CreateGameObject("Kerb" + std::to_string(i));
+        const float a = static_cast<float>(i) * 0.9f;
+        k.transform().setPosition(Vec3(-10 + 9 * std::cos(a), 0.02f, 9 * std::sin(a)));
+        k.transform().setRotation(math::Euler(3, static_cast<float>(i) * 17, 0));
+        k.AddComponent<BoxCollider>().size = Vec3(1.5f, 0.1f, 0.6f);
+        kerbs.push_back(&k);
+    }
+    std::vector<Vehicle> bikes;
+    for (const Vec3 at : {Vec3(-12, 0, 0), Vec3(0, 0, 5), Vec3(12, 0, -4)}) {
+        bikes.push_back(vehicle(w, 250, Vec3(0.4f, 0.4f, 1.6f), {Vec3(0, 0, 0.7f), Vec3(0, 0, -0.7f)}, 0.3f,
+                                20, 4000, at));
+        bikes.back().rb->constraints = FreezeRotationZ;
+    }
+    std::vector<std::uint64_t> hashes;
+    for (int i = 0; i < 1200; ++i) {
+        for (std::size_t k = 0; k < bikes.size(); ++k) {
+            bikes[k].wheels[1]->motorTorque = 200 + 40 * static_cast<float>(k);
+            bikes[k].wheels[0]->steerAngle = 8 + 4 * static_cast<float>(k);
+        }
+        if (i == 400) kerbs[3]->transform().setPosition(Vec3(-1, 0.03f, 2));
+        if (i == 500) w.Destroy(kerbs[5]);
+        if (i == 600) {
+            for (Vec3& v : left.vertices)
+                v.y += 0.05f;
+            left.refreshShape();
+        }
+        w.runFrame(0.02);
+        hashes.push_back(pw.stateHash());
+    }
+    PhysicsWorld::wheelRayCache = true;
+    return hashes;
+}
+} // namespace
+
+// The wheels' cache of scenery and mesh triangles changes nothing: the same state, bit for bit, at
+// every step.
+TEST(WheelRayCache, RidesOverMeshesAndKerbsExactlyAsTheTreeWalksDo) {
+    const std::vector<std::uint64_t> walked = ridesOverMeshes(false);
+    const std::vector<std::uint64_t> cached = ridesOverMeshes(true);
+    ASSERT_EQ(walked.size(), cached.size());
+    for (std::size_t i = 0; i < walked.size(); ++i)
+        ASSERT_EQ(walked[i], cached[i]) << "step " << i;
+    EXPECT_NE(walked[300], walked[900]);
+}
+
+// A wheel standing on a plank sees the ground below once the plank is switched off, moved away or
+// destroyed, and the plank again when it is back: what the wheel keeps of the scenery around it
+// follows every change, with or without the cache.
+TEST(WheelRayCache, WheelFollowsScenerySwitchedMovedAndDestroyed) {
+    for (const bool cache : {false, true}) {
+        PhysicsWorld::wheelRayCache = cache;
+        World w;
+        w.makeCurrent();
+        GameObject& ground = w.CreateGameObject("Ground");
+        auto& mesh = ground.AddComponent<MeshCollider>();
+        mesh.vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
+        mesh.triangles = {0, 1, 2, 0, 2, 3};
+        auto plank = [&](const std::string& name, Vec3 at) -> GameObject& {
+            GameObject& p = w.CreateGameObject(name);
+            p.transform().setPosition(at);
+            p.AddComponent<BoxCollider>().size = Vec3(3, 0.2f, 3);
+            return p;
+        };
+        GameObject& under = plank("Under", Vec3(0, 0.1f, 0));
+        plank("Aside", Vec3(6, 0.1f, 0));
+        Vehicle v = vehicle(w, 200, Vec3(0.4f, 0.4f, 1.2f), {Vec3(0, 0, 0.5f), Vec3(0, 0, -0.5f)}, 0.3f, 20,
+                            4000, Vec3(0, 0.2f, 0));
+        for (WheelCollider* wc : v.wheels)
+            wc->brakeTorque = 1000;
+        auto groundY = [&] {
+            WheelHit hit;
+            EXPECT_TRUE(v.wheels[0]->GetGroundHit(hit)) << cache;
+            return hit.point.y;
+        };
+        auto settle = [&] {
+            for (int i = 0; i < 120; ++i)
+                w.runFrame(0.02);
+        };
+        settle();
+        EXPECT_NEAR(groundY(), 0.2f, 1e-3f) << cache;
+        under.SetActive(false);
+        settle();
+        EXPECT_NEAR(groundY(), 0.0f, 1e-3f) << cache;
+        under.SetActive(true);
+        settle();
+        EXPECT_NEAR(groundY(), 0.2f, 1e-3f) << cache;
+        under.transform().setPosition(Vec3(0, 0.05f, 0)); // lowered by 5 cm
+        settle();
+        EXPECT_NEAR(groundY(), 0.15f, 1e-3f) << cache;
+        w.Destroy(&under);
+        settle();
+        EXPECT_NEAR(groundY(), 0.0f, 1e-3f) << cache;
+        plank("Back", Vec3(0, 0.1f, 0));
+        settle();
+        EXPECT_NEAR(groundY(), 0.2f, 1e-3f) << cache;
+    }
+    PhysicsWorld::wheelRayCache = true;
+}

@@ -549,6 +549,7 @@ void World::destroyComponentNow(Component& c) {
     cancelTimedCalls(c, {}, true);
     c.markDead();
     garbage_ = true;
+    deadObjects_ = true;
 }
 
 void World::destroyNow(GameObject& go) {
@@ -594,6 +595,7 @@ void World::destroyNow(GameObject& go) {
     for (GameObject* g : tree)
         g->markDead();
     garbage_ = true;
+    deadObjects_ = true;
 }
 
 void World::processDestruction() {
@@ -622,6 +624,10 @@ void World::collectGarbage() {
         return false;
     });
     std::erase_if(timedCalls_, [](const TimedCall& t) { return t.dead || !t.ownerRef; });
+    // A finished routine or timed call (many a frame) leaves every object and component alive:
+    // the lists of those are swept only after something was destroyed.
+    if (!deadObjects_) return;
+    deadObjects_ = false;
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
     for (auto& list : updaters_)
         std::erase_if(list, [](Component* c) { return !c->alive(); });
@@ -643,6 +649,7 @@ void World::unloadScene() {
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const DelayedDestroy& d) { return !d.target; }),
                            delayedDestroys_.end());
+    deadObjects_ = true;
     collectGarbage();
 }
 

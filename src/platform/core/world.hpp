@@ -235,7 +235,8 @@ private:
     TimeState time_;
     FrameProfile profile_;
     std::uint64_t nextRoutineId_ = 1;
-    bool garbage_ = false;
+    bool garbage_ = false;     // something to sweep: a routine, a timed call or more
+    bool deadObjects_ = false; // an object or component was destroyed since the last sweep
 };
 
 } // namespace rl

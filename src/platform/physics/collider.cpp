@@ -4,6 +4,7 @@
 #include "platform/physics/collider.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -206,6 +207,8 @@ void buildShape(Collider::Impl& ci, const ShapeKey& k) {
             break;
         }
         ci.shape = std::make_unique<btBvhTriangleMeshShape>(ci.mesh.get(), true, true);
+        static std::atomic<std::uint64_t> meshBuilds{0};
+        ci.shapeBuild = ++meshBuilds;
         break;
     }
     case ShapeType::Terrain: {

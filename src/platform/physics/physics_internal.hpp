@@ -1,6 +1,7 @@
 #pragma once
 // Internals shared by the physics .cpp files only (it pulls in Bullet; never include it from a
 // public header).
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -93,8 +94,10 @@ struct Collider::Impl final : TransformWatcher {
     PhysicsWorld* pw = nullptr;
     std::uint64_t id = 0;
 
-    // The built shape.
+    // The built shape, and a number no other build of any collider has (a rebuilt shape may take the
+    // old one's address).
     std::unique_ptr<btCollisionShape> shape;
+    std::uint64_t shapeBuild = 0;
     std::unique_ptr<btTriangleMesh> mesh;
     std::vector<float> heights; // terrain samples the heightfield shape reads
     Vec3 shapeOffset{0};        // from the collider's pivot to Bullet's shape origin (terrains)
@@ -171,6 +174,57 @@ struct Rigidbody::Impl {
     btTransform bodyTransformFor(const Vec3& objPos, const Quat& objRot) const;
 };
 
+// What a wheel's ray met near it at earlier steps, kept so that its next rays need not walk the
+// trees again. Each part holds candidates in the order the tree's walk takes them, gathered for a box
+// larger than the ray's; a ray whose box lies within it tests those that overlap its own box, by the
+// tree's own boxes, and so meets the same candidates in the same order as the walk would.
+struct WheelRayCache {
+    // The static scenery (the broad phase's fixed set), while that set is unchanged.
+    std::uint64_t sceneryRevision = ~0ull;
+    btDbvtVolume sceneryBox;
+    std::vector<const btDbvtNode*> scenery;
+    // The triangles of the meshes under the wheel.
+    struct Entry {
+        const Collider::Impl* collider = nullptr;
+        std::uint64_t shapeBuild = 0;
+        unsigned short boxMin[3] = {}, boxMax[3] = {}; // the box the triangles were gathered for
+        std::uint32_t first = 0, count = 0;            // in `triangles`
+    };
+    struct Triangle {
+        btVector3 v[3];
+        unsigned short boxMin[3], boxMax[3];
+        int part, index;
+    };
+    std::array<Entry, 2> entries; // a wheel over the seam of two meshes keeps both
+    std::vector<Triangle> triangles;
+    std::uint32_t nextVictim = 0;
+};
+
+// Bullet's broad phase, counting the changes to its fixed set (the leaves that stayed put for a
+// while: static scenery), so that what was found in it can be kept until it changes.
+struct Broadphase final : btDbvtBroadphase {
+    std::uint64_t fixedRevision = 0;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision;
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
+                 btDispatcher* dispatcher) override {
+        if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision; // leaves the set
+        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+    }
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        // The pass moves the leaves of the next stage into the fixed set, and re-balances that set
+        // while it has leaves left to look at.
+        if (m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT] || m_fixedleft) ++fixedRevision;
+        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    }
+    void resetPool(btDispatcher* dispatcher) override {
+        ++fixedRevision;
+        btDbvtBroadphase::resetPool(dispatcher);
+    }
+};
+
 struct WheelCollider::Impl {
     WheelCollider* self = nullptr;
     PhysicsWorld* pw = nullptr;
@@ -191,6 +245,7 @@ struct WheelCollider::Impl {
     float compression = 0; // suspensionDistance - extension
     float sprungMass = 0;
     float lastCompression = -1;
+    WheelRayCache rayCache;
 };
 
 struct PhysicsWorld::State {
@@ -262,14 +317,34 @@ struct PhysicsWorld::State {
         std::vector<ContactPoint> points; // normals pointing from b to a
         bool sleeping = false;
     };
-    std::map<PairKey, PairInfo> touching; // this step
-    std::map<PairKey, PairInfo> previous; // last step
+    // Touching pairs of this step and of the last, sorted by key. The entries and their point lists
+    // are kept from step to step (only `touchingCount` / `previousCount` of them are live), so that a
+    // step with contacts allocates nothing once the lists have grown.
+    std::vector<std::pair<PairKey, PairInfo>> touching, previous;
+    std::size_t touchingCount = 0, previousCount = 0;
+    // One contact point of the step's manifolds, as read: its pair and where it came from. Sorted
+    // stably by pair, so that a pair's points keep Bullet's order.
+    struct PointRead {
+        PairKey key;
+        Collider::Impl* c0;
+        Collider::Impl* c1;
+        const btPersistentManifold* manifold;
+        int point;
+        std::uint32_t seq; // the order read
+        bool swap, trigger;
+    };
+    std::vector<PointRead> reads;
     enum class Phase : std::uint8_t { Enter, Stay, Exit };
+    // An event names its pair's entry: in `touching` (Enter, Stay) or in `previous` (Exit), both
+    // left alone until the next step's gathering.
     struct Event {
         Phase phase;
-        PairInfo info;
+        const PairInfo* info;
     };
     std::vector<Event> triggerEvents, contactEvents;
+    std::vector<Event> dispatching;        // scratch of dispatchEvents
+    std::vector<Ref<Component>> receivers; // scratch of dispatchEvents
+    Collision collision;                   // scratch of dispatchEvents
 
     Collider::Impl* findCollider(std::uint64_t id) const;
 };

@@ -285,8 +285,128 @@ struct MeshRayCallback : btTriangleRaycastCallback {
 // as Bullet's ray test tests them and in the same order (its walk prunes by the ray as well, which
 // costs more per node than it saves on a wheel's half metre).
 void shortRayOnMesh(const btBvhTriangleMeshShape& mesh, const btTransform& at, const btVector3& from,
-                    const btVector3& to, const btCollisionObject* o,
-                    btCollisionWorld::RayResultCallback& cb) {
+                    const btVector3& to, const btCollisionObject* o, btCollisionWorld::RayResultCallback& cb,
+                    WheelRayCache* cache);
+
+// How far around a wheel's ray the cached triangles reach: a wheel at 50 m/s moves 1 m a step.
+constexpr float kMeshCachePad = 1.0f;
+
+// The triangles of the mesh's tree whose boxes overlap the quantized box, in the order of the tree's
+// own walk (btQuantizedBvh::walkStacklessQuantizedTree), with their vertices as the mesh's node
+// callback reads them. False when the tree is not one this walk knows.
+bool gatherTriangles(const btBvhTriangleMeshShape& mesh, const unsigned short* qMin,
+                     const unsigned short* qMax, std::vector<WheelRayCache::Triangle>& out) {
+    auto* bvh = const_cast<btBvhTriangleMeshShape&>(mesh).getOptimizedBvh();
+    const auto* tm = dynamic_cast<const btTriangleMesh*>(mesh.getMeshInterface());
+    if (!bvh || !bvh->isQuantized() || !tm || tm->getNumSubParts() != 1) return false;
+    const QuantizedNodeArray& nodes = bvh->getQuantizedNodeArray();
+    const int end = 2 * tm->getNumTriangles() - 1; // the tree's nodes (the array holds one more)
+    if (end <= 0 || end > nodes.size()) return false;
+    const unsigned char* vertexBase = nullptr;
+    const unsigned char* indexBase = nullptr;
+    int numVerts = 0, stride = 0, indexStride = 0, numFaces = 0;
+    PHY_ScalarType type, indexType;
+    tm->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, type, stride, &indexBase, indexStride,
+                                         numFaces, indexType, 0);
+    if (type != PHY_FLOAT || indexType != PHY_INTEGER) return false;
+    const btVector3& scaling = tm->getScaling();
+    int i = 0;
+    while (i < end) {
+        const btQuantizedBvhNode& node = nodes[i];
+        const unsigned overlap = testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin,
+                                                                       node.m_quantizedAabbMax);
+        const bool leaf = node.isLeafNode();
+        if (leaf && overlap) {
+            WheelRayCache::Triangle t;
+            t.part = node.getPartId();
+            t.index = node.getTriangleIndex();
+            const auto* tri = reinterpret_cast<const unsigned int*>(indexBase + t.index * indexStride);
+            for (int j = 2; j >= 0; --j) {
+                const auto* v = reinterpret_cast<const float*>(vertexBase + tri[j] * stride);
+                t.v[j] = btVector3(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+            }
+            for (int k = 0; k < 3; ++k) {
+                t.boxMin[k] = node.m_quantizedAabbMin[k];
+                t.boxMax[k] = node.m_quantizedAabbMax[k];
+            }
+            out.push_back(t);
+        }
+        i += (overlap || leaf) ? 1 : node.getEscapeIndex();
+    }
+    return true;
+}
+
+// A wheel's short ray against a mesh, from its cache of the triangles around it. Every triangle the
+// tree's walk would give the ray's box lies in a larger box's gathering (a node overlapping the smaller
+// box overlaps the larger, its parents contain it), in the same order, and is picked out by the same
+// test of its own box; so the ray meets what the walk would give it. False when the cache cannot
+// serve (the caller walks the tree).
+bool shortRayFromCache(const btBvhTriangleMeshShape& mesh, const Collider::Impl& ci, const btVector3& lo,
+                       const btVector3& hi, MeshRayCallback& tri, WheelRayCache& cache) {
+    auto* bvh = const_cast<btBvhTriangleMeshShape&>(mesh).getOptimizedBvh();
+    if (!bvh || !bvh->isQuantized()) return false;
+    unsigned short qMin[3], qMax[3];
+    bvh->quantizeWithClamp(qMin, lo, 0);
+    bvh->quantizeWithClamp(qMax, hi, 1);
+    auto within = [&](const WheelRayCache::Entry& e) {
+        for (int k = 0; k < 3; ++k)
+            if (qMin[k] < e.boxMin[k] || qMax[k] > e.boxMax[k]) return false;
+        return true;
+    };
+    WheelRayCache::Entry* hit = nullptr;
+    for (WheelRayCache::Entry& e : cache.entries)
+        if (e.collider == &ci && e.shapeBuild == ci.shapeBuild && within(e)) hit = &e;
+    if (!hit) {
+        // Gather afresh around this ray, in place of the entry for this mesh or the older one.
+        WheelRayCache::Entry* slot = nullptr;
+        for (WheelRayCache::Entry& e : cache.entries)
+            if (e.collider == &ci) slot = &e;
+        if (!slot) {
+            slot = &cache.entries[cache.nextVictim];
+            cache.nextVictim = (cache.nextVictim + 1) % cache.entries.size();
+        }
+        // The other entry's triangles move to the front; this one's follow them.
+        std::vector<WheelRayCache::Triangle>& tris = cache.triangles;
+        WheelRayCache::Entry* other = nullptr;
+        for (WheelRayCache::Entry& e : cache.entries)
+            if (&e != slot && e.collider) other = &e;
+        if (other && other->first != 0) {
+            std::copy(tris.begin() + other->first, tris.begin() + other->first + other->count, tris.begin());
+            other->first = 0;
+        }
+        tris.resize(other ? other->count : 0);
+        const btVector3 pad(kMeshCachePad, kMeshCachePad, kMeshCachePad);
+        unsigned short fMin[3], fMax[3];
+        bvh->quantizeWithClamp(fMin, lo - pad, 0);
+        bvh->quantizeWithClamp(fMax, hi + pad, 1);
+        *slot = WheelRayCache::Entry{};
+        const std::size_t first = tris.size();
+        if (!gatherTriangles(mesh, fMin, fMax, tris)) {
+            tris.resize(first);
+            return false;
+        }
+        slot->collider = &ci;
+        slot->shapeBuild = ci.shapeBuild;
+        for (int k = 0; k < 3; ++k) {
+            slot->boxMin[k] = fMin[k];
+            slot->boxMax[k] = fMax[k];
+        }
+        slot->first = static_cast<std::uint32_t>(first);
+        slot->count = static_cast<std::uint32_t>(tris.size() - first);
+        hit = slot;
+    }
+    for (std::uint32_t i = hit->first; i < hit->first + hit->count; ++i) {
+        const WheelRayCache::Triangle& t = cache.triangles[i];
+        if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, t.boxMin, t.boxMax)) continue;
+        btVector3 v[3] = {t.v[0], t.v[1], t.v[2]};
+        tri.processTriangle(v, t.part, t.index);
+    }
+    return true;
+}
+
+void shortRayOnMesh(const btBvhTriangleMeshShape& mesh, const btTransform& at, const btVector3& from,
+                    const btVector3& to, const btCollisionObject* o, btCollisionWorld::RayResultCallback& cb,
+                    WheelRayCache* cache) {
     const btTransform toLocal = at.inverse();
     const btVector3 fromLocal = toLocal * from, toLocalEnd = toLocal * to;
     MeshRayCallback tri(fromLocal, toLocalEnd, cb, o, at);
@@ -294,6 +414,10 @@ void shortRayOnMesh(const btBvhTriangleMeshShape& mesh, const btTransform& at, c
     btVector3 lo = fromLocal, hi = fromLocal;
     lo.setMin(toLocalEnd);
     hi.setMax(toLocalEnd);
+    const PhysHandle* h = handleOf(o);
+    if (cache && h && h->collider && h->collider->shapeBuild != 0 &&
+        shortRayFromCache(mesh, *h->collider, lo, hi, tri, *cache))
+        return;
     mesh.processAllTriangles(&tri, lo, hi);
 }
 
@@ -303,6 +427,7 @@ struct ExactRay : btBroadphaseRayCallback {
     btTransform fromT, toT;
     btCollisionWorld::RayResultCallback& cb;
     bool shortRay = false;
+    WheelRayCache* meshCache = nullptr;
 
     ExactRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
         : from(f), to(t), cb(c) {
@@ -336,7 +461,8 @@ struct ExactRay : btBroadphaseRayCallback {
         }
         if (child < 0) {
             if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-                shortRayOnMesh(*static_cast<const btBvhTriangleMeshShape*>(shape), at, from, to, o, cb);
+                shortRayOnMesh(*static_cast<const btBvhTriangleMeshShape*>(shape), at, from, to, o, cb,
+                               meshCache);
             else
                 btCollisionWorld::rayTestSingle(fromT, toT, o, shape, at, cb);
             return;
@@ -386,6 +512,37 @@ void visitOverlapping(const btDbvt& tree, const btDbvtVolume& box, ExactRay& wal
 // Rays up to this long walk the broad phase by their box (see visitOverlapping).
 constexpr float kShortRay = 4.0f;
 
+// A wheel's ray through the fixed set (static scenery) from its cache: the leaves a walk over a
+// larger box gathered, in the walk's order, each taken when its own box overlaps the ray's (its
+// parents, which contain it, then do too, so the walk would have reached it). Gathered afresh when
+// the set changed or the ray left the box.
+void visitSceneryCached(const btDbvt& tree, std::uint64_t revision, const btDbvtVolume& box, ExactRay& walk,
+                        WheelRayCache& cache, std::vector<const btDbvtNode*>& stack) {
+    if (cache.sceneryRevision != revision || !cache.sceneryBox.Contain(box)) {
+        cache.scenery.clear();
+        const btVector3 pad(kMeshCachePad, kMeshCachePad, kMeshCachePad);
+        cache.sceneryBox = btDbvtVolume::FromMM(box.Mins() - pad, box.Maxs() + pad);
+        cache.sceneryRevision = revision;
+        if (tree.m_root) {
+            stack.clear();
+            stack.push_back(tree.m_root);
+            while (!stack.empty()) {
+                const btDbvtNode* node = stack.back();
+                stack.pop_back();
+                if (!Intersect(node->volume, cache.sceneryBox)) continue;
+                if (node->isinternal()) {
+                    stack.push_back(node->childs[0]);
+                    stack.push_back(node->childs[1]);
+                } else {
+                    cache.scenery.push_back(node);
+                }
+            }
+        }
+    }
+    for (const btDbvtNode* leaf : cache.scenery)
+        if (Intersect(leaf->volume, box)) walk.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+}
+
 } // namespace
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -397,7 +554,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
 
 bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                                  float maxDistance, int layerMask, const Rigidbody::Impl* ignoreBody,
-                                 bool hitTriggers) {
+                                 bool hitTriggers, WheelRayCache* rayCache) {
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     // Bullet's ray needs finite ends; 100 km is past anything a level holds.
@@ -409,12 +566,17 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     auto* dbvt = static_cast<btDbvtBroadphase*>(state_->broadphase.get());
     if (dist <= kShortRay) {
         walk.shortRay = true;
+        walk.meshCache = rayCache;
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-        for (const btDbvt& tree : dbvt->m_sets)
-            visitOverlapping(tree, box, walk, state_->rayStack);
+        visitOverlapping(dbvt->m_sets[0], box, walk, state_->rayStack);
+        if (rayCache)
+            visitSceneryCached(dbvt->m_sets[1], static_cast<Broadphase*>(dbvt)->fixedRevision, box, walk,
+                               *rayCache, state_->rayStack);
+        else
+            visitOverlapping(dbvt->m_sets[1], box, walk, state_->rayStack);
     } else {
         dbvt->rayTest(from, to, walk);
     }

@@ -83,7 +83,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_uniqu
     State& s = *state_;
     s.config = std::make_unique<btDefaultCollisionConfiguration>();
     s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<Broadphase>();
     // New pairs are looked for once per step over the whole tree, not at every move: bodies and
     // the triggers riding on them move every step, and each move would search the scenery again.
     broadphase->m_deferedcollide = true;
@@ -383,8 +383,11 @@ void PhysicsWorld::step(float dt) {
             ++depth;
         s.writeBack.emplace_back(depth, b);
     }
-    std::stable_sort(s.writeBack.begin(), s.writeBack.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Parents first, registration order among equals: an insertion sort, which needs no buffer (a
+    // stable sort takes one each step) and does nothing when the bodies are in order already.
+    for (std::size_t i = 1; i < s.writeBack.size(); ++i)
+        for (std::size_t j = i; j > 0 && s.writeBack[j].first < s.writeBack[j - 1].first; --j)
+            std::swap(s.writeBack[j], s.writeBack[j - 1]);
     for (auto& [depth, b] : s.writeBack) {
         Vec3 pos;
         Quat rot;
@@ -397,9 +400,10 @@ void PhysicsWorld::step(float dt) {
     }
     for (WheelCollider::Impl* w : s.wheels)
         if (w->owner) phys::afterStepWheel(*w, dt);
-    // Queries between steps see the bodies where they are now.
+    // Queries between steps see the bodies where they are now. Bullet does not move kinematic bodies:
+    // their boxes are as its step left them, made from the pose they have now.
     for (Rigidbody::Impl* b : s.bodies) {
-        if (!b->active || !b->inWorld || !b->body->isActive()) continue;
+        if (!b->active || !b->inWorld || !b->body->isActive() || b->body->isKinematicObject()) continue;
         s.world->updateSingleAabb(b->body.get());
     }
     s.lastSyncStep = steps_;

@@ -19,6 +19,7 @@ namespace rl {
 class Collider;
 class Rigidbody;
 class WheelCollider;
+struct WheelRayCache;
 
 class PhysicsWorld : public IFixedStepSystem {
 public:
@@ -42,9 +43,11 @@ public:
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
                  bool hitTriggers, const Rigidbody* ignoreBody = nullptr);
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius, int layerMask);
-    // The same ray against the scene as Bullet holds it now (inside a step).
+    // The same ray against the scene as Bullet holds it now (inside a step). A wheel passes its cache
+    // of the scenery and mesh triangles around it (see WheelRayCache).
     bool raycastNoSync(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                       int layerMask, const Rigidbody::Impl* ignoreBody, bool hitTriggers = false);
+                       int layerMask, const Rigidbody::Impl* ignoreBody, bool hitTriggers = false,
+                       WheelRayCache* rayCache = nullptr);
     // The layers that `layer` collides with, as a mask.
     [[nodiscard]] int collisionMaskOf(int layer) const;
 
@@ -63,6 +66,9 @@ public:
     [[nodiscard]] std::size_t pendingEventCount() const;
     // A dynamic body in the world that is awake (something is moving, or may be about to).
     [[nodiscard]] bool anyBodyAwake() const;
+    // Wheels keep the scenery and the mesh triangles around them between steps (WheelRayCache); off,
+    // each of their rays walks the trees. The results are the same either way (tests compare the two).
+    static inline bool wheelRayCache = true;
     // For the benchmark: Bullet's own step of the current world, without our work around it.
     void bareBulletStep(float dt);
     // A hash of every body's pose and velocities (determinism checks).

@@ -250,7 +250,10 @@ WheelPose wheelPose(const WheelCollider& w, const WheelCollider::Impl& wi, float
 // The ray down the wheel's travel, or the ground the wheel centre has sunk below.
 bool findGround(WheelStep& st, const WheelCollider& w, const WheelPose& s, RaycastHit& hit) {
     const int mask = st.pw.collisionMaskOf(w.gameObject().layer);
-    return (st.pw.raycastNoSync(s.top, -s.up, hit, s.d + s.r, mask, &st.b) && hit.distance <= s.d + s.r) ||
+    WheelCollider::Impl& wi = *w.impl();
+    WheelRayCache* cache = PhysicsWorld::wheelRayCache ? &wi.rayCache : nullptr;
+    return (st.pw.raycastNoSync(s.top, -s.up, hit, s.d + s.r, mask, &st.b, false, cache) &&
+            hit.distance <= s.d + s.r) ||
            sunkBelowGround(st.pw, s.top, s.up, s.r, mask, st.b, hit);
 }
 
