@@ -1,6 +1,5 @@
 #include "platform/ui/imgui_ui.hpp"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -156,7 +155,6 @@ std::vector<Vec2> pie(float amount, bool round, int segments) {
 
 struct ImGuiUi::Impl {
     ImGuiContext* ctx = nullptr;
-    bool backend = false;
     std::function<std::uint32_t(const Texture*)> textureName;
     struct Face {
         float size;
@@ -173,6 +171,7 @@ struct ImGuiUi::Impl {
     UiStats stats;
     render::Program textured, solid;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint fontTex = 0;
     int sinceFlush = 0;
 
     bool initGl(std::string& error) {
@@ -210,6 +209,35 @@ struct ImGuiUi::Impl {
         if (vbo) gl::DeleteBuffers(1, &vbo);
         if (ibo) gl::DeleteBuffers(1, &ibo);
         if (vao) gl::DeleteVertexArrays(1, &vao);
+        if (fontTex) gl::DeleteTextures(1, &fontTex);
+    }
+
+    // The font atlas as one channel of coverage, read as white with that alpha (what the textured
+    // program expects of any texture): a quarter of the memory of ImGui's RGBA copy, which software
+    // GL keeps in RAM. ImGui's own copies of the pixels and of the font files go once it is uploaded.
+    void uploadFonts() {
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
+        gl::GenTextures(1, &fontTex);
+        gl::BindTexture(GL_TEXTURE_2D, fontTex);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTex)));
+        log::info("ui: font atlas " + std::to_string(w) + "x" + std::to_string(h));
+        atlas.ClearTexData();
+        atlas.ClearInputData();
     }
 
     void setupState(const ImDrawData& dd, int fbW, int fbH) {
@@ -738,7 +766,6 @@ ImGuiUi::~ImGuiUi() {
     if (!impl_->ctx) return;
     ImGui::SetCurrentContext(impl_->ctx);
     impl_->releaseGl();
-    if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(impl_->ctx);
 }
 
@@ -782,17 +809,12 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
     style.Colors[ImGuiCol_WindowBg] = ImVec4(0.05f, 0.06f, 0.09f, 0.82f);
     style.Colors[ImGuiCol_Text] = ImVec4(0.92f, 0.95f, 1.0f, 1);
     style.Colors[ImGuiCol_Separator] = ImVec4(1.0f, 0.35f, 0.2f, 0.8f);
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        error = "ImGui's OpenGL 3 backend failed to start";
-        return false;
-    }
-    d.backend = true;
+    // The draw lists are drawn by the programs here (renderDrawData), which honour each command's
+    // vertex offset.
+    io.BackendRendererName = "redline";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     if (!d.initGl(error)) return false;
-    // Upload the font atlas now and drop ImGui's own copies of its pixels: they are not needed again.
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    log::info("ui: font atlas " + std::to_string(io.Fonts->TexWidth) + "x" +
-              std::to_string(io.Fonts->TexHeight));
-    io.Fonts->ClearTexData();
+    d.uploadFonts();
     return true;
 }
 
@@ -802,7 +824,6 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DeltaTime = std::max(dt, 1e-4f);
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     d.dl = ImGui::GetBackgroundDrawList();
     d.height = static_cast<float>(height);
