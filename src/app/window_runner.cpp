@@ -1,10 +1,13 @@
 #include "app/window_runner.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -26,6 +29,7 @@
 #include "platform/render/gl_renderer.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/render/scaled_view.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/ad_networks.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/desktop_ad_host.hpp"
@@ -56,6 +60,27 @@ std::string chooseDriver(const AppOptions& opts) {
     if (x && *x) return "x11";
     if (wl && *wl) return "wayland";
     return "";
+}
+
+// Seconds since the process began: the kernel's record of its start (in clock ticks since boot)
+// against the boot clock now; -1 when /proc cannot tell.
+double processAge() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr) return -1;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')'); // the name may hold spaces; the fields follow it
+    if (p == nullptr) return -1;
+    // starttime is the 22nd field; the one after ')' is the 3rd.
+    for (int field = 2; field < 22 && p != nullptr; ++field)
+        p = std::strchr(p + 1, ' ');
+    if (p == nullptr) return -1;
+    const double started = std::strtod(p + 1, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 - started;
 }
 
 void* glProc(const char* name) {
@@ -235,6 +260,22 @@ void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, op
     shown = g;
 }
 
+// Says when each scene's first frame reached the screen, the program's start-up measured by it
+// (bench/first_screen.sh reads the line): the monotonic clock's reading, and the time since the
+// process began as the kernel counts it (to its 10 ms tick).
+void noteFirstFrame(World& world, std::string& shownScene) {
+    const std::string& scene = SceneManager::of(world).activeScene();
+    if (scene.empty() || scene == shownScene) return;
+    shownScene = scene;
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "window: first frame of \"%s\" on screen at %.4f s, %.0f ms after launch", scene.c_str(),
+                  now, 1000.0 * processAge());
+    log::info(line);
+}
+
 struct SdlSession {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -247,13 +288,18 @@ struct SdlSession {
 
 } // namespace
 
+static void TT(const char* w) {
+    std::fprintf(stderr, "TT %.1f %s\n", 1000.0 * processAge(), w);
+}
 int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&)) {
+    TT("runWindow");
     const std::string driver = chooseDriver(opts);
     if (driver.empty()) return noDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("video driver \"" + driver + "\" failed: " + SDL_GetError());
     SdlSession sdl;
+    TT("sdlinit");
     log::info("window: video driver " + driver);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log::warning(std::string("window: no game controllers: ") + SDL_GetError());
@@ -276,16 +322,20 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context) return noDisplay(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(sdl.window, sdl.context);
+    TT("context");
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) log::warning("window: vsync not available");
 
     WindowDrawing drawing;
     std::string error;
     drawing.renderer.setPreset(
         render::parseGraphicsPreset(opts.graphics).value_or(render::GraphicsPreset::Medium));
+    TT("preinit");
     if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
+    TT("renderer");
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);
     drawing.overlay.renderer = drawing.renderer.rendererName();
+    TT("ui");
     // REDLINE_DEBUG_OVERLAY=1 starts with the overlay shown (screenshots of it, slow machines).
     if (const char* o = std::getenv("REDLINE_DEBUG_OVERLAY"); o && *o && *o != '0')
         drawing.overlay.visible = true;
@@ -312,10 +362,13 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     if (!audio::enableDevice(world)) log::info("window: playing without sound");
     // This runner is the host application of the ad bridge: it serves the bridge's requests with
     // the simulated networks' overlays, for the first network's publisher.
+    TT("audio");
     sdk::installDesktopAdHost(world);
     SorelWP8::pubID = OrvoSettings::getSOREL_PROJECT_ID_ANDROID();
     startGame(world, opts);
     bool screenSaverOff = false;
+    TT("startGame");
+    std::string shownScene; // whose first frame was noted last
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
@@ -379,7 +432,13 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         drawing.height = dh;
         drawing.dt = static_cast<float>(dt);
         if (fixedFrames) pressKeys(world.input(), presses, frame);
+        if (frame < 3) {
+            TT("prerun");
+        }
         world.runFrame(dt);
+        if (frame < 3) {
+            TT("ran");
+        }
 
         const bool lastFrame = fixedFrames && frame + 1 >= frameLimit;
         if (lastFrame && !opts.screenshot.empty()) {
@@ -396,6 +455,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         }
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);
+        noteFirstFrame(world, shownScene);
+        if (frame < 3) {
+            TT("swapped");
+        }
         drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
         if (lastFrame) break;
         pacer.endFrame(world);
