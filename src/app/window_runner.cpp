@@ -288,18 +288,13 @@ struct SdlSession {
 
 } // namespace
 
-static void TT(const char* w) {
-    std::fprintf(stderr, "TT %.1f %s\n", 1000.0 * processAge(), w);
-}
 int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&)) {
-    TT("runWindow");
     const std::string driver = chooseDriver(opts);
     if (driver.empty()) return noDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("video driver \"" + driver + "\" failed: " + SDL_GetError());
     SdlSession sdl;
-    TT("sdlinit");
     log::info("window: video driver " + driver);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log::warning(std::string("window: no game controllers: ") + SDL_GetError());
@@ -322,20 +317,16 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context) return noDisplay(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(sdl.window, sdl.context);
-    TT("context");
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) log::warning("window: vsync not available");
 
     WindowDrawing drawing;
     std::string error;
     drawing.renderer.setPreset(
         render::parseGraphicsPreset(opts.graphics).value_or(render::GraphicsPreset::Medium));
-    TT("preinit");
     if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
-    TT("renderer");
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);
     drawing.overlay.renderer = drawing.renderer.rendererName();
-    TT("ui");
     // REDLINE_DEBUG_OVERLAY=1 starts with the overlay shown (screenshots of it, slow machines).
     if (const char* o = std::getenv("REDLINE_DEBUG_OVERLAY"); o && *o && *o != '0')
         drawing.overlay.visible = true;
@@ -362,12 +353,10 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     if (!audio::enableDevice(world)) log::info("window: playing without sound");
     // This runner is the host application of the ad bridge: it serves the bridge's requests with
     // the simulated networks' overlays, for the first network's publisher.
-    TT("audio");
     sdk::installDesktopAdHost(world);
     SorelWP8::pubID = OrvoSettings::getSOREL_PROJECT_ID_ANDROID();
     startGame(world, opts);
     bool screenSaverOff = false;
-    TT("startGame");
     std::string shownScene; // whose first frame was noted last
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
@@ -432,13 +421,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         drawing.height = dh;
         drawing.dt = static_cast<float>(dt);
         if (fixedFrames) pressKeys(world.input(), presses, frame);
-        if (frame < 3) {
-            TT("prerun");
-        }
         world.runFrame(dt);
-        if (frame < 3) {
-            TT("ran");
-        }
 
         const bool lastFrame = fixedFrames && frame + 1 >= frameLimit;
         if (lastFrame && !opts.screenshot.empty()) {
@@ -456,9 +439,6 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);
         noteFirstFrame(world, shownScene);
-        if (frame < 3) {
-            TT("swapped");
-        }
         drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
         if (lastFrame) break;
         pacer.endFrame(world);
