@@ -400,6 +400,7 @@ int run(int argc, char** argv) {
     openStore(world, dataDir);
     options::applyStored(world);
     o.screenshotDir = (dataDir / "screenshots").string();
+    o.cacheDir = (dataDir / "cache").string();
     startRecording(world, o, dataDir);
     // The demo (--autoplay, or the main menu after two idle minutes) joins before the first frame.
     DemoMode& demo = world.service<DemoMode>();

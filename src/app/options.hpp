@@ -18,6 +18,7 @@ struct AppOptions {
     std::optional<int> frames; // run this many frames and exit
     std::string screenshot;    // write the last frame here (window mode)
     std::string screenshotDir; // window: F12 writes redline-N.png here (the store's folder)
+    std::string cacheDir;      // window: what is kept between runs to start faster (the store's folder)
     bool autoplay = false;
     bool campaign = false;    // headless: the autopilot plays the chain in order, buying what it can afford
     std::optional<int> bike;  // autoplay: the roster's bike to ride; absent: the stored choice

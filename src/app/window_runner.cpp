@@ -28,6 +28,7 @@
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/render/graphics.hpp"
+#include "platform/render/program_cache.hpp"
 #include "platform/render/scaled_view.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/ad_networks.hpp"
@@ -319,6 +320,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     SDL_GL_MakeCurrent(sdl.window, sdl.context);
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) log::warning("window: vsync not available");
 
+    // Linked programs are kept in the data folder's cache, where the driver hands them out.
+    render::programcache::setFolder(opts.cacheDir.empty() ? std::string() : opts.cacheDir + "/programs");
     WindowDrawing drawing;
     std::string error;
     drawing.renderer.setPreset(
@@ -444,6 +447,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         pacer.endFrame(world);
     }
     world.removeSystem(&drawing);
+    const render::programcache::Counts& programs = render::programcache::counts();
+    log::info("renderer: program cache: " + std::to_string(programs.loaded) + " taken, " +
+              std::to_string(programs.stored) + " stored, " + std::to_string(programs.refused) + " refused");
     return exitCode;
 }
 
