@@ -292,6 +292,8 @@ struct SdlSession {
 int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&)) {
     const std::string driver = chooseDriver(opts);
     if (driver.empty()) return noDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // The fonts are made while the display and the GL context open.
+    ui::ImGuiUi::prepareFonts();
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("video driver \"" + driver + "\" failed: " + SDL_GetError());

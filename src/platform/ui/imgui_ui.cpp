@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/game_object.hpp"
@@ -151,16 +153,63 @@ std::vector<Vec2> pie(float amount, bool round, int segments) {
     return p;
 }
 
+struct FontFace {
+    float size;
+    ImFont* regular;
+    ImFont* bold;
+};
+
+// A built font atlas (the glyphs rasterised, not yet uploaded) and its faces by size.
+struct Fonts {
+    ImFontAtlas* atlas = nullptr;
+    std::vector<FontFace> faces;
+    bool builtIn = false; // the DejaVu files were missing: ImGui's own font
+};
+
+Fonts makeFonts() {
+    Fonts out;
+    out.atlas = IM_NEW(ImFontAtlas)();
+    const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
+    const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
+    std::error_code ec;
+    if (std::filesystem::exists(regular, ec) && std::filesystem::exists(bold, ec)) {
+        for (float size : kFontSizes) {
+            ImFontConfig cfg;
+            // No horizontal oversampling: the sizes are baked close to their use, and it keeps the
+            // atlas small.
+            cfg.OversampleH = 1;
+            cfg.OversampleV = 1;
+            cfg.PixelSnapH = true;
+            // Latin, plus the dashes, bullets, ellipsis, euro sign, arrows and stars game texts use.
+            static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
+                                             0x2190, 0x2193, 0x2605, 0x2606, 0};
+            ImFont* r = out.atlas->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
+            ImFont* b = out.atlas->AddFontFromFileTTF(bold.c_str(), size, &cfg, ranges);
+            if (r && b) out.faces.push_back({size, r, b});
+        }
+    }
+    if (out.faces.empty()) {
+        out.builtIn = true;
+        ImFont* f = out.atlas->AddFontDefault();
+        out.faces.push_back({13, f, f});
+    }
+    out.atlas->Build();
+    return out;
+}
+
+// The atlas started early (ImGuiUi::prepareFonts), taken by the first init().
+std::future<Fonts>& preparedFonts() {
+    static std::future<Fonts> f;
+    return f;
+}
+
 } // namespace
 
 struct ImGuiUi::Impl {
     ImGuiContext* ctx = nullptr;
     std::function<std::uint32_t(const Texture*)> textureName;
-    struct Face {
-        float size;
-        ImFont* regular;
-        ImFont* bold;
-    };
+    using Face = FontFace;
+    ImFontAtlas* atlas = nullptr; // the context's fonts, ours to delete after it
     std::vector<Face> faces;
     ImDrawList* dl = nullptr;
     float height = 0;
@@ -767,41 +816,28 @@ ImGuiUi::~ImGuiUi() {
     ImGui::SetCurrentContext(impl_->ctx);
     impl_->releaseGl();
     ImGui::DestroyContext(impl_->ctx);
+    IM_DELETE(impl_->atlas);
+}
+
+void ImGuiUi::prepareFonts() {
+    if (!preparedFonts().valid()) preparedFonts() = std::async(std::launch::async, makeFonts);
 }
 
 bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error) {
     Impl& d = *impl_;
     d.textureName = std::move(textureName);
-    d.ctx = ImGui::CreateContext();
+    // The atlas prepared while the window opened, else made now.
+    Fonts fonts = preparedFonts().valid() ? preparedFonts().get() : makeFonts();
+    if (fonts.builtIn)
+        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) +
+                     "; using ImGui's built-in font");
+    d.atlas = fonts.atlas;
+    d.faces = std::move(fonts.faces);
+    d.ctx = ImGui::CreateContext(d.atlas);
     ImGui::SetCurrentContext(d.ctx);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-
-    const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
-    const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
-    if (std::filesystem::exists(regular) && std::filesystem::exists(bold)) {
-        for (float size : kFontSizes) {
-            ImFontConfig cfg;
-            // No horizontal oversampling: the sizes are baked close to their use, and it keeps the
-            // atlas small.
-            cfg.OversampleH = 1;
-            cfg.OversampleV = 1;
-            cfg.PixelSnapH = true;
-            // Latin, plus the dashes, bullets, ellipsis, euro sign, arrows and stars game texts use.
-            static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
-                                             0x2190, 0x2193, 0x2605, 0x2606, 0};
-            ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
-            ImFont* b = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, &cfg, ranges);
-            if (r && b) d.faces.push_back({size, r, b});
-        }
-    }
-    if (d.faces.empty()) {
-        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) +
-                     "; using ImGui's built-in font");
-        ImFont* f = io.Fonts->AddFontDefault();
-        d.faces.push_back({13, f, f});
-    }
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 8;
     style.WindowBorderSize = 0;
