@@ -236,6 +236,23 @@ void BM_LevelStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The heaviest level's content file, read and checked with nothing kept: what showing it again
+// costs once its plan is no longer held.
+void BM_HeaviestLevelContentParse(benchmark::State& state) {
+    const std::string path = rl::LevelContent::pathOf("money_level_18");
+    for (auto _ : state) {
+        std::string error;
+        auto plan = rl::scene::parseFile(path, error, rl::scene::KeepPlan::No);
+        if (!plan) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.counters["objects"] = static_cast<double>(rl::scene::objectCount(*plan));
+        benchmark::DoNotOptimize(plan);
+    }
+}
+BENCHMARK(BM_HeaviestLevelContentParse)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 BENCHMARK_MAIN();

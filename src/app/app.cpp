@@ -228,6 +228,7 @@ int runTheatre(const AppOptions& o) {
     AppOptions w = o;
     w.screenshotDir = (dataDir / "screenshots").string();
     w.telemetryDir = (dataDir / "telemetry").string();
+    w.cacheDir = (dataDir / "cache").string();
     World host;
     host.makeCurrent();
     host.setPrefs(std::make_shared<PrefStore>());
@@ -444,6 +445,7 @@ int run(int argc, char** argv) {
     openStore(world, dataDir);
     options::applyStored(world);
     o.screenshotDir = (dataDir / "screenshots").string();
+    o.cacheDir = (dataDir / "cache").string();
     o.telemetryDir = (dataDir / "telemetry").string();
     o.dataDir = dataDir.string(); // the theatre the game opens reads its saved runs there
     startRecording(world, o, dataDir);

@@ -18,6 +18,7 @@ struct AppOptions {
     std::optional<int> frames; // run this many frames and exit
     std::string screenshot;    // write the last frame here (window mode)
     std::string screenshotDir; // window: F12 writes redline-N.png here (the store's folder)
+    std::string cacheDir;      // window: what is kept between runs to start faster (the store's folder)
     std::string telemetryDir;  // window: F9 writes telemetry CSVs here (the store's folder)
     bool replayList = false;   // window: the theatre on the list of saved runs
     bool autoplay = false;

@@ -1,10 +1,12 @@
 #include "app/window_runner.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -36,6 +38,7 @@
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/render/graphics.hpp"
+#include "platform/render/program_cache.hpp"
 #include "platform/render/scaled_view.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/ad_networks.hpp"
@@ -68,6 +71,27 @@ std::string chooseDriver(const AppOptions& opts) {
     if (x && *x) return "x11";
     if (wl && *wl) return "wayland";
     return "";
+}
+
+// Seconds since the process began: the kernel's record of its start (in clock ticks since boot)
+// against the boot clock now; -1 when /proc cannot tell.
+double processAge() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr) return -1;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')'); // the name may hold spaces; the fields follow it
+    if (p == nullptr) return -1;
+    // starttime is the 22nd field; the one after ')' is the 3rd.
+    for (int field = 2; field < 22 && p != nullptr; ++field)
+        p = std::strchr(p + 1, ' ');
+    if (p == nullptr) return -1;
+    const double started = std::strtod(p + 1, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 - started;
 }
 
 void* glProc(const char* name) {
@@ -288,6 +312,22 @@ void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, op
     shown = g;
 }
 
+// Says when each scene's first frame reached the screen, the program's start-up measured by it
+// (bench/first_screen.sh reads the line): the monotonic clock's reading, and the time since the
+// process began as the kernel counts it (to its 10 ms tick).
+void noteFirstFrame(World& world, std::string& shownScene) {
+    const std::string& scene = SceneManager::of(world).activeScene();
+    if (scene.empty() || scene == shownScene) return;
+    shownScene = scene;
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "window: first frame of \"%s\" on screen at %.4f s, %.0f ms after launch", scene.c_str(),
+                  now, 1000.0 * processAge());
+    log::info(line);
+}
+
 // F9: the ridden bike's telemetry, one CSV row per frame, into the data folder's telemetry/ (in
 // the game: the world's frames; in the theatre: the frames it plays).
 class TelemetryKey {
@@ -433,6 +473,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
               TheatreScreen* theatre) {
     const std::string driver = chooseDriver(opts);
     if (driver.empty()) return noDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // The fonts are made while the display and the GL context open.
+    ui::ImGuiUi::prepareFonts();
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("video driver \"" + driver + "\" failed: " + SDL_GetError());
@@ -461,6 +503,8 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     SDL_GL_MakeCurrent(sdl.window, sdl.context);
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) log::warning("window: vsync not available");
 
+    // Linked programs are kept in the data folder's cache, where the driver hands them out.
+    render::programcache::setFolder(opts.cacheDir.empty() ? std::string() : opts.cacheDir + "/programs");
     WindowDrawing drawing;
     std::string error;
     // A run of a fixed number of frames keeps the medium preset, so tests and screenshots repeat;
@@ -531,6 +575,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     SorelWP8::pubID = OrvoSettings::getSOREL_PROJECT_ID_ANDROID();
     startGame(world, opts);
     bool screenSaverOff = false;
+    std::string shownScene; // whose first frame was noted last
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
@@ -633,6 +678,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);
         const Uint64 swapEnd = SDL_GetPerformanceCounter();
+        if (!theatre) noteFirstFrame(world, shownScene);
         drawing.overlay.swapMs = static_cast<double>(swapEnd - swapStart) * 1000.0 / freq;
         followProbe(world, drawing, preset, static_cast<double>(swapEnd - frameStart) * 1000.0 / freq);
         if (lastFrame) break;
@@ -644,6 +690,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         theatre->theatreClosed = nullptr;
     }
     if (!theatre) world.removeSystem(&drawing);
+    const render::programcache::Counts& programs = render::programcache::counts();
+    log::info("renderer: program cache: " + std::to_string(programs.loaded) + " taken, " +
+              std::to_string(programs.stored) + " stored, " + std::to_string(programs.refused) + " refused");
     return exitCode;
 }
 

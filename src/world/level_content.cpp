@@ -1,6 +1,6 @@
 #include "world/level_content.hpp"
 
-#include <map>
+#include <deque>
 #include <memory>
 
 #include "platform/core/log.hpp"
@@ -13,11 +13,38 @@ namespace rl {
 
 namespace {
 
-// A content file is read and checked once per run; replaying a level (a scene load) builds it
-// again from the kept plan.
-std::map<std::string, std::shared_ptr<const ScenePlan>>& plans() {
-    static std::map<std::string, std::shared_ptr<const ScenePlan>> cache;
-    return cache;
+// The content files read last are kept, checked: replaying a level (a scene load) builds it again
+// from the kept plan. Only the last two: a level's plan is several MB, and a session (or a run of
+// the autopilot through a chain) that kept every level it showed would grow by each of them.
+constexpr std::size_t kKeptFiles = 2;
+
+struct KeptPlan {
+    std::string content;
+    std::shared_ptr<const ScenePlan> plan;
+};
+
+std::deque<KeptPlan>& plans() { // the one used last first
+    static std::deque<KeptPlan> kept;
+    return kept;
+}
+
+std::shared_ptr<const ScenePlan> keptPlan(const std::string& content) {
+    auto& kept = plans();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->content == content) {
+            KeptPlan k = std::move(*it);
+            kept.erase(it);
+            kept.push_front(std::move(k));
+            return kept.front().plan;
+        }
+    return nullptr;
+}
+
+void keep(const std::string& content, std::shared_ptr<const ScenePlan> plan) {
+    auto& kept = plans();
+    kept.push_front({content, std::move(plan)});
+    while (kept.size() > kKeptFiles)
+        kept.pop_back();
 }
 
 } // namespace
@@ -40,19 +67,18 @@ bool LevelContent::build() {
         log::error("level content: bad content name \"" + content + "\" on " + gameObject().name);
         return false;
     }
-    auto& cache = plans();
-    auto it = cache.find(content);
-    if (it == cache.end()) {
+    std::shared_ptr<const ScenePlan> plan = keptPlan(content);
+    if (!plan) {
         std::string error;
-        std::shared_ptr<const ScenePlan> plan = scene::parseFile(pathOf(content), error);
+        plan = scene::parseFile(pathOf(content), error, scene::KeepPlan::No);
         if (!plan) {
             log::error("level content: " + error);
             return false;
         }
-        it = cache.emplace(content, std::move(plan)).first;
+        keep(content, plan);
     }
     built = true; // before building: the content's own wakes must not build it again
-    scene::instantiate(world(), *it->second, &transform());
+    scene::instantiate(world(), *plan, &transform());
     return true;
 }
 

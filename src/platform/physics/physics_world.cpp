@@ -81,7 +81,13 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_uniqu
     for (auto& m : layerMasks_)
         m = ~0u;
     State& s = *state_;
-    s.config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms are filled in at once (4096 of each by
+    // default, 4 MB touched per world); a level keeps a few hundred pairs, and past the pool Bullet
+    // takes more from the heap as it needs.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    s.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
     auto broadphase = std::make_unique<Broadphase>();
     // New pairs are looked for once per step over the whole tree, not at every move: bodies and

@@ -4,6 +4,7 @@ namespace rl::gl {
 
 #define RL_GL_DEFINE(type, name) type name = nullptr;
 RL_GL_FUNCTIONS(RL_GL_DEFINE)
+RL_GL_OPTIONAL_FUNCTIONS(RL_GL_DEFINE)
 #undef RL_GL_DEFINE
 
 bool load(void* (*getProc)(const char*), const char** missing) {
@@ -15,6 +16,9 @@ bool load(void* (*getProc)(const char*), const char** missing) {
     }
     RL_GL_FUNCTIONS(RL_GL_LOAD)
 #undef RL_GL_LOAD
+#define RL_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(getProc("gl" #name));
+    RL_GL_OPTIONAL_FUNCTIONS(RL_GL_LOAD_OPTIONAL)
+#undef RL_GL_LOAD_OPTIONAL
     return true;
 }
 

@@ -52,10 +52,16 @@ namespace rl::gl {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                         \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                         \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
+// Entry points the renderer does without where the driver lacks them (null then): keeping linked
+// programs between runs.
+#define RL_GL_OPTIONAL_FUNCTIONS(X)                                                             \
+    X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary) X(PFNGLPROGRAMBINARYPROC, ProgramBinary)     \
+    X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
 // clang-format on
 
 #define RL_GL_DECLARE(type, name) extern type name;
 RL_GL_FUNCTIONS(RL_GL_DECLARE)
+RL_GL_OPTIONAL_FUNCTIONS(RL_GL_DECLARE)
 #undef RL_GL_DECLARE
 
 // Loads every entry point through `getProc` (SDL_GL_GetProcAddress); false names the first missing.

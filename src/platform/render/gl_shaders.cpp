@@ -1,5 +1,13 @@
 #include "platform/render/gl_shaders.hpp"
 
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/core/log.hpp"
+#include "platform/render/program_cache.hpp"
+
 namespace rl::render {
 
 // Lighting is worked out per vertex: with software rasterising the pixels are what costs, and
@@ -337,6 +345,86 @@ GLint Program::loc(const char* n) {
 }
 
 namespace {
+
+// The program cache (program_cache.hpp): whether this driver can use it, asked when the first
+// program is linked (a context is current by then).
+struct ProgramCache {
+    std::string dir;
+    bool asked = false;
+    bool usable = false;
+    std::string driver; // the strings that tell this driver build from another
+};
+ProgramCache& programCache() {
+    static ProgramCache c;
+    return c;
+}
+
+std::string glString(GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(gl::GetString(name));
+    return s ? s : "";
+}
+
+bool cacheUsable() {
+    ProgramCache& c = programCache();
+    if (c.asked) return c.usable;
+    c.asked = true;
+    c.dir = programcache::folder();
+    if (c.dir.empty()) return false;
+    GLint formats = 0;
+    if (gl::GetProgramBinary && gl::ProgramBinary && gl::ProgramParameteri)
+        gl::GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    c.usable = formats > 0;
+    if (!c.usable) {
+        log::info("renderer: the driver hands out no program binaries; programs are built from source");
+        return false;
+    }
+    c.driver = glString(GL_VENDOR) + "\n" + glString(GL_RENDERER) + "\n" + glString(GL_VERSION) + "\n" +
+               glString(GL_SHADING_LANGUAGE_VERSION);
+    return true;
+}
+
+// The program from its cache entry; false (and the entry gone) when there is none or the driver
+// does not take it back, as after an update that kept its version strings.
+bool linkCached(Program& p, const std::string& path, std::uint64_t key) {
+    std::string entry;
+    if (!programcache::readFile(path, entry)) return false;
+    std::uint32_t format = 0;
+    std::string_view binary;
+    GLint ok = 0;
+    if (programcache::decode(entry, key, format, binary)) {
+        p.id = gl::CreateProgram();
+        gl::ProgramBinary(p.id, format, binary.data(), static_cast<GLsizei>(binary.size()));
+        gl::GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (ok) {
+            programcache::counts().loaded++;
+            return true;
+        }
+        gl::DeleteProgram(p.id);
+        p.id = 0;
+    }
+    programcache::counts().refused++;
+    log::info("renderer: cached program " + path + " refused; building it from source");
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
+}
+
+void storeCached(const Program& p, const std::string& path, std::uint64_t key) {
+    GLint length = 0;
+    gl::GetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    std::string binary(static_cast<std::size_t>(length), '\0');
+    GLsizei written = 0;
+    GLenum format = 0;
+    gl::GetProgramBinary(p.id, length, &written, &format, binary.data());
+    if (written <= 0) return;
+    binary.resize(static_cast<std::size_t>(written));
+    const std::filesystem::path file(path);
+    if (programcache::writeFile(file.parent_path().string(), file.filename().string(),
+                                programcache::encode(key, format, binary)))
+        programcache::counts().stored++;
+}
+
 GLuint compile(GLenum kind, const char* src, std::string& error) {
     GLuint s = gl::CreateShader(kind);
     gl::ShaderSource(s, 1, &src, nullptr);
@@ -356,13 +444,24 @@ GLuint compile(GLenum kind, const char* src, std::string& error) {
 } // namespace
 
 bool link(Program& p, const char* vs, const char* fs, std::string& error) {
+    std::string cached;
+    std::uint64_t key = 0;
+    if (cacheUsable()) {
+        key = programcache::keyOf(programCache().driver, vs, fs);
+        cached = (std::filesystem::path(programCache().dir) / programcache::fileName(key)).string();
+        if (linkCached(p, cached, key)) return true;
+    }
     GLuint v = compile(GL_VERTEX_SHADER, vs, error);
     if (!v) return false;
     GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!f) return false;
+    if (!f) {
+        gl::DeleteShader(v);
+        return false;
+    }
     p.id = gl::CreateProgram();
     gl::AttachShader(p.id, v);
     gl::AttachShader(p.id, f);
+    if (!cached.empty()) gl::ProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     gl::LinkProgram(p.id);
     gl::DeleteShader(v);
     gl::DeleteShader(f);
@@ -374,6 +473,7 @@ bool link(Program& p, const char* vs, const char* fs, std::string& error) {
         error = std::string("shader link: ") + buf;
         return false;
     }
+    if (!cached.empty()) storeCached(p, cached, key);
     return true;
 }
 

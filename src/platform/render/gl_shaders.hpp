@@ -25,7 +25,8 @@ struct Program {
     GLint loc(const char* n);
 };
 
-// Compiles and links a program; false with the driver's message in `error`.
+// Compiles and links a program (or takes it from the program cache); false with the driver's
+// message in `error`.
 [[nodiscard]] bool link(Program& p, const char* vs, const char* fs, std::string& error);
 
 } // namespace rl::render

@@ -220,8 +220,8 @@ std::shared_ptr<const ScenePlan> parseText(std::string_view text, const std::str
     return parseDocument(text, label, error, nullptr);
 }
 
-std::shared_ptr<const ScenePlan> parseFile(const std::string& path, std::string& error) {
-    const FileStamp stamp = stampOf(path);
+std::shared_ptr<const ScenePlan> parseFile(const std::string& path, std::string& error, KeepPlan keep) {
+    const FileStamp stamp = keep == KeepPlan::Yes ? stampOf(path) : FileStamp{};
     if (auto plan = cachedPlan(path, stamp)) return plan;
     std::string text;
     std::string why;

@@ -5,6 +5,7 @@
 // expands templates and checks every type, field, value and reference into a plan; build() turns a
 // checked plan into objects and cannot fail. A refused file gives one error line naming the file,
 // the object path and the field.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,14 @@ struct ScenePlan;
 
 namespace scene {
 
+// Whether a file's plan joins the few kept for the process (see scene_loader.cpp), or is the
+// caller's alone (level content, which keeps its own).
+enum class KeepPlan : std::uint8_t { Yes, No };
+
 // Reads and checks a file. Null when refused; `error` then holds the whole message line
 // ("scene: FILE: object \"PATH\" component TYPE field \"FIELD\": REASON").
-[[nodiscard]] std::shared_ptr<const ScenePlan> parseFile(const std::string& path, std::string& error);
+[[nodiscard]] std::shared_ptr<const ScenePlan> parseFile(const std::string& path, std::string& error,
+                                                         KeepPlan keep = KeepPlan::Yes);
 // The same for text already in memory; `label` stands for the file name in messages.
 [[nodiscard]] std::shared_ptr<const ScenePlan> parseText(std::string_view json, const std::string& label,
                                                          std::string& error);

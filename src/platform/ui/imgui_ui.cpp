@@ -1,6 +1,5 @@
 #include "platform/ui/imgui_ui.hpp"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -8,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/game_object.hpp"
@@ -152,17 +153,63 @@ std::vector<Vec2> pie(float amount, bool round, int segments) {
     return p;
 }
 
+struct FontFace {
+    float size;
+    ImFont* regular;
+    ImFont* bold;
+};
+
+// A built font atlas (the glyphs rasterised, not yet uploaded) and its faces by size.
+struct Fonts {
+    ImFontAtlas* atlas = nullptr;
+    std::vector<FontFace> faces;
+    bool builtIn = false; // the DejaVu files were missing: ImGui's own font
+};
+
+Fonts makeFonts() {
+    Fonts out;
+    out.atlas = IM_NEW(ImFontAtlas)();
+    const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
+    const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
+    std::error_code ec;
+    if (std::filesystem::exists(regular, ec) && std::filesystem::exists(bold, ec)) {
+        for (float size : kFontSizes) {
+            ImFontConfig cfg;
+            // No horizontal oversampling: the sizes are baked close to their use, and it keeps the
+            // atlas small.
+            cfg.OversampleH = 1;
+            cfg.OversampleV = 1;
+            cfg.PixelSnapH = true;
+            // Latin, plus the dashes, bullets, ellipsis, euro sign, arrows and stars game texts use.
+            static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
+                                             0x2190, 0x2193, 0x2605, 0x2606, 0};
+            ImFont* r = out.atlas->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
+            ImFont* b = out.atlas->AddFontFromFileTTF(bold.c_str(), size, &cfg, ranges);
+            if (r && b) out.faces.push_back({size, r, b});
+        }
+    }
+    if (out.faces.empty()) {
+        out.builtIn = true;
+        ImFont* f = out.atlas->AddFontDefault();
+        out.faces.push_back({13, f, f});
+    }
+    out.atlas->Build();
+    return out;
+}
+
+// The atlas started early (ImGuiUi::prepareFonts), taken by the first init().
+std::future<Fonts>& preparedFonts() {
+    static std::future<Fonts> f;
+    return f;
+}
+
 } // namespace
 
 struct ImGuiUi::Impl {
     ImGuiContext* ctx = nullptr;
-    bool backend = false;
     std::function<std::uint32_t(const Texture*)> textureName;
-    struct Face {
-        float size;
-        ImFont* regular;
-        ImFont* bold;
-    };
+    using Face = FontFace;
+    ImFontAtlas* atlas = nullptr; // the context's fonts, ours to delete after it
     std::vector<Face> faces;
     ImDrawList* dl = nullptr;
     float height = 0;
@@ -173,6 +220,7 @@ struct ImGuiUi::Impl {
     UiStats stats;
     render::Program textured, solid;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint fontTex = 0;
     int sinceFlush = 0;
 
     bool initGl(std::string& error) {
@@ -210,6 +258,35 @@ struct ImGuiUi::Impl {
         if (vbo) gl::DeleteBuffers(1, &vbo);
         if (ibo) gl::DeleteBuffers(1, &ibo);
         if (vao) gl::DeleteVertexArrays(1, &vao);
+        if (fontTex) gl::DeleteTextures(1, &fontTex);
+    }
+
+    // The font atlas as one channel of coverage, read as white with that alpha (what the textured
+    // program expects of any texture): a quarter of the memory of ImGui's RGBA copy, which software
+    // GL keeps in RAM. ImGui's own copies of the pixels and of the font files go once it is uploaded.
+    void uploadFonts() {
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
+        gl::GenTextures(1, &fontTex);
+        gl::BindTexture(GL_TEXTURE_2D, fontTex);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTex)));
+        log::info("ui: font atlas " + std::to_string(w) + "x" + std::to_string(h));
+        atlas.ClearTexData();
+        atlas.ClearInputData();
     }
 
     void setupState(const ImDrawData& dd, int fbW, int fbH) {
@@ -738,43 +815,29 @@ ImGuiUi::~ImGuiUi() {
     if (!impl_->ctx) return;
     ImGui::SetCurrentContext(impl_->ctx);
     impl_->releaseGl();
-    if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(impl_->ctx);
+    IM_DELETE(impl_->atlas);
+}
+
+void ImGuiUi::prepareFonts() {
+    if (!preparedFonts().valid()) preparedFonts() = std::async(std::launch::async, makeFonts);
 }
 
 bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error) {
     Impl& d = *impl_;
     d.textureName = std::move(textureName);
-    d.ctx = ImGui::CreateContext();
+    // The atlas prepared while the window opened, else made now.
+    Fonts fonts = preparedFonts().valid() ? preparedFonts().get() : makeFonts();
+    if (fonts.builtIn)
+        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) +
+                     "; using ImGui's built-in font");
+    d.atlas = fonts.atlas;
+    d.faces = std::move(fonts.faces);
+    d.ctx = ImGui::CreateContext(d.atlas);
     ImGui::SetCurrentContext(d.ctx);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-
-    const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
-    const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
-    if (std::filesystem::exists(regular) && std::filesystem::exists(bold)) {
-        for (float size : kFontSizes) {
-            ImFontConfig cfg;
-            // No horizontal oversampling: the sizes are baked close to their use, and it keeps the
-            // atlas small.
-            cfg.OversampleH = 1;
-            cfg.OversampleV = 1;
-            cfg.PixelSnapH = true;
-            // Latin, plus the dashes, bullets, ellipsis, euro sign, arrows and stars game texts use.
-            static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
-                                             0x2190, 0x2193, 0x2605, 0x2606, 0};
-            ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
-            ImFont* b = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, &cfg, ranges);
-            if (r && b) d.faces.push_back({size, r, b});
-        }
-    }
-    if (d.faces.empty()) {
-        log::warning("ui: DejaVu fonts not found under " + std::string(kFontDir) +
-                     "; using ImGui's built-in font");
-        ImFont* f = io.Fonts->AddFontDefault();
-        d.faces.push_back({13, f, f});
-    }
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 8;
     style.WindowBorderSize = 0;
@@ -782,17 +845,12 @@ bool ImGuiUi::init(std::function<std::uint32_t(const Texture*)> textureName, std
     style.Colors[ImGuiCol_WindowBg] = ImVec4(0.05f, 0.06f, 0.09f, 0.82f);
     style.Colors[ImGuiCol_Text] = ImVec4(0.92f, 0.95f, 1.0f, 1);
     style.Colors[ImGuiCol_Separator] = ImVec4(1.0f, 0.35f, 0.2f, 0.8f);
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        error = "ImGui's OpenGL 3 backend failed to start";
-        return false;
-    }
-    d.backend = true;
+    // The draw lists are drawn by the programs here (renderDrawData), which honour each command's
+    // vertex offset.
+    io.BackendRendererName = "redline";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     if (!d.initGl(error)) return false;
-    // Upload the font atlas now and drop ImGui's own copies of its pixels: they are not needed again.
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    log::info("ui: font atlas " + std::to_string(io.Fonts->TexWidth) + "x" +
-              std::to_string(io.Fonts->TexHeight));
-    io.Fonts->ClearTexData();
+    d.uploadFonts();
     return true;
 }
 
@@ -802,7 +860,6 @@ void ImGuiUi::draw(World& world, int width, int height, float dt, const OverlayI
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DeltaTime = std::max(dt, 1e-4f);
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     d.dl = ImGui::GetBackgroundDrawList();
     d.height = static_cast<float>(height);

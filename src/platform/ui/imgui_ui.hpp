@@ -38,6 +38,10 @@ public:
     ImGuiUi(const ImGuiUi&) = delete;
     ImGuiUi& operator=(const ImGuiUi&) = delete;
 
+    // Starts making the font atlas (reading the font files, rasterising the glyphs) on a thread of
+    // its own, so that it is ready when the window's context is; the next init() takes it over, and
+    // one with nothing started makes it itself.
+    static void prepareFonts();
     // Needs a current OpenGL 3.3 context. `textureName` gives the GL name of a texture.
     [[nodiscard]] bool init(std::function<std::uint32_t(const Texture*)> textureName, std::string& error);
     void draw(World& world, int width, int height, float dt, const OverlayInfo& overlay);
