@@ -284,6 +284,7 @@ void RunRecorder::close(bool worldAlive) {
     active_ = false;
     run_.seconds = before_.time - start_;
     if (run_.outcome == Outcome::Running && worldAlive) run_.score = levelState(world_).score;
+    if (beforeSave) beforeSave(run_);
     std::string path;
     if (!library.folder.empty()) {
         std::string error;

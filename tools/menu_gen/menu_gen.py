@@ -666,15 +666,16 @@ def options_panel_template():
         small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
     ], active=False)
     graphics = Obj("Graphics", [rect(stretch=True)], [
-        small("Preset", "PRESET: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
-        small("FullScreen", "FULL SCREEN: OFF", (0, 60), (420, 56), [call("FullScreen")], 24),
-        small("Vsync", "VSYNC: ON", (0, -10), (420, 56), [call("Vsync")], 24),
-        text("ScaleLabel", "3D RESOLUTION", (-250, -80), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
-        small("ScaleDown", "-", (-20, -80), (60, 56), [call("ResolutionScale", -1)], 34),
-        text("ScaleValue", "100%", (80, -80), (120, 50), 26, GOLD, bold=True),
-        small("ScaleUp", "+", (180, -80), (60, 56), [call("ResolutionScale", 1)], 34),
-        small("FrameRate", "FRAME RATE: OFF", (0, -150), (420, 56), [call("FrameRate")], 24),
-        text("Note", "The presets are kept for the quality levels to come.", (0, -210), (900, 36), 18, GREY),
+        small("Preset", "PRESET: MEDIUM", (0, 145), (420, 56), [call("NextPreset")], 24),
+        small("FullScreen", "FULL SCREEN: OFF", (0, 80), (420, 56), [call("FullScreen")], 24),
+        small("Vsync", "VSYNC: ON", (0, 15), (420, 56), [call("Vsync")], 24),
+        text("ScaleLabel", "3D RESOLUTION", (-250, -50), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
+        small("ScaleDown", "-", (-20, -50), (60, 56), [call("ResolutionScale", -1)], 34),
+        text("ScaleValue", "100%", (80, -50), (120, 50), 26, GOLD, bold=True),
+        small("ScaleUp", "+", (180, -50), (60, 56), [call("ResolutionScale", 1)], 34),
+        small("FrameRate", "FRAME RATE: OFF", (0, -115), (420, 56), [call("FrameRate")], 24),
+        small("Ghost", "GHOST: ON", (0, -180), (420, 56), [call("Ghost")], 24),
+        text("Note", "The presets are kept for the quality levels to come.", (0, -235), (900, 36), 18, GREY),
     ], active=False)
     page = "Box/Pages/"
     fields = {
@@ -694,6 +695,7 @@ def options_panel_template():
         "vsyncText": ref(page + "Graphics/Vsync/Label", "Text"),
         "scaleText": ref(page + "Graphics/ScaleValue", "Text"),
         "frameRateText": ref(page + "Graphics/FrameRate/Label", "Text"),
+        "ghostText": ref(page + "Graphics/Ghost/Label", "Text"),
     }
     return Obj("OptionsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
                                 Component("OptionsPanel", fields)], [

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 namespace rl::replay {
 
@@ -30,8 +34,57 @@ void Recording::addFrame(float dt, std::string_view input) {
 
 namespace {
 
+std::int32_t millimetres(float metres) {
+    const double mm = std::round(static_cast<double>(metres) * 1000.0);
+    return static_cast<std::int32_t>(std::clamp(mm, -2.0e9, 2.0e9));
+}
+
+std::int16_t unitShort(float v) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+} // namespace
+
+void PoseTrack::add(std::span<const PartPose> poses) {
+    if (poses.size() != parts) return;
+    const bool first = positions.empty();
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        const PartPose& pose = poses[p];
+        for (float v : pose.position)
+            positions.push_back(millimetres(v));
+        // q and -q are one rotation: the one nearer the last sample keeps the deltas small and lets
+        // playback blend the two straight.
+        float sign = 1;
+        if (!first) {
+            const std::int16_t* last = &rotations[rotations.size() - 4 * parts];
+            float dot = 0;
+            for (int k = 0; k < 4; ++k)
+                dot += pose.rotation[k] * static_cast<float>(last[k]);
+            if (dot < 0) sign = -1;
+        }
+        for (float v : pose.rotation)
+            rotations.push_back(unitShort(sign * v));
+    }
+}
+
+PartPose PoseTrack::pose(std::size_t sample, std::uint32_t part) const {
+    PartPose out;
+    const std::size_t at = sample * parts + part;
+    for (int k = 0; k < 3; ++k)
+        out.position[k] = static_cast<float>(positions[at * 3 + static_cast<std::size_t>(k)]) * 0.001f;
+    for (int k = 0; k < 4; ++k)
+        out.rotation[k] = static_cast<float>(rotations[at * 4 + static_cast<std::size_t>(k)]) / 32767.0f;
+    return out;
+}
+
+namespace {
+
 constexpr char kMagic[4] = {'R', 'L', 'R', 'P'};
-constexpr std::uint32_t kVersion = 1;
+// 2 added the pose track at the end; a file of layout 1 reads as a run without one.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kOldestVersion = 1;
+// A ghost has a few moving parts (body, wheels, handlebar, rider, limbs); more is not a track of ours.
+constexpr std::uint32_t kMaxParts = 64;
 
 struct Writer {
     std::string o;
@@ -44,6 +97,15 @@ struct Writer {
     void str(std::string_view s) {
         u32(static_cast<std::uint32_t>(s.size()));
         o.append(s);
+    }
+    // Small numbers in few bytes: seven bits a byte, sign folded into the lowest bit.
+    void signedVarint(std::int64_t v) {
+        auto u = (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+        while (u >= 0x80) {
+            o.push_back(static_cast<char>((u & 0x7f) | 0x80));
+            u >>= 7;
+        }
+        o.push_back(static_cast<char>(u));
     }
 };
 
@@ -65,6 +127,18 @@ struct Reader {
         b.remove_prefix(n);
         return s;
     }
+    std::int64_t signedVarint() {
+        std::uint64_t u = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (b.empty()) return ok = false, 0;
+            const auto byte = static_cast<unsigned char>(b.front());
+            b.remove_prefix(1);
+            u |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+            if ((byte & 0x80) == 0)
+                return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+        }
+        return ok = false, 0;
+    }
     // A count of items at least `each` bytes long must fit in what is left.
     std::uint32_t count(std::size_t each) {
         const std::uint32_t n = u32();
@@ -72,6 +146,82 @@ struct Reader {
         return n;
     }
 };
+
+} // namespace
+
+namespace {
+
+// Each channel (one number of one part) over the whole run, as differences from the sample before:
+// most parts sit still on the bike, and their channels pack into runs of zeros.
+void writeTrack(Writer& w, const PoseTrack& t) {
+    const std::uint32_t parts = t.empty() ? 0 : t.parts;
+    w.u32(parts);
+    w.u32(static_cast<std::uint32_t>(parts ? t.pieces.size() : 0));
+    if (parts == 0) return;
+    for (const PosePiece& p : t.pieces) {
+        w.raw(p.part);
+        w.raw(p.builtin);
+        w.str(p.mesh);
+        for (float f : p.color)
+            w.raw(f);
+        for (float f : p.local)
+            w.raw(f);
+    }
+    const std::size_t samples = t.samples();
+    w.u32(static_cast<std::uint32_t>(samples));
+    const auto channels = [&](const auto& values, std::size_t width) {
+        for (std::size_t c = 0; c < parts * width; ++c) {
+            std::int64_t last = 0;
+            for (std::size_t s = 0; s < samples; ++s) {
+                const std::int64_t v = values[s * parts * width + c];
+                w.signedVarint(v - last);
+                last = v;
+            }
+        }
+    };
+    channels(t.positions, 3);
+    channels(t.rotations, 4);
+}
+
+bool readTrack(Reader& in, PoseTrack& t) {
+    t.parts = in.u32();
+    const std::uint32_t pieces = in.count(2 + 4 + 16 + 48);
+    if (!in.ok || t.parts > kMaxParts || (t.parts == 0 && pieces != 0)) return false;
+    if (t.parts == 0) return true;
+    t.pieces.reserve(pieces);
+    for (std::uint32_t i = 0; in.ok && i < pieces; ++i) {
+        PosePiece p;
+        p.part = in.raw<std::uint8_t>();
+        p.builtin = in.raw<std::uint8_t>();
+        p.mesh = in.str();
+        for (float& f : p.color)
+            f = in.raw<float>();
+        for (float& f : p.local)
+            f = in.raw<float>();
+        if (p.part >= t.parts) in.ok = false;
+        t.pieces.push_back(std::move(p));
+    }
+    // Every number takes at least one byte.
+    const std::uint32_t samples = in.count(static_cast<std::size_t>(t.parts) * 7);
+    if (!in.ok) return false;
+    t.positions.assign(static_cast<std::size_t>(samples) * t.parts * 3, 0);
+    t.rotations.assign(static_cast<std::size_t>(samples) * t.parts * 4, 0);
+    const auto channels = [&](auto& values, std::size_t width, std::int64_t lo, std::int64_t hi) {
+        for (std::size_t c = 0; in.ok && c < t.parts * width; ++c) {
+            std::int64_t v = 0;
+            for (std::size_t s = 0; in.ok && s < samples; ++s) {
+                v += in.signedVarint();
+                if (v < lo || v > hi) in.ok = false;
+                values[s * t.parts * width + c] =
+                    static_cast<std::remove_reference_t<decltype(values[0])>>(v);
+            }
+        }
+    };
+    channels(t.positions, 3, std::numeric_limits<std::int32_t>::min(),
+             std::numeric_limits<std::int32_t>::max());
+    channels(t.rotations, 4, -32767, 32767);
+    return in.ok;
+}
 
 } // namespace
 
@@ -124,6 +274,7 @@ std::string serialize(const Recording& r) {
     w.raw(r.timeLeft);
     w.raw(r.score);
     w.raw(r.seconds);
+    writeTrack(w, r.poses);
     return std::move(w.o);
 }
 
@@ -134,9 +285,10 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
         return false;
     }
     Reader in{bytes.substr(sizeof kMagic)};
-    if (const std::uint32_t v = in.u32(); !in.ok || v != kVersion) {
-        error = "a recording of layout " + std::to_string(v) + ", this build reads layout " +
-                std::to_string(kVersion);
+    const std::uint32_t version = in.u32();
+    if (!in.ok || version < kOldestVersion || version > kVersion) {
+        error = "a recording of layout " + std::to_string(version) + ", this build reads layouts " +
+                std::to_string(kOldestVersion) + " to " + std::to_string(kVersion);
         return false;
     }
     r.buildId = in.str();
@@ -188,6 +340,7 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
     r.timeLeft = in.raw<float>();
     r.score = in.raw<std::int32_t>();
     r.seconds = in.raw<double>();
+    if (in.ok && version >= 2 && !readTrack(in, r.poses)) in.ok = false;
     if (!in.ok || !in.b.empty()) {
         error = "the recording is damaged (cut short or with stray bytes)";
         return false;
