@@ -164,6 +164,16 @@ bool GhostRider::captureLook(BikeControl& bike) {
     parts_ = movingParts(bike);
     track_.parts = static_cast<std::uint32_t>(parts_.size());
     track_.pieces.clear();
+    // Each part rides on the nearest part above it (the bike itself for one found nowhere below).
+    track_.parents.assign(parts_.size(), 0);
+    for (std::size_t i = 1; i < parts_.size(); ++i)
+        for (Transform* up = parts_[i]->transform().parent(); up != nullptr; up = up->parent()) {
+            const auto it = std::find(parts_.begin(), parts_.end(), Ref<GameObject>(up->gameObject()));
+            if (it == parts_.end()) continue;
+            if (it < parts_.begin() + static_cast<std::ptrdiff_t>(i))
+                track_.parents[i] = static_cast<std::uint8_t>(it - parts_.begin());
+            break;
+        }
     std::vector<glm::mat4> toPart;
     for (const Ref<GameObject>& p : parts_)
         toPart.push_back(glm::inverse(p->transform().localToWorld()));
@@ -210,7 +220,7 @@ bool GhostRider::captureLook(BikeControl& bike) {
 }
 
 // At each thirtieth of a second of game time: the bike in the world, every other part as it sits on
-// the bike (parts that never move on it then cost next to nothing in the file).
+// the part it rides on (parts that never move there then cost next to nothing in the file).
 void GhostRider::record(World& world) {
     const double elapsed = world.time().time - start_;
     const auto due = [&] {
@@ -226,15 +236,20 @@ void GhostRider::record(World& world) {
     }
     for (const Ref<GameObject>& p : parts_)
         if (!p) return; // the bike is gone (the level is being left)
-    const Transform& root = parts_[0]->transform();
-    const Vec3 rootPosition = root.position();
-    const Quat rootRotation = root.rotation();
-    const Quat toRoot = glm::inverse(rootRotation);
+    worldP_.clear();
+    worldQ_.clear();
     scratch_.clear();
-    scratch_.push_back(partPose(rootPosition, rootRotation));
-    for (std::size_t i = 1; i < parts_.size(); ++i) {
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
         const Transform& t = parts_[i]->transform();
-        scratch_.push_back(partPose(toRoot * (t.position() - rootPosition), toRoot * t.rotation()));
+        worldP_.push_back(t.position());
+        worldQ_.push_back(t.rotation());
+        if (i == 0) {
+            scratch_.push_back(partPose(worldP_[0], worldQ_[0]));
+            continue;
+        }
+        const std::size_t up = track_.parents[i];
+        const Quat toParent = glm::inverse(worldQ_[up]);
+        scratch_.push_back(partPose(toParent * (worldP_[i] - worldP_[up]), toParent * worldQ_[i]));
     }
     // A bike found late (or a slow frame) stands where it is for the samples it missed.
     while (due())
@@ -304,21 +319,19 @@ void GhostRider::pose(World& world) {
         p = glm::mix(positionOf(a), positionOf(b), f);
         q = glm::slerp(rotationOf(a), rotationOf(b), f);
     };
-    Vec3 rootP;
-    Quat rootQ;
-    blend(0, rootP, rootQ);
     float nearest = -1;
     const Camera* cam = Camera::main();
     const Vec3 camAt = cam ? cam->transform().position() : Vec3(0);
+    worldP_.resize(best_.parts);
+    worldQ_.resize(best_.parts);
     for (std::uint32_t p = 0; p < best_.parts && p < ghostParts_.size(); ++p) {
-        Vec3 pos = rootP;
-        Quat rot = rootQ;
+        Vec3& pos = worldP_[p];
+        Quat& rot = worldQ_[p];
+        blend(p, pos, rot);
         if (p > 0) {
-            Vec3 lp;
-            Quat lq;
-            blend(p, lp, lq);
-            pos = rootP + rootQ * lp;
-            rot = rootQ * lq;
+            const std::size_t up = best_.parents[p];
+            pos = worldP_[up] + worldQ_[up] * pos;
+            rot = worldQ_[up] * rot;
         }
         if (GameObject* part = ghostParts_[p].get()) {
             part->transform().setLocalPosition(pos);
@@ -329,10 +342,10 @@ void GhostRider::pose(World& world) {
             nearest = nearest < 0 ? d : std::min(nearest, d);
         }
     }
-    g.position = rootP;
+    g.position = worldP_[0];
     g.distanceToCamera = nearest;
     const BikeControl* bike = world.FindObjectOfType<BikeControl>();
-    g.distanceToBike = bike ? glm::length(bike->transform().position() - rootP) : -1;
+    g.distanceToBike = bike ? glm::length(bike->transform().position() - worldP_[0]) : -1;
     // Hidden while the camera is nearly inside it (the cockpit view, a pass), faded in beyond.
     float opacity = ghostOn(world) ? kOpacity : 0;
     if (nearest >= 0) opacity *= std::clamp((nearest - kHideWithin) / kFadeOver, 0.0f, 1.0f);

@@ -84,6 +84,8 @@ private:
     std::vector<Ref<GameObject>> parts_; // of the ridden bike, in the track's order
     Ref<BikeControl> bike_;
     std::vector<replay::PartPose> scratch_;
+    std::vector<Vec3> worldP_; // per part, this sample or frame
+    std::vector<Quat> worldQ_;
     // The ghost shown.
     replay::PoseTrack best_;
     Ref<Ghost> ghost_;

@@ -151,13 +151,20 @@ struct Reader {
 
 namespace {
 
-// Each channel (one number of one part) over the whole run, as differences from the sample before:
-// most parts sit still on the bike, and their channels pack into runs of zeros.
+// Each channel (one number of one part) over the whole run, as what it differs by from going on as
+// it went (the last value plus the last change): a bike moves smoothly, so the differences are a
+// few units, and the parts that sit still on the bike pack into runs of zeros.
+std::int64_t predicted(std::size_t sample, std::int64_t last, std::int64_t before) {
+    return sample == 0 ? 0 : sample == 1 ? last : 2 * last - before;
+}
+
 void writeTrack(Writer& w, const PoseTrack& t) {
     const std::uint32_t parts = t.empty() ? 0 : t.parts;
     w.u32(parts);
     w.u32(static_cast<std::uint32_t>(parts ? t.pieces.size() : 0));
     if (parts == 0) return;
+    for (std::uint32_t p = 0; p < parts; ++p)
+        w.raw(p < t.parents.size() ? t.parents[p] : std::uint8_t{0});
     for (const PosePiece& p : t.pieces) {
         w.raw(p.part);
         w.raw(p.builtin);
@@ -171,10 +178,11 @@ void writeTrack(Writer& w, const PoseTrack& t) {
     w.u32(static_cast<std::uint32_t>(samples));
     const auto channels = [&](const auto& values, std::size_t width) {
         for (std::size_t c = 0; c < parts * width; ++c) {
-            std::int64_t last = 0;
+            std::int64_t last = 0, before = 0;
             for (std::size_t s = 0; s < samples; ++s) {
                 const std::int64_t v = values[s * parts * width + c];
-                w.signedVarint(v - last);
+                w.signedVarint(v - predicted(s, last, before));
+                before = last;
                 last = v;
             }
         }
@@ -188,6 +196,10 @@ bool readTrack(Reader& in, PoseTrack& t) {
     const std::uint32_t pieces = in.count(2 + 4 + 16 + 48);
     if (!in.ok || t.parts > kMaxParts || (t.parts == 0 && pieces != 0)) return false;
     if (t.parts == 0) return true;
+    for (std::uint32_t p = 0; in.ok && p < t.parts; ++p) {
+        t.parents.push_back(in.raw<std::uint8_t>());
+        if (p > 0 && t.parents.back() >= p) in.ok = false; // an earlier part, so one pass poses them all
+    }
     t.pieces.reserve(pieces);
     for (std::uint32_t i = 0; in.ok && i < pieces; ++i) {
         PosePiece p;
@@ -208,9 +220,11 @@ bool readTrack(Reader& in, PoseTrack& t) {
     t.rotations.assign(static_cast<std::size_t>(samples) * t.parts * 4, 0);
     const auto channels = [&](auto& values, std::size_t width, std::int64_t lo, std::int64_t hi) {
         for (std::size_t c = 0; in.ok && c < t.parts * width; ++c) {
-            std::int64_t v = 0;
+            std::int64_t last = 0, before = 0;
             for (std::size_t s = 0; in.ok && s < samples; ++s) {
-                v += in.signedVarint();
+                const std::int64_t v = predicted(s, last, before) + in.signedVarint();
+                before = last;
+                last = v;
                 if (v < lo || v > hi) in.ok = false;
                 values[s * t.parts * width + c] =
                     static_cast<std::remove_reference_t<decltype(values[0])>>(v);

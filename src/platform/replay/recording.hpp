@@ -64,12 +64,14 @@ struct PosePiece {
 };
 
 // How the ridden bike moved: `parts` poses per sample, `kRate` samples a second of game time from
-// the run's start. What the parts are is the rider's business (the ghost's); the track only keeps
-// them, quantised: positions to the millimetre, rotations to 1/32767, both small enough to read
-// as exact at any distance a camera sees a bike from.
+// the run's start. The first part's pose is in the world, every other part's is relative to an
+// earlier part (its `parents` entry): a wheel on its axle, a limb on the rider, so the parts that sit
+// still on the bike keep one pose. The track keeps them quantised: positions to the millimetre,
+// rotations to 1/32767, both small enough to read as exact at any distance a camera sees a bike from.
 struct PoseTrack {
     static constexpr int kRate = 30;
     std::uint32_t parts = 0;
+    std::vector<std::uint8_t> parents; // per part; the first part's is 0 and means the world
     std::vector<PosePiece> pieces;
     std::vector<std::int32_t> positions; // sample-major: 3 per part (millimetres)
     std::vector<std::int16_t> rotations; // 4 per part (times 32767), each on the side of the last
