@@ -26,9 +26,8 @@ constexpr const char* kLevelScene = "GamePlay";
 // The ghost's colours: each piece's own, taken this far towards a pale blue.
 constexpr Color kTint{0.62f, 0.85f, 1.0f, 1};
 constexpr float kTintAmount = 0.4f;
-// A sample is due when the frame is this close to its time: at 60 frames a second every other
-// frame falls on one exactly, give or take the clock's rounding.
-constexpr double kSampleSlack = 0.25 / replay::PoseTrack::kRate;
+// A sample due this close after a frame is that frame's (the clock's rounding).
+constexpr double kSameMoment = 1e-7;
 
 replay::PartPose partPose(const Vec3& p, const Quat& q) {
     replay::PartPose out;
@@ -141,6 +140,7 @@ void GhostRider::runStarted() {
     setUpPending_ = true;
     start_ = lastFrameEnd_;
     track_ = replay::PoseTrack{};
+    previous_.clear();
     parts_.clear();
     bike_.reset();
 }
@@ -220,19 +220,20 @@ bool GhostRider::captureLook(BikeControl& bike) {
 }
 
 // At each thirtieth of a second of game time: the bike in the world, every other part as it sits on
-// the part it rides on (parts that never move there then cost next to nothing in the file).
+// the part it rides on (parts that never move there then cost next to nothing in the file). The
+// physics steps seldom fall on those moments (a pause puts the clock off the grid, a window's frames
+// vary), so a sample is taken between the steps before and after its moment: a ghost is then where
+// the bike was at that moment, not a step off.
 void GhostRider::record(World& world) {
-    const double elapsed = world.time().time - start_;
-    const auto due = [&] {
-        return elapsed + kSampleSlack >= static_cast<double>(track_.samples()) / replay::PoseTrack::kRate;
-    };
-    if (!due()) return;
+    // The bike is where the last fixed step put it: its pose belongs to that step's moment.
+    const double elapsed = world.time().fixedTime - start_;
     if (!bike_ || parts_.empty()) {
         // The level's objects wake after the scene switches in: the bike is there by the first
         // frame's end (a level without one records nothing).
         auto* bike = world.FindObjectOfType<BikeControl>();
         if (bike == nullptr || !captureLook(*bike)) return;
         bike_ = bike;
+        previous_.clear();
     }
     for (const Ref<GameObject>& p : parts_)
         if (!p) return; // the bike is gone (the level is being left)
@@ -251,9 +252,24 @@ void GhostRider::record(World& world) {
         const Quat toParent = glm::inverse(worldQ_[up]);
         scratch_.push_back(partPose(toParent * (worldP_[i] - worldP_[up]), toParent * worldQ_[i]));
     }
-    // A bike found late (or a slow frame) stands where it is for the samples it missed.
-    while (due())
-        track_.add(scratch_);
+    // The first frame (or a bike found late) stands for the moments before it.
+    if (previous_.empty()) {
+        previous_ = scratch_;
+        previousAt_ = elapsed;
+    }
+    const double span = elapsed - previousAt_;
+    for (double at = static_cast<double>(track_.samples()) / replay::PoseTrack::kRate;
+         at <= elapsed + kSameMoment; at = static_cast<double>(track_.samples()) / replay::PoseTrack::kRate) {
+        const float f =
+            span > kSameMoment ? static_cast<float>(std::clamp((at - previousAt_) / span, 0.0, 1.0)) : 1;
+        blended_.clear();
+        for (std::size_t i = 0; i < scratch_.size(); ++i)
+            blended_.push_back(partPose(glm::mix(positionOf(previous_[i]), positionOf(scratch_[i]), f),
+                                        glm::slerp(rotationOf(previous_[i]), rotationOf(scratch_[i]), f)));
+        track_.add(blended_);
+    }
+    std::swap(previous_, scratch_);
+    previousAt_ = elapsed;
 }
 
 // ---- The ghost shown: the best run's bike riding its track ---------------------------------------
@@ -307,8 +323,9 @@ void GhostRider::pose(World& world) {
     Ghost& g = *ghost_;
     const std::size_t samples = best_.samples();
     if (samples == 0) return;
-    // Where the best run was at this moment of its own clock; after its end it waits where it ended.
-    const double at = std::clamp((world.time().time - start_) * replay::PoseTrack::kRate, 0.0,
+    // Where the best run was at this moment of its own clock (the moment of the last physics step,
+    // as for the bike beside it); after its end it waits where it ended.
+    const double at = std::clamp((world.time().fixedTime - start_) * replay::PoseTrack::kRate, 0.0,
                                  static_cast<double>(samples - 1));
     const std::size_t i = std::min(static_cast<std::size_t>(at), samples - 1);
     const std::size_t j = std::min(i + 1, samples - 1);

@@ -83,7 +83,9 @@ private:
     replay::PoseTrack track_;
     std::vector<Ref<GameObject>> parts_; // of the ridden bike, in the track's order
     Ref<BikeControl> bike_;
-    std::vector<replay::PartPose> scratch_;
+    std::vector<replay::PartPose> scratch_, blended_;
+    std::vector<replay::PartPose> previous_; // the last frame's poses, and when it was
+    double previousAt_ = 0;
     std::vector<Vec3> worldP_; // per part, this sample or frame
     std::vector<Quat> worldQ_;
     // The ghost shown.
