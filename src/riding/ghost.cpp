@@ -108,7 +108,7 @@ std::unique_ptr<Mesh> mergedPart(const replay::PoseTrack& track, std::uint32_t p
 } // namespace
 
 GhostRider::GhostRider(World& world) : world_(world) {
-    lastFrameEnd_ = world.time().time;
+    lastFrameEnd_ = world.time().fixedTime;
     SceneManager& sm = SceneManager::of(world);
     sm.sceneUnloaded.push_back([this](const std::string& was) {
         if (was != kLevelScene) return;
@@ -155,7 +155,7 @@ void GhostRider::afterUpdate(World& world) {
 
 void GhostRider::frameEnd(World& world) {
     if (riding_) record(world);
-    lastFrameEnd_ = world.time().time;
+    lastFrameEnd_ = world.time().fixedTime;
 }
 
 // ---- The run being ridden: its pose track -------------------------------------------------------

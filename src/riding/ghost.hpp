@@ -78,8 +78,11 @@ private:
     // The run being ridden.
     bool riding_ = false;
     bool setUpPending_ = false;
-    double start_ = 0;        // game time before the run's first frame
-    double lastFrameEnd_ = 0; // game time when the last frame ended
+    // The run's clock is the physics steps' (the bike moves at them): its start is the time of the
+    // last step before the run's first frame, so two runs of the same steps share one clock,
+    // wherever the frames fell.
+    double start_ = 0;
+    double lastFrameEnd_ = 0; // the last step's time when the last frame ended
     replay::PoseTrack track_;
     std::vector<Ref<GameObject>> parts_; // of the ridden bike, in the track's order
     Ref<BikeControl> bike_;

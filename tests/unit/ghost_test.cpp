@@ -307,7 +307,7 @@ TEST(Ghost, RidesWhereTheBestRunWasAtEachMoment) {
     std::vector<At> best;
     (void)replay::replayRun(first, [&](World& w) {
         if (const auto* bike = w.FindObjectOfType<BikeControl>())
-            best.push_back({w.time().fixedTime - first.clock.time, bike->transform().position()});
+            best.push_back({w.time().fixedTime - first.clock.fixedTime, bike->transform().position()});
     });
     ASSERT_GT(best.size(), 600u);
     TempFolder dir;
