@@ -13,7 +13,6 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
-#include <type_traits>
 
 namespace rl::replay {
 
@@ -43,23 +42,59 @@ std::int16_t unitShort(float v) {
     return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
 }
 
+// a times b, quaternions (x, y, z, w) in the track's units (times 32767), in whole numbers so a
+// file decodes to the same numbers on every build.
+void product(const std::int64_t* a, const std::int64_t* b, std::int64_t* out) {
+    const std::int64_t v[4] = {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+        a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+        a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2],
+    };
+    for (int k = 0; k < 4; ++k)
+        out[k] = v[k] >= 0 ? (v[k] + 16383) / 32767 : -((-v[k] + 16383) / 32767);
+}
+
+// A part's rotation at `sample` if it turns on as it turned from the sample before last to the
+// last: a spinning wheel is then foreseen to within a few units. `last` and `before` are the
+// part's two samples before (read only where they exist).
+void predictRotation(std::size_t sample, const std::int16_t* last, const std::int16_t* before,
+                     std::int64_t* out) {
+    if (sample == 0) {
+        std::fill_n(out, 4, 0);
+        return;
+    }
+    std::int64_t l[4], b[4], turn[4];
+    for (int k = 0; k < 4; ++k)
+        l[k] = last[k], b[k] = sample >= 2 ? before[k] : last[k];
+    b[0] = -b[0], b[1] = -b[1], b[2] = -b[2]; // the inverse of a unit quaternion
+    product(b, l, turn);
+    product(l, turn, out);
+    for (int k = 0; k < 4; ++k)
+        out[k] = std::clamp<std::int64_t>(out[k], -32767, 32767);
+}
+
 } // namespace
 
 void PoseTrack::add(std::span<const PartPose> poses) {
     if (poses.size() != parts) return;
     const bool first = positions.empty();
+    const std::size_t sample = samples();
     for (std::uint32_t p = 0; p < parts; ++p) {
         const PartPose& pose = poses[p];
         for (float v : pose.position)
             positions.push_back(millimetres(v));
-        // q and -q are one rotation: the one nearer the last sample keeps the deltas small and lets
-        // playback blend the two straight.
+        // q and -q are one rotation: the one nearer what the part's turning foretells keeps the
+        // file's differences small and playback's blend short.
         float sign = 1;
         if (!first) {
-            const std::int16_t* last = &rotations[rotations.size() - 4 * parts];
+            const std::int16_t* last = &rotations[((sample - 1) * parts + p) * 4];
+            const std::int16_t* before = sample >= 2 ? &rotations[((sample - 2) * parts + p) * 4] : last;
+            std::int64_t foretold[4];
+            predictRotation(sample, last, before, foretold);
             float dot = 0;
             for (int k = 0; k < 4; ++k)
-                dot += pose.rotation[k] * static_cast<float>(last[k]);
+                dot += pose.rotation[k] * static_cast<float>(foretold[k]);
             if (dot < 0) sign = -1;
         }
         for (float v : pose.rotation)
@@ -174,21 +209,31 @@ void writeTrack(Writer& w, const PoseTrack& t) {
         for (float f : p.local)
             w.raw(f);
     }
-    const std::size_t samples = t.samples();
+    const std::size_t samples = std::min(t.samples(), t.rotations.size() / (4 * parts));
     w.u32(static_cast<std::uint32_t>(samples));
-    const auto channels = [&](const auto& values, std::size_t width) {
-        for (std::size_t c = 0; c < parts * width; ++c) {
-            std::int64_t last = 0, before = 0;
-            for (std::size_t s = 0; s < samples; ++s) {
-                const std::int64_t v = values[s * parts * width + c];
-                w.signedVarint(v - predicted(s, last, before));
-                before = last;
-                last = v;
-            }
+    for (std::size_t c = 0; c < parts * 3; ++c) {
+        std::int64_t last = 0, before = 0;
+        for (std::size_t s = 0; s < samples; ++s) {
+            const std::int64_t v = t.positions[s * parts * 3 + c];
+            w.signedVarint(v - predicted(s, last, before));
+            before = last;
+            last = v;
         }
-    };
-    channels(t.positions, 3);
-    channels(t.rotations, 4);
+    }
+    // Rotations by what their turning foretells (a spinning wheel), each part as a whole.
+    std::vector<std::int64_t> missed(t.rotations.size());
+    for (std::size_t s = 0; s < samples; ++s)
+        for (std::size_t p = 0; p < parts; ++p) {
+            const std::size_t at = (s * parts + p) * 4;
+            std::int64_t foretold[4];
+            predictRotation(s, s >= 1 ? &t.rotations[at - parts * 4] : nullptr,
+                            s >= 2 ? &t.rotations[at - parts * 8] : nullptr, foretold);
+            for (std::size_t k = 0; k < 4; ++k)
+                missed[at + k] = t.rotations[at + k] - foretold[k];
+        }
+    for (std::size_t c = 0; c < parts * 4; ++c)
+        for (std::size_t s = 0; s < samples; ++s)
+            w.signedVarint(missed[s * parts * 4 + c]);
 }
 
 bool readTrack(Reader& in, PoseTrack& t) {
@@ -218,22 +263,33 @@ bool readTrack(Reader& in, PoseTrack& t) {
     if (!in.ok) return false;
     t.positions.assign(static_cast<std::size_t>(samples) * t.parts * 3, 0);
     t.rotations.assign(static_cast<std::size_t>(samples) * t.parts * 4, 0);
-    const auto channels = [&](auto& values, std::size_t width, std::int64_t lo, std::int64_t hi) {
-        for (std::size_t c = 0; in.ok && c < t.parts * width; ++c) {
-            std::int64_t last = 0, before = 0;
-            for (std::size_t s = 0; in.ok && s < samples; ++s) {
-                const std::int64_t v = predicted(s, last, before) + in.signedVarint();
-                before = last;
-                last = v;
-                if (v < lo || v > hi) in.ok = false;
-                values[s * t.parts * width + c] =
-                    static_cast<std::remove_reference_t<decltype(values[0])>>(v);
+    for (std::size_t c = 0; in.ok && c < t.parts * 3; ++c) {
+        std::int64_t last = 0, before = 0;
+        for (std::size_t s = 0; in.ok && s < samples; ++s) {
+            const std::int64_t v = predicted(s, last, before) + in.signedVarint();
+            before = last;
+            last = v;
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+                in.ok = false;
+            t.positions[s * t.parts * 3 + c] = static_cast<std::int32_t>(v);
+        }
+    }
+    std::vector<std::int64_t> missed(t.rotations.size());
+    for (std::size_t c = 0; in.ok && c < t.parts * 4; ++c)
+        for (std::size_t s = 0; in.ok && s < samples; ++s)
+            missed[s * t.parts * 4 + c] = in.signedVarint();
+    for (std::size_t s = 0; in.ok && s < samples; ++s)
+        for (std::size_t p = 0; p < t.parts; ++p) {
+            const std::size_t at = (s * t.parts + p) * 4;
+            std::int64_t foretold[4];
+            predictRotation(s, s >= 1 ? &t.rotations[at - t.parts * 4] : nullptr,
+                            s >= 2 ? &t.rotations[at - t.parts * 8] : nullptr, foretold);
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::int64_t v = foretold[k] + missed[at + k];
+                if (v < -32767 || v > 32767) in.ok = false;
+                t.rotations[at + k] = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32767, 32767));
             }
         }
-    };
-    channels(t.positions, 3, std::numeric_limits<std::int32_t>::min(),
-             std::numeric_limits<std::int32_t>::max());
-    channels(t.rotations, 4, -32767, 32767);
     return in.ok;
 }
 

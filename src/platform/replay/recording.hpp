@@ -74,7 +74,7 @@ struct PoseTrack {
     std::vector<std::uint8_t> parents; // per part; the first part's is 0 and means the world
     std::vector<PosePiece> pieces;
     std::vector<std::int32_t> positions; // sample-major: 3 per part (millimetres)
-    std::vector<std::int16_t> rotations; // 4 per part (times 32767), each on the side of the last
+    std::vector<std::int16_t> rotations; // 4 per part (times 32767), on the side the turning foretells
 
     [[nodiscard]] bool empty() const { return parts == 0 || positions.empty(); }
     [[nodiscard]] std::size_t samples() const { return parts == 0 ? 0 : positions.size() / (3 * parts); }
