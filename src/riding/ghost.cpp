@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "frontend/game_options.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -175,8 +177,12 @@ bool GhostRider::captureLook(BikeControl& bike) {
             break;
         }
     std::vector<glm::mat4> toPart;
-    for (const Ref<GameObject>& p : parts_)
-        toPart.push_back(glm::inverse(p->transform().localToWorld()));
+    // A part's pose is where it is and how it is turned, not its size: its pieces keep that.
+    for (const Ref<GameObject>& p : parts_) {
+        const Transform& t = p->transform();
+        toPart.push_back(
+            glm::inverse(glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation())));
+    }
     std::vector<Transform*> stack{&bike.transform()};
     while (!stack.empty()) {
         Transform* t = stack.back();

@@ -666,16 +666,16 @@ def options_panel_template():
         small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
     ], active=False)
     graphics = Obj("Graphics", [rect(stretch=True)], [
-        small("Preset", "PRESET: MEDIUM", (0, 145), (420, 56), [call("NextPreset")], 24),
-        small("FullScreen", "FULL SCREEN: OFF", (0, 80), (420, 56), [call("FullScreen")], 24),
-        small("Vsync", "VSYNC: ON", (0, 15), (420, 56), [call("Vsync")], 24),
-        text("ScaleLabel", "3D RESOLUTION", (-250, -50), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
-        small("ScaleDown", "-", (-20, -50), (60, 56), [call("ResolutionScale", -1)], 34),
-        text("ScaleValue", "100%", (80, -50), (120, 50), 26, GOLD, bold=True),
-        small("ScaleUp", "+", (180, -50), (60, 56), [call("ResolutionScale", 1)], 34),
-        small("FrameRate", "FRAME RATE: OFF", (0, -115), (420, 56), [call("FrameRate")], 24),
+        small("Preset", "PRESET: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
+        small("FullScreen", "FULL SCREEN: OFF", (0, 68), (420, 56), [call("FullScreen")], 24),
+        small("Vsync", "VSYNC: ON", (0, 6), (420, 56), [call("Vsync")], 24),
+        text("ScaleLabel", "3D RESOLUTION", (-250, -56), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
+        small("ScaleDown", "-", (-20, -56), (60, 56), [call("ResolutionScale", -1)], 34),
+        text("ScaleValue", "100%", (80, -56), (120, 50), 26, GOLD, bold=True),
+        small("ScaleUp", "+", (180, -56), (60, 56), [call("ResolutionScale", 1)], 34),
+        small("FrameRate", "FRAME RATE: OFF", (0, -118), (420, 56), [call("FrameRate")], 24),
         small("Ghost", "GHOST: ON", (0, -180), (420, 56), [call("Ghost")], 24),
-        text("Note", "The presets are kept for the quality levels to come.", (0, -235), (900, 36), 18, GREY),
+        text("Note", "The presets are kept for the quality levels to come.", (0, -232), (900, 36), 18, GREY),
     ], active=False)
     page = "Box/Pages/"
     fields = {
