@@ -13,9 +13,12 @@
 #include "app/automation.hpp"
 #include "app/replay_run.hpp"
 #include "frontend/game_options.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/core/transform.hpp"
 #include "platform/core/world.hpp"
 #include "platform/prefs/prefs.hpp"
+#include "platform/render/mesh_builder.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/replay/recording.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "riding/bike_control.hpp"
@@ -159,6 +162,9 @@ struct GhostWatch : IFrameSystem {
     };
     std::vector<Seen> frames;
     std::size_t framesWithout = 0;
+    // The space the ghost's pieces and the ridden bike's fill, once, when the two are one place.
+    bool measured = false;
+    Vec3 ghostLow{1e9f}, ghostHigh{-1e9f}, bikeLow{1e9f}, bikeHigh{-1e9f};
     void frameEnd(World& world) override {
         const GhostRider* rider = GhostRider::of(world);
         const Ghost* g = rider ? rider->ghost() : nullptr;
@@ -167,6 +173,25 @@ struct GhostWatch : IFrameSystem {
             return;
         }
         frames.push_back({g->shown, g->seconds, g->distanceToBike, g->position});
+        if (!measured && g->seconds > 3 && g->distanceToBike >= 0 && g->distanceToBike < 0.002f) {
+            measured = true;
+            fill(g->gameObject().transform(), ghostLow, ghostHigh);
+            fill(world.FindObjectOfType<BikeControl>()->transform(), bikeLow, bikeHigh);
+        }
+    }
+    static void fill(Transform& t, Vec3& low, Vec3& high) {
+        if (!t.gameObject().activeInHierarchy()) return;
+        if (const auto* r = t.gameObject().GetComponent<MeshRenderer>(); r && r->enabled()) {
+            const Mesh* m = r->builtin == BuiltinMesh::None ? r->mesh.get() : meshes::builtin(r->builtin);
+            const glm::mat4 world = t.localToWorld();
+            for (const Vec3& v : m ? m->vertices : std::vector<Vec3>{}) {
+                const Vec3 w = Vec3(world * glm::vec4(v, 1));
+                low = glm::min(low, w);
+                high = glm::max(high, w);
+            }
+        }
+        for (Transform* c : t.children())
+            fill(*c, low, high);
     }
 };
 
@@ -288,6 +313,13 @@ TEST(Ghost, ARunBesideAGhostIsTheSameRun) {
             farthest = std::max(farthest, s.distanceToBike);
         }
         EXPECT_LE(off, second.watch.frames.size() / 100) << c.what;
+        // Its bike and rider fill the space the ridden ones do: same shapes, same sizes.
+        ASSERT_TRUE(second.watch.measured) << c.what;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(second.watch.ghostLow[k], second.watch.bikeLow[k], 0.03f) << c.what << ", axis " << k;
+            EXPECT_NEAR(second.watch.ghostHigh[k], second.watch.bikeHigh[k], 0.03f)
+                << c.what << ", axis " << k;
+        }
         EXPECT_LT(farthest, 0.3f) << c.what;
         if (c.shown)
             EXPECT_GT(shown, second.watch.frames.size() * 9 / 10) << c.what;
