@@ -39,10 +39,11 @@ std::int32_t millimetres(float metres) {
 }
 
 std::int16_t unitShort(float v) {
-    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    return static_cast<std::int16_t>(
+        std::lround(std::clamp(v, -1.0f, 1.0f) * static_cast<float>(PoseTrack::kTurnUnit)));
 }
 
-// a times b, quaternions (x, y, z, w) in the track's units (times 32767), in whole numbers so a
+// a times b, quaternions (x, y, z, w) in the track's units (times kTurnUnit), in whole numbers so a
 // file decodes to the same numbers on every build.
 void product(const std::int64_t* a, const std::int64_t* b, std::int64_t* out) {
     const std::int64_t v[4] = {
@@ -51,8 +52,9 @@ void product(const std::int64_t* a, const std::int64_t* b, std::int64_t* out) {
         a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
         a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2],
     };
+    constexpr std::int64_t unit = PoseTrack::kTurnUnit, half = unit / 2;
     for (int k = 0; k < 4; ++k)
-        out[k] = v[k] >= 0 ? (v[k] + 16383) / 32767 : -((-v[k] + 16383) / 32767);
+        out[k] = v[k] >= 0 ? (v[k] + half) / unit : -((-v[k] + half) / unit);
 }
 
 // A part's rotation at `sample` if it turns on as it turned from the sample before last to the
@@ -71,7 +73,7 @@ void predictRotation(std::size_t sample, const std::int16_t* last, const std::in
     product(b, l, turn);
     product(l, turn, out);
     for (int k = 0; k < 4; ++k)
-        out[k] = std::clamp<std::int64_t>(out[k], -32767, 32767);
+        out[k] = std::clamp<std::int64_t>(out[k], -PoseTrack::kTurnUnit, PoseTrack::kTurnUnit);
 }
 
 } // namespace
@@ -108,7 +110,8 @@ PartPose PoseTrack::pose(std::size_t sample, std::uint32_t part) const {
     for (int k = 0; k < 3; ++k)
         out.position[k] = static_cast<float>(positions[at * 3 + static_cast<std::size_t>(k)]) * 0.001f;
     for (int k = 0; k < 4; ++k)
-        out.rotation[k] = static_cast<float>(rotations[at * 4 + static_cast<std::size_t>(k)]) / 32767.0f;
+        out.rotation[k] = static_cast<float>(rotations[at * 4 + static_cast<std::size_t>(k)]) /
+                          static_cast<float>(kTurnUnit);
     return out;
 }
 
@@ -286,8 +289,9 @@ bool readTrack(Reader& in, PoseTrack& t) {
                             s >= 2 ? &t.rotations[at - t.parts * 8] : nullptr, foretold);
             for (std::size_t k = 0; k < 4; ++k) {
                 const std::int64_t v = foretold[k] + missed[at + k];
-                if (v < -32767 || v > 32767) in.ok = false;
-                t.rotations[at + k] = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32767, 32767));
+                if (v < -PoseTrack::kTurnUnit || v > PoseTrack::kTurnUnit) in.ok = false;
+                t.rotations[at + k] = static_cast<std::int16_t>(
+                    std::clamp<std::int64_t>(v, -PoseTrack::kTurnUnit, PoseTrack::kTurnUnit));
             }
         }
     return in.ok;

@@ -67,14 +67,16 @@ struct PosePiece {
 // the run's start. The first part's pose is in the world, every other part's is relative to an
 // earlier part (its `parents` entry): a wheel on its axle, a limb on the rider, so the parts that sit
 // still on the bike keep one pose. The track keeps them quantised: positions to the millimetre,
-// rotations to 1/32767, both small enough to read as exact at any distance a camera sees a bike from.
+// rotations to 1/4095 (a bike's length turned by that is out by half a millimetre at its ends), both
+// small enough to read as exact at any distance a camera sees a bike from.
 struct PoseTrack {
     static constexpr int kRate = 30;
+    static constexpr int kTurnUnit = 4095; // a rotation's numbers, times this
     std::uint32_t parts = 0;
     std::vector<std::uint8_t> parents; // per part; the first part's is 0 and means the world
     std::vector<PosePiece> pieces;
     std::vector<std::int32_t> positions; // sample-major: 3 per part (millimetres)
-    std::vector<std::int16_t> rotations; // 4 per part (times 32767), on the side the turning foretells
+    std::vector<std::int16_t> rotations; // 4 per part (times kTurnUnit), on the side the turning foretells
 
     [[nodiscard]] bool empty() const { return parts == 0 || positions.empty(); }
     [[nodiscard]] std::size_t samples() const { return parts == 0 ? 0 : positions.size() / (3 * parts); }
