@@ -23,6 +23,7 @@
 #include "app/replay_run.hpp"
 #include "app/replay_telemetry.hpp"
 #include "app/store_notice.hpp"
+#include "app/theatre_screen.hpp"
 #include "app/window_runner.hpp"
 #include "frontend/game_options.hpp"
 #include "platform/core/log.hpp"
@@ -221,6 +222,37 @@ int runMonkeyMode(World& world, const AppOptions& o) {
     return r.fault ? 1 : 0;
 }
 
+void noGame(World&, const AppOptions&) {}
+
+bool displayAvailable(const AppOptions& o);
+
+// `redline --replay FILE` (or `--replay-list`) with a display: the replay theatre in a window. The
+// store is not opened: the theatre plays each run on the store it recorded, and the game that opens
+// the theatre keeps its own store open meanwhile.
+int runTheatre(const AppOptions& o) {
+    log::setConsole(true, LogLevel::Warning);
+    const std::filesystem::path dataDir =
+        o.dataDir.empty() ? defaultDataDir() : std::filesystem::path(o.dataDir);
+    AppOptions w = o;
+    w.screenshotDir = (dataDir / "screenshots").string();
+    w.telemetryDir = (dataDir / "telemetry").string();
+    World host;
+    host.makeCurrent();
+    host.setPrefs(std::make_shared<PrefStore>());
+    TheatreScreen screen;
+    if (o.replayList) {
+        screen.openList((dataDir / "replays").string());
+    } else {
+        std::string error;
+        if (!screen.openRun(o.replay, error)) {
+            std::fprintf(stderr, "redline: %s: %s\n", o.replay.c_str(), error.c_str());
+            return error.find("another build") != std::string::npos ? 3 : 2;
+        }
+    }
+    host.makeCurrent();
+    return runWindow(w, host, &noGame, &screen);
+}
+
 bool displayAvailable(const AppOptions& o) {
     if (o.videoDriver == "offscreen" || o.videoDriver == "dummy") return true;
     auto set = [](const char* v) {
@@ -286,8 +318,9 @@ int run(int argc, char** argv) {
     cli.add_option("--video-driver", o.videoDriver,
                    "Window mode: SDL video driver (x11, wayland, offscreen...)");
     cli.add_option("--graphics", o.graphics,
-                   "Window mode: graphics preset: low (no shadow map, smaller 3D view), medium (default) or "
-                   "high; see docs/graphics.md")
+                   "Window mode: graphics preset for this run: low (no shadow map, smaller 3D view), medium "
+                   "or high (default: the one chosen in the options, or on the first run from the frame "
+                   "time); see docs/graphics.md")
         ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--press", o.presses,
                    "Window mode with --frames: hold a key over frames, KEY@FIRST or KEY@FIRST-LAST (e.g. "
@@ -307,9 +340,14 @@ int run(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     // Recorded runs (docs/replays.md).
     cli.add_option("--replay", o.replay,
-                   "Replay a recorded run (a .rlr file from the data folder's replays/); with --headless "
-                   "--verify, compare its state every second of game time with the recording")
+                   "Replay a recorded run (a .rlr file from the data folder's replays/): in a window, the "
+                   "replay theatre (pause, single frames, speeds x0.25 to x8, jumps, the bike's cameras; "
+                   "docs/replays.md); with --headless --verify, compare its state every second of game "
+                   "time with the recording")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--replay-list", o.replayList,
+                 "The replay theatre on the list of saved runs in the data folder (newest first); the one "
+                 "chosen plays, Escape comes back to the list");
     cli.add_flag("--verify", o.verify,
                  "With --replay: replay headless and compare; exit 0 when every second matches, 1 naming "
                  "the first second that differs, 3 for a recording of another build");
@@ -344,8 +382,14 @@ int run(int argc, char** argv) {
     }
     o.vsync = !noVsync;
     o.record = !noRecord;
-    if (!o.replay.empty()) {
-        // The replay theatre in a window is not there yet: a replay runs headless and is compared.
+    if (!o.replay.empty() || o.replayList) {
+        // With a display and nothing headless asked, the run plays in the theatre; otherwise it is
+        // replayed headless and compared.
+        if (!o.headless && !o.verify && displayAvailable(o)) return runTheatre(o);
+        if (o.replay.empty()) {
+            std::fputs("redline: --replay-list opens a window: it needs a display\n", stderr);
+            return 3;
+        }
         log::setConsole(true, LogLevel::Warning);
         return replay::verifyFile(o.replay, o.verifyTimes, o.telemetry);
     }
@@ -408,6 +452,8 @@ int run(int argc, char** argv) {
     openStore(world, dataDir);
     options::applyStored(world);
     o.screenshotDir = (dataDir / "screenshots").string();
+    o.telemetryDir = (dataDir / "telemetry").string();
+    o.dataDir = dataDir.string(); // the theatre the game opens reads its saved runs there
     startRecording(world, o, dataDir);
     // The demo (--autoplay, or the main menu after two idle minutes) joins before the first frame.
     DemoMode& demo = world.service<DemoMode>();

@@ -18,6 +18,8 @@ struct AppOptions {
     std::optional<int> frames; // run this many frames and exit
     std::string screenshot;    // write the last frame here (window mode)
     std::string screenshotDir; // window: F12 writes redline-N.png here (the store's folder)
+    std::string telemetryDir;  // window: F9 writes telemetry CSVs here (the store's folder)
+    bool replayList = false;   // window: the theatre on the list of saved runs
     bool autoplay = false;
     bool campaign = false;    // headless: the autopilot plays the chain in order, buying what it can afford
     std::optional<int> bike;  // autoplay: the roster's bike to ride; absent: the stored choice
@@ -34,7 +36,8 @@ struct AppOptions {
     int verifyTimes = 1;       // replay it this many times, each compared with the recording
     std::string telemetry;     // per-frame CSV of the ridden bike (a replay, or a headless or scenario run)
     bool record = true;        // record level runs into the data folder's replays/
-    std::string graphics = "medium"; // window: graphics preset, "low", "medium" or "high"
+    std::string
+        graphics; // window: graphics preset for this run, "low", "medium" or "high"; empty: the stored one
     // Window with --frames: keys held over frame ranges, "KEY@FIRST" or "KEY@FIRST-LAST" (the doc
     // screenshots open panels and show the key hints with these).
     std::vector<std::string> presses;

@@ -328,70 +328,87 @@ std::string describeMismatch(const StateSample& want, const StateSample& got) {
 
 } // namespace
 
+std::string replayRefusal(const Recording& r) {
+    if (r.buildId != buildIdentity())
+        return "recorded by another build (\"" + r.buildId + "\"; this is \"" + std::string(buildIdentity()) +
+               "\"): a different build may simulate differently, so it is not replayed";
+    if (r.frames() == 0 || r.scene != kLevelScene) return "the recording holds no level run";
+    return {};
+}
+
+std::unique_ptr<World> replayWorld(const Recording& r, std::string& error) {
+    error = replayRefusal(r);
+    if (!error.empty()) return nullptr;
+    World::resetStatics();
+    GamePlayController::timerVar = r.levelTimer;
+    auto world = std::make_unique<World>();
+    world->makeCurrent();
+    world->headless = true;
+    world->profileFrames = false;
+    auto store = std::make_shared<PrefStore>();
+    for (const StoreEntry& e : r.store) {
+        switch (static_cast<PrefKind>(e.kind)) {
+        case PrefKind::Int:
+            store->setInt(e.key, e.i);
+            break;
+        case PrefKind::Float: {
+            float f = 0;
+            std::memcpy(&f, &e.i, sizeof f);
+            store->setFloat(e.key, f);
+            break;
+        }
+        case PrefKind::String:
+            store->setString(e.key, e.s);
+            break;
+        }
+    }
+    world->setPrefs(store);
+    SceneManager& sm = SceneManager::of(*world);
+    if (!sm.setChain(r.chain) || !sm.LoadScene(r.scene)) {
+        error = "the scene set \"" + r.chain + "\" has no level scene here";
+        world.reset();
+        World::resetStatics();
+        return nullptr;
+    }
+    restoreClock(world->time(), r.clock);
+    return world;
+}
+
+void replayFrame(World& world, const Recording& r, std::size_t i) {
+    if (i == r.driverFrame && r.driver != "player") {
+        const RiderStyle* style = styleOfDriver(r.driver);
+        if (r.driver.rfind("points autopilot", 0) == 0)
+            autoplay::attachPoints(world, style);
+        else
+            autoplay::attach(world, r.driver.rfind("autopilot accept", 0) == 0, style);
+    }
+    InputTape::decode(world.input(), r.inputOf(i));
+    world.runFrame(r.frameTimes[i]);
+}
+
 ReplayResult replayRun(const Recording& r, const std::function<void(World&)>& eachFrame) {
     ReplayResult out;
-    if (r.buildId != buildIdentity()) {
+    out.error = replayRefusal(r);
+    if (!out.error.empty()) {
         out.refused = true;
-        out.error = "recorded by another build (\"" + r.buildId + "\"; this is \"" +
-                    std::string(buildIdentity()) +
-                    "\"): a different build may simulate differently, so it is not replayed";
-        return out;
-    }
-    if (r.frames() == 0 || r.scene != kLevelScene) {
-        out.refused = true;
-        out.error = "the recording holds no level run";
         return out;
     }
     World* previous = World::current();
-    World::resetStatics();
-    GamePlayController::timerVar = r.levelTimer;
     {
-        World world;
-        world.makeCurrent();
-        world.headless = true;
-        world.profileFrames = false;
-        auto store = std::make_shared<PrefStore>();
-        for (const StoreEntry& e : r.store) {
-            switch (static_cast<PrefKind>(e.kind)) {
-            case PrefKind::Int:
-                store->setInt(e.key, e.i);
-                break;
-            case PrefKind::Float: {
-                float f = 0;
-                std::memcpy(&f, &e.i, sizeof f);
-                store->setFloat(e.key, f);
-                break;
-            }
-            case PrefKind::String:
-                store->setString(e.key, e.s);
-                break;
-            }
-        }
-        world.setPrefs(store);
-        SceneManager& sm = SceneManager::of(world);
-        if (!sm.setChain(r.chain) || !sm.LoadScene(r.scene)) {
+        std::unique_ptr<World> world = replayWorld(r, out.error);
+        if (!world) {
             out.refused = true;
-            out.error = "the scene set \"" + r.chain + "\" has no level scene here";
         } else {
-            restoreClock(world.time(), r.clock);
             const double start = r.clock.time;
             std::uint32_t next = 1;
             const auto wall = std::chrono::steady_clock::now();
             for (std::size_t i = 0; i < r.frames(); ++i) {
-                if (i == r.driverFrame && r.driver != "player") {
-                    const RiderStyle* style = styleOfDriver(r.driver);
-                    if (r.driver.rfind("points autopilot", 0) == 0)
-                        autoplay::attachPoints(world, style);
-                    else
-                        autoplay::attach(world, r.driver.rfind("autopilot accept", 0) == 0, style);
-                }
-                InputTape::decode(world.input(), r.inputOf(i));
-                world.runFrame(r.frameTimes[i]);
+                replayFrame(*world, r, i);
                 ++out.frames;
-                const double elapsed = world.time().time - start;
+                const double elapsed = world->time().time - start;
                 while (elapsed >= next && out.samples.size() < r.samples.size())
-                    out.samples.push_back(sampleState(world, next++));
-                if (eachFrame) eachFrame(world);
+                    out.samples.push_back(sampleState(*world, next++));
+                if (eachFrame) eachFrame(*world);
             }
             out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
             for (std::size_t i = 0; i < r.samples.size() && !out.mismatch; ++i) {

@@ -5,6 +5,7 @@
 // world and compares the state at every whole second with the recorded one.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,19 @@ struct ReplayResult {
     double wallSeconds = 0;
     [[nodiscard]] bool verified() const { return !refused && !mismatch; }
 };
+
+// Why `r` cannot be replayed by this program (another build, no level run); empty when it can.
+[[nodiscard]] std::string replayRefusal(const Recording& r);
+
+// The fresh world a replay of `r` starts from: class-wide state reset, a store holding the recorded
+// entries, the level scene queued as the level screen queues it, the recorded clock. It is made the
+// current world. Null (and `error` says why) when `r` cannot be replayed here. Whoever drops it
+// calls World::resetStatics() afterwards, before another world runs.
+[[nodiscard]] std::unique_ptr<World> replayWorld(const Recording& r, std::string& error);
+
+// Plays recorded frame `i` in a world from replayWorld(): the autopilot seated at the frame it
+// joined at, the frame's input state, its wall time.
+void replayFrame(World& world, const Recording& r, std::size_t i);
 
 // Replays `r` headless in a fresh world (the current one is left). `eachFrame` is called after
 // every frame (telemetry).

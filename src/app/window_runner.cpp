@@ -5,9 +5,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "ads/orvo_settings.hpp"
@@ -15,17 +21,23 @@
 #include "app/demo_mode.hpp"
 #include "app/designer_view.hpp"
 #include "app/frame_pacing.hpp"
+#include "app/replay_telemetry.hpp"
+#include "app/theatre_bar.hpp"
+#include "app/theatre_link.hpp"
+#include "app/theatre_screen.hpp"
 #include "frontend/game_options.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/input_tape.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "platform/render/gl_lines.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/render/scaled_view.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/sdk/ad_networks.hpp"
 #include "platform/sdk/ad_overlay.hpp"
 #include "platform/sdk/desktop_ad_host.hpp"
@@ -220,11 +232,52 @@ void takeScreenshot(const std::string& dir, int width, int height) {
     }
 }
 
-// The graphics options as the options panel changes them, applied from the next frame: full
-// screen, vsync (unless --no-vsync), the resolution scale and the frame rate counter.
+// The preset the window draws with, and what chose it: --graphics holds for its run; else the
+// stored one (the player's, or the first run's probe's), else the probe is choosing.
+struct PresetState {
+    bool given = false;
+    std::string drawn;
+    std::optional<options::PresetProbe> probe;
+};
+
+void drawWith(WindowDrawing& drawing, PresetState& p, const std::string& preset) {
+    drawing.renderer.setPreset(render::parseGraphicsPreset(preset).value_or(render::GraphicsPreset::Medium));
+    p.drawn = preset;
+}
+
+// The first run's probe, a frame at a time: the preset it asks for is drawn with from the next
+// frame, and its choice is stored. A preset the player picks meanwhile ends it (and is followed).
+void followProbe(World& world, WindowDrawing& drawing, PresetState& p, double workMs) {
+    if (!p.probe) return;
+    if (world.prefs().hasKey(options::kPreset)) {
+        p.probe.reset();
+        return;
+    }
+    if (!p.probe->addFrame(workMs)) return;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", p.probe->medianMs());
+    if (!p.probe->done()) {
+        log::info("graphics: frames of " + std::string(ms) + " ms on the " + p.drawn + " preset; trying " +
+                  p.probe->preset());
+        drawWith(drawing, p, p.probe->preset());
+        return;
+    }
+    world.prefs().setString(options::kPreset, p.probe->preset());
+    log::info("graphics: chose the " + std::string(p.probe->preset()) + " preset (frames of " + ms + " ms)");
+    p.probe.reset();
+}
+
+// The graphics options as the options panel changes them, applied from the next frame: the preset
+// (unless --graphics), full screen, vsync (unless --no-vsync), the resolution scale and the frame
+// rate counter.
 void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, options::Graphics& shown,
-                    WindowDrawing& drawing) {
+                    WindowDrawing& drawing, PresetState& preset) {
     const options::Graphics g = options::graphics(world.prefs());
+    if (!preset.given && !preset.probe && world.prefs().hasKey(options::kPreset) &&
+        g.preset != preset.drawn) {
+        log::info("graphics: the " + g.preset + " preset");
+        drawWith(drawing, preset, g.preset);
+    }
     if (g.fullscreen != shown.fullscreen)
         SDL_SetWindowFullscreen(window, g.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (g.vsync != shown.vsync && opts.vsync)
@@ -233,6 +286,135 @@ void followGraphics(World& world, SDL_Window* window, const AppOptions& opts, op
     drawing.resolutionScale = g.resolutionScale;
     drawing.showFrameRate = g.showFrameRate;
     shown = g;
+}
+
+// F9: the ridden bike's telemetry, one CSV row per frame, into the data folder's telemetry/ (in
+// the game: the world's frames; in the theatre: the frames it plays).
+class TelemetryKey {
+public:
+    explicit TelemetryKey(std::string folder) : folder_(std::move(folder)) {}
+    [[nodiscard]] bool writing() const { return csv_ != nullptr; }
+    // Starts or stops; `name` says what is written ("run", "replay").
+    void toggle(World* world, replay::Theatre* theatre, const std::string& name) {
+        if (csv_) {
+            stop();
+            return;
+        }
+        if (folder_.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(folder_, ec);
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        start((std::filesystem::path(folder_) / (name + "-" + stamp + ".csv")).string(), world, theatre);
+    }
+    // Starts writing `path` (--telemetry beside --replay: from the theatre's first frame).
+    void start(std::string path, World* world, replay::Theatre* theatre) {
+        auto csv = std::make_unique<replay::Telemetry>();
+        if (!csv->open(path)) {
+            note_ = "telemetry: cannot write " + path;
+            noteFrames_ = 240;
+            log::warning(note_);
+            return;
+        }
+        csv_ = std::move(csv);
+        path_ = std::move(path);
+        log::info("telemetry: writing " + path_);
+        note_ = "TELEMETRY  writing " + path_ + "   (F9 stops)";
+        noteFrames_ = -1;
+        if (theatre) {
+            attachTo(*theatre);
+        } else if (world) {
+            world_ = world;
+            world->addSystem(csv_.get());
+        }
+    }
+    // The theatre's frames are written from now on (a theatre opened while writing).
+    void attachTo(replay::Theatre& theatre) {
+        theatre_ = &theatre;
+        if (csv_) theatre.eachFrame = [csv = csv_.get()](World& w) { csv->row(w); };
+    }
+    void detach(replay::Theatre& theatre) {
+        theatre.eachFrame = nullptr;
+        if (theatre_ == &theatre) theatre_ = nullptr;
+    }
+    void stop() {
+        if (!csv_) return;
+        if (world_) world_->removeSystem(csv_.get());
+        if (theatre_) theatre_->eachFrame = nullptr;
+        world_ = nullptr;
+        theatre_ = nullptr;
+        csv_.reset();
+        log::info("telemetry: written " + path_);
+        note_ = "telemetry saved: " + path_;
+        noteFrames_ = 240;
+    }
+    // The on-screen note this frame (empty: none).
+    const std::string& note() {
+        if (noteFrames_ == 0) note_.clear();
+        if (noteFrames_ > 0) --noteFrames_;
+        return note_;
+    }
+
+private:
+    std::string folder_;
+    std::unique_ptr<replay::Telemetry> csv_;
+    std::string path_;
+    World* world_ = nullptr;
+    replay::Theatre* theatre_ = nullptr;
+    std::string note_;
+    int noteFrames_ = 0;
+};
+
+// The game asked for the theatre ("WATCH" on a completion panel, the options panel's saved runs):
+// it opens as a program of its own, in its own window, with a world of its own, so nothing of the
+// game's session leaks into the replay and nothing of the replay into the session. The game's
+// window hides until the theatre is left.
+void openTheatreProgram(const AppOptions& opts, const TheatreRequest& request, SDL_Window* window) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        log::warning("theatre: cannot find the program to start");
+        return;
+    }
+    self[n] = 0;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    std::vector<std::string> args = {self};
+    if (request.list) {
+        args.insert(args.end(), {"--replay-list"});
+    } else {
+        args.insert(args.end(), {"--replay", request.file});
+    }
+    args.insert(args.end(), {"--data-dir", opts.dataDir, "--width", std::to_string(std::max(ww, 320)),
+                             "--height", std::to_string(std::max(wh, 240)), "--graphics", opts.graphics});
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) args.emplace_back("--fullscreen");
+    if (!opts.videoDriver.empty()) args.insert(args.end(), {"--video-driver", opts.videoDriver});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) {
+        log::warning("theatre: could not be started");
+        return;
+    }
+    log::info("theatre: opened" + (request.list ? std::string(" on the saved runs") : " on " + request.file));
+    SDL_HideWindow(window);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        } // the game's window is hidden: nothing of this reaches the game
+        SDL_Delay(30);
+    }
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
 }
 
 struct SdlSession {
@@ -247,7 +429,8 @@ struct SdlSession {
 
 } // namespace
 
-int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&)) {
+int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&),
+              TheatreScreen* theatre) {
     const std::string driver = chooseDriver(opts);
     if (driver.empty()) return noDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
@@ -280,8 +463,21 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     WindowDrawing drawing;
     std::string error;
-    drawing.renderer.setPreset(
-        render::parseGraphicsPreset(opts.graphics).value_or(render::GraphicsPreset::Medium));
+    // A run of a fixed number of frames keeps the medium preset, so tests and screenshots repeat;
+    // REDLINE_GRAPHICS_PROBE=1 lets such a run probe (the probe's own test).
+    const char* probeAsked = std::getenv("REDLINE_GRAPHICS_PROBE");
+    const bool keepsTime = !opts.frames.has_value() || (probeAsked != nullptr && *probeAsked == '1');
+    PresetState preset;
+    preset.given = !opts.graphics.empty();
+    if (options::shouldProbePreset(world.prefs(), preset.given, !keepsTime)) preset.probe.emplace();
+    drawWith(drawing, preset,
+             preset.given ? opts.graphics
+                          : (preset.probe ? std::string(preset.probe->preset()) : shown.preset));
+    log::info("graphics: the " + preset.drawn + " preset" +
+              (preset.given                             ? " (--graphics)"
+               : preset.probe                           ? " (measuring)"
+               : world.prefs().hasKey(options::kPreset) ? " (stored)"
+                                                        : ""));
     if (!drawing.renderer.init(&glProc, error)) return noDisplay(error);
     if (!drawing.ui.init([&](const Texture* t) { return drawing.renderer.textureName(t); }, error))
         return noDisplay(error);
@@ -292,13 +488,32 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     log::info("window: OpenGL renderer " + drawing.overlay.renderer);
     drawing.designerView = opts.designerView;
 
-    input::SdlInput sdlInput(world.input());
+    // In the theatre the window's input is the watcher's: the recorded inputs drive the replayed world.
+    InputState watcher;
+    input::SdlInput sdlInput(theatre ? watcher : world.input());
     world.headless = false;
     world.makeCurrent();
-    world.addSystem(&drawing);
+    if (!theatre) world.addSystem(&drawing);
+    TelemetryKey telemetry(opts.telemetryDir);
+    std::string note;
+    if (theatre) {
+        theatre->theatreOpened = [&telemetry](replay::Theatre& t) { telemetry.attachTo(t); };
+        theatre->theatreClosed = [&telemetry, theatre] {
+            if (theatre->theatre()) telemetry.detach(*theatre->theatre());
+        };
+        if (replay::Theatre* t = theatre->theatre()) {
+            if (!opts.telemetry.empty()) telemetry.start(opts.telemetry, nullptr, t);
+            telemetry.attachTo(*t);
+        }
+    }
     const DemoMode* demo = world.findService<DemoMode>();
-    drawing.ui.drawOver = [&world, &drawing, demo](void* drawList) {
+    drawing.ui.drawOver = [&world, &drawing, demo, theatre, &note](void* drawList) {
+        if (theatre) {
+            theatre->drawOver(drawList, drawing.width, drawing.height, note);
+            return;
+        }
         ui::drawScreenLabels(drawList, drawing.labels);
+        if (!note.empty()) drawTheatreNote(drawList, note, drawing.width, 84.0f);
         if (drawing.showFrameRate && !drawing.overlay.visible)
             ui::drawScreenLabels(drawList, {{Vec2{44.0f, 24.0f}, drawing.frameRate, Color{1, 1, 1, 0.9f}}});
         // The demo says what it is and how to leave it.
@@ -329,10 +544,14 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
     double dtAverage = 0;
     int exitCode = 0;
     for (int frame = 0; !world.quitRequested; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             // F4: the designer view; the key still reaches the game like any other.
             if (isKeyDown(e, SDLK_F4)) drawing.designerView = !drawing.designerView;
+            if (isKeyDown(e, SDLK_F9))
+                telemetry.toggle(theatre ? nullptr : &world, theatre ? theatre->theatre() : nullptr,
+                                 theatre ? "replay" : "run");
             if (!adTakesPointer(world, e, sdl.window) && !adTakesKey(world, e)) sdlInput.handle(&e);
         }
         if (sdlInput.quit) break;
@@ -344,7 +563,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
             world.prefs().setInt(options::kFullscreen, isFull ? 0 : 1);
             shown.fullscreen = !isFull;
         }
-        followGraphics(world, sdl.window, opts, shown, drawing);
+        followGraphics(world, sdl.window, opts, shown, drawing, preset);
         if (sdlInput.overlayToggled) {
             sdlInput.overlayToggled = false;
             drawing.overlay.visible = !drawing.overlay.visible;
@@ -378,8 +597,25 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         drawing.width = dw;
         drawing.height = dh;
         drawing.dt = static_cast<float>(dt);
-        if (fixedFrames) pressKeys(world.input(), presses, frame);
-        world.runFrame(dt);
+        if (fixedFrames) pressKeys(theatre ? watcher : world.input(), presses, frame);
+        note = telemetry.note();
+        if (theatre) {
+            if (!theatre->frame(watcher, dt, dw, dh)) break;
+            // The theatre's world (or, over its list, the empty one) is drawn as the frame's render.
+            World& drawn = theatre->world() ? *theatre->world() : world;
+            drawn.makeCurrent();
+            drawing.render(drawn);
+            watcher.endFrame();
+        } else {
+            world.runFrame(dt);
+            if (TheatreRequest* asked = TheatreRequest::of(world); asked && asked->pending()) {
+                const TheatreRequest request = asked->take();
+                telemetry.stop();
+                openTheatreProgram(opts, request, sdl.window);
+                world.input().swallow();
+                last = SDL_GetPerformanceCounter();
+            }
+        }
 
         const bool lastFrame = fixedFrames && frame + 1 >= frameLimit;
         if (lastFrame && !opts.screenshot.empty()) {
@@ -396,11 +632,18 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         }
         const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(sdl.window);
-        drawing.overlay.swapMs = static_cast<double>(SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
+        const Uint64 swapEnd = SDL_GetPerformanceCounter();
+        drawing.overlay.swapMs = static_cast<double>(swapEnd - swapStart) * 1000.0 / freq;
+        followProbe(world, drawing, preset, static_cast<double>(swapEnd - frameStart) * 1000.0 / freq);
         if (lastFrame) break;
-        pacer.endFrame(world);
+        pacer.endFrame(theatre && theatre->world() ? *theatre->world() : world);
     }
-    world.removeSystem(&drawing);
+    telemetry.stop();
+    if (theatre) {
+        theatre->theatreOpened = nullptr;
+        theatre->theatreClosed = nullptr;
+    }
+    if (!theatre) world.removeSystem(&drawing);
     return exitCode;
 }
 

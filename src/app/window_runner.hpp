@@ -7,8 +7,12 @@ class World;
 }
 
 namespace rl::app {
+class TheatreScreen;
 // Opens the window and runs `world` until quit (or opts.frames frames). `startGame` is called once
 // after the backends exist, to load the first scene. Returns the process exit code; 3 when no
 // display could be opened (the message points to --headless).
-int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&));
+// With `theatre`, the window is the replay theatre: `world` stays empty (it is drawn behind the list of
+// runs), the theatre's own worlds are played and drawn, the window's input drives the theatre.
+int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, const AppOptions&),
+              TheatreScreen* theatre = nullptr);
 } // namespace rl::app

@@ -16,6 +16,27 @@ std::string bindingKey(RideAction a, int slot) {
     return std::string("redline.bind.") + actionInfo(a).id + "." + std::to_string(slot);
 }
 
+bool PresetProbe::addFrame(double ms) {
+    if (done_) return false;
+    if (++seen_ <= kSettleFrames) return false;
+    frames_.push_back(ms);
+    if (static_cast<int>(frames_.size()) < kMeasuredFrames) return false;
+    auto mid = frames_.begin() + static_cast<std::ptrdiff_t>(frames_.size() / 2);
+    std::nth_element(frames_.begin(), mid, frames_.end());
+    median_ = *mid;
+    frames_.clear();
+    seen_ = 0;
+    if (median_ <= kBudgetMs || stage_ == 0)
+        done_ = true;
+    else
+        --stage_;
+    return true;
+}
+
+bool shouldProbePreset(const PrefStore& store, bool presetGiven, bool fixedFrames) {
+    return !presetGiven && !fixedFrames && !store.hasKey(kPreset);
+}
+
 float volume(const PrefStore& store, const char* key) {
     return store.hasKey(key) ? std::clamp(store.getFloat(key, 1.0f), 0.0f, 1.0f) : 1.0f;
 }

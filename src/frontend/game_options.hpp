@@ -6,8 +6,10 @@
 //
 // The sound and music switches stay the screens' own "IsSoundOn" and "IsMusicOn": a switch off
 // silences its group whatever the volumes say.
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/input/bindings.hpp"
 
@@ -35,8 +37,8 @@ inline constexpr const char* kGhost = "redline.options.ghost"; // int 0/1
 inline constexpr float kScaleMin = 0.5f;
 inline constexpr float kScaleStep = 0.1f;
 
-// The graphics presets. For now each is a name the renderer's quality levels will follow; it is
-// stored and shown, and changes nothing else yet.
+// The graphics presets, lowest first (docs/graphics.md says what each costs). The window draws with
+// the stored one; the options panel's GRAPHICS row steps through them.
 inline constexpr const char* kPresets[] = {"low", "medium", "high"};
 
 struct Graphics {
@@ -48,6 +50,37 @@ struct Graphics {
     bool ghost = true; // the best run's ghost rides in the levels
 };
 [[nodiscard]] Graphics graphics(const PrefStore& store);
+
+// The first window session chooses the preset: it starts on the highest, and after a few frames to
+// settle (programs link, caches fill) measures the frames' work (the game's frame and the swap,
+// not the pacer's sleep). The highest preset whose median frame holds 60 frames a second is kept,
+// else the next one down is measured, down to the lowest. The window stores the choice, so this
+// happens once; a preset the player chose, or --graphics, means it never starts.
+class PresetProbe {
+public:
+    static constexpr int kSettleFrames = 20;   // skipped after each change of preset
+    static constexpr int kMeasuredFrames = 60; // whose median is judged
+    static constexpr double kBudgetMs = 17.5;  // a 60 Hz frame (16.7 ms) and the swap's jitter
+
+    [[nodiscard]] const char* preset() const { return kPresets[stage_]; }
+    [[nodiscard]] bool done() const { return done_; }
+    [[nodiscard]] double medianMs() const { return median_; } // of the last preset measured
+    // One frame's work in milliseconds; true when preset() changed (draw the next frames with it)
+    // or the probe came to its choice.
+    bool addFrame(double ms);
+
+private:
+    std::size_t stage_ = std::size(kPresets) - 1;
+    int seen_ = 0;
+    std::vector<double> frames_;
+    double median_ = 0;
+    bool done_ = false;
+};
+
+// Whether the window should run the probe: no preset given on the command line, none stored (the
+// probe's own earlier choice or the player's), and a run that keeps real time (a run of a fixed
+// number of frames, a test or a screenshot, draws with the medium preset so it repeats).
+[[nodiscard]] bool shouldProbePreset(const PrefStore& store, bool presetGiven, bool fixedFrames);
 
 [[nodiscard]] float volume(const PrefStore& store, const char* key); // 1 when absent
 // A volume rounded to whole tenths (the panel steps by tenths), clamped to 0..1.

@@ -311,7 +311,7 @@ void OptionsPanel::Refresh() {
     setText(schemeText, std::string("CONTROLS: ") + kSchemes[static_cast<int>(b.scheme)]);
 
     const options::Graphics g = options::graphics(world().prefs());
-    setText(presetText, "PRESET: " + upper(g.preset));
+    setText(presetText, "GRAPHICS: " + upper(g.preset));
     setText(fullscreenText, "FULL SCREEN: " + onOff(g.fullscreen));
     setText(vsyncText, "VSYNC: " + onOff(g.vsync));
     setText(scaleText, percent(g.resolutionScale));

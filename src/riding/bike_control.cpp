@@ -82,6 +82,10 @@ WheelComponent BikeControl::SetWheelComponent(const Ref<GameObject>& wheel, cons
 }
 
 void BikeControl::Awake() {
+    // The throttle channel is kept in the store, so a throttle held (or the swipe mode's constant
+    // throttle) when the last ride ended would still be on and roll the bike through the countdown.
+    // A bike starts released; a throttle held now presses its button again in the first frame.
+    PlayerPrefs::SetFloat(keys::accelarator, 0);
     if (bikeSetting.automaticGear) NeutralGear = false;
     myRigidbody = GetComponent<Rigidbody>();
     if (Transform* s = tf(bikeSetting.bikeSteer)) SteerRotation = s->localRotation();

@@ -32,6 +32,8 @@ void Swipe::Update() {
             isDraging = true;
             startTouch = t.position;
         } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            // The finger that dragged lifts: the bike straightens, as the area's release would.
+            if (isDraging) pointerUp();
             isDraging = false;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Swipe steering: a horizontal drag across the swipe area steers fully left or right through the
-// "valueOfX" channel; lifting the finger (pointerUp) straightens the bike again.
+// "valueOfX" channel; lifting the finger that dragged (the touch's end, or pointerUp) straightens the
+// bike again.
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 

@@ -17,10 +17,10 @@ if(XVFB_RUN)
 '$<TARGET_FILE:screenshot_check>' '${shot}' --size 1280 720 ${checks}")
     set_tests_properties(screenshot/${name} PROPERTIES TIMEOUT 180)
   endfunction()
-  # The red play button on the left, the gold coin of the balance at the top right.
+  # The red play button on the left, the gold rim of the balance's coin at the top right.
   redline_menu_shot(main_menu MainMenu 30
     --region play_button 110 210 40 20 "#ed4229" 40 0.9
-    --region coin 1015 52 20 20 "#ffcc38" 40 0.8)
+    --region coin_rim 1019 44 12 4 "#ffcc38" 40 0.8)
   # The bike on its turntable in the middle, the next button at the bottom right.
   redline_menu_shot(bike_shop BikeSelection 30
     --region next_button 975 600 40 20 "#ed4229" 40 0.9

@@ -21,11 +21,11 @@ if(XVFB_RUN)
   redline_points_shot(main_menu MainMenu 30
     --region play_button 150 280 40 20 "#ed4229" 40 0.9
     --region bike 640 300 120 120 "!#9ba6b8" 25 0.5)
-  # The play button at the right, the points balance at the top right, a gold price tag below.
+  # The play button at the right, the gold rim of the balance's coin at the top right, a gold price tag below.
   redline_points_shot(bike_shop BikeSelection 30
     --region play_button 1010 400 30 20 "#ed4229" 40 0.9
-    --region coin 1015 52 20 20 "#ffcc38" 40 0.8
-    --region price_tag 310 597 30 12 "#ffcc38" 40 0.9)
+    --region coin_rim 1019 44 12 4 "#ffcc38" 40 0.8
+    --region price_tag 332 597 30 12 "#ffcc38" 40 0.9)
   # The level opens on its goals, drawn over the dashboard: the green ride button in the middle.
   redline_points_shot(level GamePlay 30
     --region ride_button 540 422 30 20 "#38b359" 40 0.9

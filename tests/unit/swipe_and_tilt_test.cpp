@@ -37,13 +37,13 @@ TEST_F(SteeringInput, TapInPlaceFlagsOneFrameAndStoresNoSteering) {
     EXPECT_TRUE(s.isDraging);
     frame(); // finger held still
     EXPECT_FALSE(s.Tap());
+    EXPECT_FALSE(w.prefs().hasKey("valueOfX"));
     w.input().touchEnd();
     frame();
     EXPECT_FALSE(s.isDraging);
-    EXPECT_FALSE(w.prefs().hasKey("valueOfX"));
-    EXPECT_FALSE(w.prefs().hasKey("steerAmount"));
-    s.pointerUp();
+    // The finger lifting is the area's pointer up: the steering is straight, no amount stored.
     EXPECT_EQ(pref("valueOfX"), 0.0f);
+    EXPECT_FALSE(w.prefs().hasKey("steerAmount"));
 }
 
 TEST_F(SteeringInput, DragTable) {
@@ -78,7 +78,7 @@ TEST_F(SteeringInput, DragTable) {
     w.makeCurrent();
 }
 
-TEST_F(SteeringInput, SteeringOutlivesTheDragUntilPointerUp) {
+TEST_F(SteeringInput, SteeringOutlivesTheDragUntilTheFingerLifts) {
     Swipe& s = w.CreateGameObject("swipe").AddComponent<Swipe>();
     frame();
     w.input().touchBegin({500, 400});
@@ -90,11 +90,16 @@ TEST_F(SteeringInput, SteeringOutlivesTheDragUntilPointerUp) {
     w.input().touchMove({530, 470}); // now mostly vertical: steering stays
     frame();
     EXPECT_EQ(pref("valueOfX"), 1.0f);
+    frame(); // held still: the steering stays
+    EXPECT_EQ(pref("valueOfX"), 1.0f);
     w.input().touchEnd();
     frame();
+    EXPECT_EQ(pref("valueOfX"), 0.0f);
     frame();
     EXPECT_EQ(s.SwipeDelta(), Vec2(0, 0));
-    EXPECT_EQ(pref("valueOfX"), 1.0f);
+    EXPECT_EQ(pref("valueOfX"), 0.0f);
+    // The methods a binding reaches do the same.
+    w.prefs().setFloat("valueOfX", 1.0f);
     s.pointerDown();
     EXPECT_EQ(logged("Button Clicked"), 1u);
     s.pointerUp();

@@ -170,6 +170,74 @@ TEST_F(Ui, PressAndReleaseForHeldControls) {
     EXPECT_EQ(b.currentTint(), b.colors.disabledColor);
 }
 
+// A held button that a panel hides, or that is switched off, releases at once: the finger or key
+// on it can no longer let go of it (the throttle at the pump stop would stay open). Lifting the
+// finger or the key afterwards sends nothing more, and no click.
+TEST_F(Ui, HiddenOrDisabledHeldButtonReleases) {
+    enum class Hold { Finger, Key };
+    enum class Gone { ObjectHidden, ParentHidden, ButtonDisabled, ShortcutDisabled };
+    struct Case {
+        const char* what;
+        Hold hold;
+        Gone gone;
+    };
+    const Case cases[] = {
+        {"finger, button hidden", Hold::Finger, Gone::ObjectHidden},
+        {"finger, its panel hidden", Hold::Finger, Gone::ParentHidden},
+        {"finger, button disabled", Hold::Finger, Gone::ButtonDisabled},
+        {"key, button hidden", Hold::Key, Gone::ObjectHidden},
+        {"key, its panel hidden", Hold::Key, Gone::ParentHidden},
+        {"key, button disabled", Hold::Key, Gone::ButtonDisabled},
+        {"key, shortcut disabled", Hold::Key, Gone::ShortcutDisabled},
+    };
+    for (const Case& c : cases) {
+        events().clear();
+        RectTransform& panel = widget("Panel", {0, 0, 1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        RectTransform& rt =
+            widget("Throttle", {0, 0, 0, 0}, {0.5f, 0.5f}, {300, 300}, {100, 50}, &panel.transform());
+        rt.gameObject().AddComponent<Image>();
+        Button& b = rt.gameObject().AddComponent<Button>();
+        for (auto [list, what] :
+             {std::pair{&b.onPress, "press"}, {&b.onRelease, "release"}, {&b.onClick, "click"}})
+            list->push_back(EventBinding{Ref<GameObject>(&logger->gameObject()), "UiEventLog", "Hit",
+                                         std::string("Throttle ") + what});
+        auto& keys = rt.gameObject().AddComponent<ButtonShortcut>();
+        keys.keys = {"up"};
+        if (c.hold == Hold::Finger)
+            w.input().touchBegin({300, 300});
+        else
+            w.input().setKey("up", true);
+        frame();
+        ASSERT_EQ(events(), list({"Throttle press"})) << c.what;
+        switch (c.gone) {
+        case Gone::ObjectHidden:
+            b.gameObject().SetActive(false);
+            break;
+        case Gone::ParentHidden:
+            panel.gameObject().SetActive(false);
+            break;
+        case Gone::ButtonDisabled:
+            b.setEnabled(false);
+            break;
+        case Gone::ShortcutDisabled:
+            keys.setEnabled(false);
+            break;
+        }
+        EXPECT_EQ(events(), list({"Throttle press", "Throttle release"})) << c.what;
+        EXPECT_FALSE(b.isPressed()) << c.what;
+        frame();
+        if (c.hold == Hold::Finger)
+            w.input().touchEnd();
+        else
+            w.input().setKey("up", false);
+        frame();
+        frame();
+        EXPECT_EQ(events(), list({"Throttle press", "Throttle release"})) << c.what;
+        w.Destroy(&panel.gameObject());
+        frame();
+    }
+}
+
 TEST_F(Ui, LooksFollowTheState) {
     Button& b = button("B", {200, 200});
     EXPECT_EQ(b.currentTint(), b.colors.normalColor);

@@ -2,7 +2,8 @@
 """Writes the game's five motorbikes as template files and the riding test track.
 
     python3 tools/bikegen/bikegen.py           # write content/templates/bike_0.json .. bike_4.json,
-                                               # rider.json and content/scenes/test/TestTrack.json
+                                               # rider.json, the shops' display models (showroom_*.json)
+                                               # and content/scenes/test/TestTrack.json
     python3 tools/bikegen/bikegen.py --check   # exit 1 naming each file that differs
 
 Every bike shares one layout (names below are what the camera, rider and roster refer to) and
@@ -549,12 +550,13 @@ def slope(dy, dz):
     return math.atan2(dz, dy) * DEGREES
 
 
-def arm(side):
+def arm(side, standing=False):
     """Shoulder at the body's top, hand at the grip below and ahead: upper arm, elbow, forearm,
-    cuff and glove, the elbow bent a little out."""
+    cuff and glove, the elbow bent a little out. Standing, the arm hangs at the side."""
     x = -1 if side == "Left" else 1
     out = 0.025 * x
-    return rag_body(side + "Arm", 4, v3(0.265 * x, 0.37, 0.385), v3(-49, 0, 10 * x), (0.1, 0.385, 0.1), [
+    place, turn = (v3(0.26 * x, 0.27, -0.04), v3(-3, 0, 9 * x)) if standing else (v3(0.265 * x, 0.37, 0.385), v3(-49, 0, 10 * x))
+    return rag_body(side + "Arm", 4, place, turn, (0.1, 0.385, 0.1), [
         skinned("UpperArm", "capsule", SUIT, v3(out * 0.5, 0.19, 0), v3(0.11, 0.2, 0.11)),
         skinned("Elbow", "sphere", HELMET, v3(out, 0.0, -0.01), v3(0.1, 0.1, 0.1)),
         skinned("Forearm", "capsule", SUIT, v3(out * 0.5, -0.17, 0), v3(0.095, 0.18, 0.095)),
@@ -563,16 +565,17 @@ def arm(side):
     ])
 
 
-def leg(side):
+def leg(side, standing=False):
     """Hip at the seat, foot on the peg below: the thigh runs forward to the knee against the tank,
-    the shin back down to the boot."""
+    the shin back down to the boot. Standing (the shops' rider), the knee is straight."""
     x = -1 if side == "Left" else 1
-    knee, hip, foot = (0.0, 0.22), (0.25, 0.0), (-0.25, 0.0)   # (y, z) in the leg's frame
+    knee, hip, foot = ((0.0, 0.02) if standing else (0.0, 0.22)), (0.25, 0.0), (-0.25, 0.0)   # (y, z) in the leg's frame
     thigh_mid = ((hip[0] + knee[0]) / 2, (hip[1] + knee[1]) / 2)
     shin_mid = ((foot[0] + knee[0]) / 2, (foot[1] + knee[1]) / 2)
     thigh_len = math.hypot(hip[0] - knee[0], hip[1] - knee[1])
     shin_len = math.hypot(foot[0] - knee[0], foot[1] - knee[1])
-    return rag_body(side + "Leg", 10, v3(0.18 * x, -0.24, 0.05), v3(-4, 0, 4 * x), (0.14, 0.25, 0.14), [
+    place, turn = (v3(0.11 * x, -0.24, 0.0), v3(0, 0, 2 * x)) if standing else (v3(0.18 * x, -0.24, 0.05), v3(-4, 0, 4 * x))
+    return rag_body(side + "Leg", 10, place, turn, (0.14, 0.25, 0.14), [
         skinned("Thigh", "capsule", SUIT, v3(0.01 * x, thigh_mid[0], thigh_mid[1]), v3(0.15, thigh_len / 2, 0.15),
                 v3(slope(hip[0] - knee[0], hip[1] - knee[1]), 0, 0)),
         skinned("Knee", "sphere", HELMET, v3(0.02 * x, knee[0], knee[1] + 0.02), v3(0.12, 0.12, 0.11)),
@@ -584,7 +587,7 @@ def leg(side):
     ])
 
 
-def make_rider():
+def make_rider(standing=False):
     torso_scale, head_scale = (0.36, 0.36, 0.3), (0.75, 0.75, 0.9)
     head_world = tuple(t * h for t, h in zip(torso_scale, head_scale))
     head = Obj("Head", [comp("MeshRenderer", builtin="sphere", color=[1, 1, 1], material=HELMET)], [
@@ -604,13 +607,42 @@ def make_rider():
             skinned("Shoulders", "capsule", SUIT, v3(0, 0.24, 0), v3(0.16, 0.25, 0.16), v3(0, 0, 90)),
             mesh_part("Belt", "cylinder", LEATHER, v3(0, -0.24, 0), v3(0.35, 0.04, 0.29)),
         ]),
-    ], position=v3(0, 0.38, -0.05), rotation=v3(28, 0, 0), scale=v3(*torso_scale))
+    ], position=v3(0, 0.38, -0.05), rotation=v3(2 if standing else 28, 0, 0), scale=v3(*torso_scale))
     comps = [
         comp("Animator", leanBone=ref("Torso"), leanParameter="right", leanDegrees=18),
         comp("AudioSource", clip=asset("crash"), playOnAwake=False, loop=False, volume=1),
         comp("BikeAnimation", player=ref(""), crashSound=ref("", "AudioSource"), RestTime=5, ikActive=True),
     ]
-    return Obj("Rider", comps, [torso, arm("Left"), arm("Right"), leg("Left"), leg("Right")])
+    return Obj("Rider", comps, [torso, arm("Left", standing), arm("Right", standing), leg("Left", standing),
+                                leg("Right", standing)])
+
+
+# ---------------------------------------------------------------- the shops' display models
+#
+# The shops and menus turn the bikes and the rider on their turntables: the same shapes as the
+# templates ride with, and nothing else (no bodies, colliders, controls, sounds, lights or
+# particles), so a display model never falls, rides or makes a sound. The rider stands, feet on the
+# turntable; the shops dress him in each skin by the pieces that wear "rider_suit_0" and
+# "rider_helmet_0".
+
+def showroom(o):
+    """The visible part of `o`: its mesh renderers, under the same names and places."""
+    if isinstance(o, Instance) or not o.active:
+        return None  # the bike's seated rider (a shop shows its own) and the parts that start hidden
+    kids = [k for k in (showroom(c) for c in o.children) if k is not None]
+    meshes = [c for c in o.components if isinstance(c, Component) and c.type == "MeshRenderer"]
+    if not meshes and not kids:
+        return None
+    return Obj(o.name, meshes, kids, position=o.position, rotation=o.rotation, scale=o.scale)
+
+
+# Standing, the rider's feet are this far below the rider's origin (the seat).
+STANDING_HEIGHT = 0.575
+
+
+def showroom_rider():
+    rider = showroom(make_rider(standing=True))
+    return Obj("Rider", children=[Obj("Figure", children=rider.children, position=v3(0, STANDING_HEIGHT, 0))])
 
 
 # ---------------------------------------------------------------- the riding test track
@@ -701,6 +733,9 @@ def outputs():
     files = {"content/templates/bike_%d.json" % i: make_bike(b, i) for i, b in enumerate(BIKES)}
     files["content/scenes/test/TestTrack.json"] = make_track()
     files["content/templates/rider.json"] = make_rider()
+    for i, b in enumerate(BIKES):
+        files["content/templates/showroom_bike_%d.json" % i] = showroom(make_bike(b, i))
+    files["content/templates/showroom_rider.json"] = showroom_rider()
     return files
 
 

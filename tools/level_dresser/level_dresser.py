@@ -20,7 +20,7 @@ from scenekit import Instance, Obj, ahead, comp, heading, ref, side, vec  # noqa
 sys.path.insert(0, HERE)
 import road_shape  # noqa: E402
 import roadside  # noqa: E402
-from parts import box_collider, mesh  # noqa: E402,F401  (the generators dress their props alike)
+from parts import SEE_THROUGH, box_collider, mesh  # noqa: E402,F401  (the generators dress their props alike)
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 LEVELS_DIR = os.path.join(ROOT, "content", "levels")
@@ -145,7 +145,7 @@ def surface_color(where, surfaces, name):
     return surfaces[name]["color"]
 
 
-def piece_surfaces(where, level, road, surfaces):
+def piece_surface_names(where, level, road, surfaces):
     """The surface of each straight piece: `surface` is a name, or a list of {"from": d, "surface": name}
     (a piece takes the surface standing at its start)."""
     given = level.get("surface", "asphalt")
@@ -157,9 +157,26 @@ def piece_surfaces(where, level, road, surfaces):
     out, start = [], 0.0
     for a, b in road.route.pieces():
         name = [s["surface"] for s in given if s["from"] <= start + 1e-6][-1:] or [given[0]["surface"]]
-        out.append(surface_color(where, surfaces, name[0]))
+        out.append(name[0])
         start += math.dist(a, b)
     return out
+
+
+def piece_surfaces(where, level, road, surfaces):
+    """The colour of each straight piece's surface."""
+    return [surface_color(where, surfaces, n) for n in piece_surface_names(where, level, road, surfaces)]
+
+
+# The ground tags the bikes know (their `hitGround` entries: the skid and rolling sounds, the dust).
+GROUND_TAGS = {"street", "dirt", "sand", "grass"}
+
+
+def surface_tag(where, surfaces, name):
+    """The ground tag a wheel reads from a surface: which skid and rolling sound it makes."""
+    tag = surfaces[name].get("tag")
+    if tag not in GROUND_TAGS:
+        raise LevelError(f"{where}: surface \"{name}\" has the ground tag {tag!r} (known: {', '.join(sorted(GROUND_TAGS))})")
+    return tag
 
 
 def scene_sky(levels):
@@ -235,10 +252,54 @@ def ground_and_fence(tiles, color_of, name_of, y=-0.5):
     return ground, fence
 
 
+# ----------------------------------------------------------------------------- the level's sound
+SOUNDS = os.path.join(ROOT, "content", "sounds", "catalogue.tsv")
+# What a level file may name: `music`, a riding piece (a music loop of the catalogue, not a menu's),
+# and `ambience`, a loop heard under it (the town, the open country, a crowd).
+SOUND_KEYS = {"music", "ambience"}
+
+
+def sound_catalogue():
+    """{sound name: (kind, what it is)} from content/sounds/catalogue.tsv."""
+    out = {}
+    with open(SOUNDS, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            file, kind, _, about = line.rstrip("\n").split("\t", 3)
+            out[os.path.splitext(file)[0]] = (kind, about)
+    return out
+
+
+def riding_pieces(catalogue):
+    return sorted(n for n, (kind, about) in catalogue.items() if kind == "music" and "riding" in about)
+
+
+def ambiences(catalogue):
+    return sorted(n for n, (kind, about) in catalogue.items() if n.startswith(("ambience_", "crowd_")) and kind == "loop")
+
+
+def level_music(where, doc):
+    """The level's LevelMusic, from its file's `music` and `ambience`; None when it names neither
+    (the sound controller's standard riding loop, no ambience)."""
+    if not (SOUND_KEYS & set(doc)):
+        return None
+    catalogue = sound_catalogue()
+    fields = {}
+    for key, allowed in (("music", riding_pieces(catalogue)), ("ambience", ambiences(catalogue))):
+        if key not in doc:
+            continue
+        if doc[key] not in allowed:
+            raise LevelError(f"{where}: \"{key}\": \"{doc[key]}\" is not a {'riding piece' if key == 'music' else 'ambience'} "
+                             f"of content/sounds (known: {', '.join(allowed)})")
+        fields[key] = sk.asset(doc[key])
+    return comp("LevelMusic", **fields)
+
+
 # ----------------------------------------------------------------------------- money levels
 MONEY_KEYS = {"origin", "route", "width", "surface", "theme", "theme_overrides", "time", "reward", "objective",
               "marks", "time_pickups", "coins", "hazards", "opponents", "race_finish", "missions", "bridges", "jumps",
-              "areas"}
+              "areas"} | SOUND_KEYS
 AREA_KINDS = {"field", "lot", "sand", "snow", "sea"}
 # A jump's ramp may rise no higher than a rider's body over the road (the level checker's rule).
 JUMP_HIGHEST = 1.1
@@ -282,6 +343,8 @@ class MoneyLevel:
             raise LevelError(f"{self.where}: unknown theme \"{doc['theme']}\" (themes.json has {', '.join(sorted(themes))})")
         self.theme = merged(themes[doc["theme"]], doc.get("theme_overrides", {}))
         self.piece_colors = piece_surfaces(self.where, doc, self.road, surfaces)
+        self.piece_tags = [surface_tag(self.where, surfaces, n)
+                           for n in piece_surface_names(self.where, doc, self.road, surfaces)]
         marks = doc["marks"]
         for m in marks:
             check_keys(f"{self.where}: marks", m, {"kind", "at"}, ("kind", "at"))
@@ -294,6 +357,7 @@ class MoneyLevel:
                 sum(m["kind"] == "FinishCheckpoint" for m in marks) != 1:
             raise LevelError(f"{self.where}: the last mark, and only it, is the \"FinishCheckpoint\"")
         self.marks = marks
+        self.music = level_music(self.where, doc)
         for c in doc.get("time_pickups", []):
             check_along(f"{self.where}: time_pickups", self.road, c, "a time pick-up")
         check_keys(f"{self.where}: coins", doc["coins"], {"first", "every", "before"}, ("first", "every", "before"))
@@ -405,7 +469,7 @@ def mover(name, body, collider, path, speed, loop, pos, children=None):
     """Something that rides or walks a path: opponents, civilians, animals."""
     return Obj(name, body + [comp("Rigidbody", isKinematic=True, useGravity=False), collider,
                              comp("PathFollower", path=ref(path), speed=speed, loop=loop)],
-               position=pos, children=children)
+               position=pos, children=children, layer=SEE_THROUGH)
 
 
 def civilian(path, pos):
@@ -487,9 +551,11 @@ def money_level(L, world_objects):
         kids += money_missions(L, world_objects)
     # Each level's pick-ups spin only while the level is shown; the group is the mission's to hide.
     kids.append(Obj("CoinsAndClocks", [comp("LevelContent", content=content_name(L, "_pickups"))]))
-    level = Obj(f"Level{i}", [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width),
-                              comp("LevelContent", content=content_name(L))],
-                children=kids, active=False)
+    parts = [comp("RoadMapArrows", arrowsList=[ref(a) for a in arrow_objs]), level_route(road, width),
+             comp("LevelContent", content=content_name(L))]
+    if L.music:
+        parts.append(L.music)
+    level = Obj(f"Level{i}", parts, children=kids, active=False)
     p0 = road.points3[0]
     return level, (p0[0], p0[1] + 0.6, p0[2]), road.route.heading_at_point(0), contents
 
@@ -500,7 +566,7 @@ def money_hazards(L, world_objects):
         for nm, dd in (("PoliceHornOn", s["horn_on"]), ("PoliceHornOff", s["horn_off"])):
             p, h, y = road.at(dd)
             kids.append(Obj(nm, [box_collider((width + 4, 6, 4), trigger=True, center=(0, 3, 0))],
-                            position=(p[0], y, p[1]), rotation=(0, h, 0)))
+                            position=(p[0], y, p[1]), rotation=(0, h, 0), layer=SEE_THROUGH))
         p, h, y = road.at(s["bike_at"])
         q = side(p, h, s["bike_side"])
         kids.append(Obj("PoliceBike", [mesh("box", (0.1, 0.1, 0.6))], position=(q[0], y + 0.6, q[1]), rotation=(0, h, 0),
@@ -516,11 +582,15 @@ def money_hazards(L, world_objects):
         kids.append(civilian(path, (a0[0], y + 0.9, a0[1])))
     for s in listed(hz.get("water", [])):
         p, h, y = road.at(s["at"])
-        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 1, 1), trigger=True)],
-                        position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24)))
+        # The ford's volume reaches from its water up to a rider's knees, its middle clear of the
+        # road's bed and the ground.
+        kids.append(Obj("WaterSound", [mesh("box", (0.2, 0.45, 0.8)), box_collider((1, 2, 1), trigger=True, center=(0, 0.5, 0))],
+                        position=(p[0], y + 0.05, p[1]), rotation=(0, h, 0), scale=(width + 8, 0.6, 24),
+                        layer=SEE_THROUGH))
         lake = side(p, h, s["lake_side"])
         kids.append(Obj("WaterFailed", [mesh("box", (0.1, 0.3, 0.7)), box_collider((1, 1, 1), trigger=True)],
-                        position=(lake[0], y + 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60)))
+                        position=(lake[0], y + 0.05, lake[1]), rotation=(0, h, 0), scale=(40, 0.8, 60),
+                        layer=SEE_THROUGH))
     for s in listed(hz.get("oil", [])):
         p, h, y = road.at(s["at"])
         verge = side(p, h, s["side"])
@@ -606,7 +676,8 @@ def race(L):
     h = heads[-1]
     q = ahead(points[-1], h, L.doc["race_finish"]["past_end"])
     kids.append(Obj("RaceFinish", [box_collider((width + 16, 6, 3), trigger=True, center=(0, 3, 0)),
-                                   comp("OpponentBikesCollision")], position=(q[0], pts3[-1][1], q[1]), rotation=(0, h, 0)))
+                                   comp("OpponentBikesCollision")], position=(q[0], pts3[-1][1], q[1]), rotation=(0, h, 0),
+                      layer=SEE_THROUGH))
     return kids
 
 
@@ -620,7 +691,7 @@ def money_missions(L, world_objects):
     for nm, dd in m["offers"].items():
         p, h, y = road.at(dd)
         kids.append(Obj(nm, [mesh("box", (0.95, 0.85, 0.1, 0.35)), box_collider((1, 1, 1), trigger=True)],
-                        position=(p[0], y + 1.5, p[1]), rotation=(0, h, 0), scale=(width, 3, 2)))
+                        position=(p[0], y + 1.5, p[1]), rotation=(0, h, 0), scale=(width, 3, 2), layer=SEE_THROUGH))
     world_objects.setdefault("missions", []).append(L.index)
     for key, keys in (("boxes", {"first", "every"}), ("check_points", {"first", "every"}), ("riders", {"first", "every", "side"})):
         check_keys(f"{L.where}: missions: {key}", m[key], keys, keys)

@@ -41,7 +41,7 @@ MANAGER_RIDERS = (0, 1)
 # How hard the riders pull away (m/s²): they get off the line quickly and lead into the first bend.
 RACER_ACCELERATION = 6.0
 KEYS = {"kind", "time", "reward", "opponents_on", "name", "origin", "heading", "course", "width", "surface",
-        "theme", "theme_overrides", "spawn", "marks", "coins", "hazards", "opponents", "stops"}
+        "theme", "theme_overrides", "spawn", "marks", "coins", "hazards", "opponents", "stops"} | ld.SOUND_KEYS
 REQUIRED = ("kind", "time", "reward", "name", "origin", "course", "theme", "spawn", "marks", "coins")
 
 CONTENT_DIR = "content/templates/levels"
@@ -203,6 +203,7 @@ class PointsLevel:
         if "line" not in self.theme or "sky" not in self.theme or not isinstance(self.theme["sky"], dict):
             raise LevelError(f"{where}: theme \"{doc['theme']}\" is not one of the tour's (content/levels/points/themes.json)")
         self.piece_colors = ld.piece_surfaces(where, doc, self.road, surfaces)
+        self.music = ld.level_music(where, doc)
         kinds = [m.get("kind") for m in doc["marks"]]
         if kinds != MARKS[self.kind]:
             raise LevelError(f"{where}: \"marks\": a {self.kind} has the marks {MARKS[self.kind]}, in that order")
@@ -647,7 +648,10 @@ def sky(L):
 
 def level_group(L):
     """The level's own object under its mission's group: its content (built when shown) and sky."""
-    return Obj(f"Level{L.number}", [comp("LevelContent", content=content_name(L.number))], sky(L), active=False)
+    parts = [comp("LevelContent", content=content_name(L.number))]
+    if L.music:
+        parts.append(L.music)  # only the shown level's is heard
+    return Obj(f"Level{L.number}", parts, sky(L), active=False)
 
 
 # ----------------------------------------------------------------------------- the staged one-of-each

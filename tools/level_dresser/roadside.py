@@ -15,7 +15,7 @@ sys.dont_write_bytecode = True  # leave no cache beside the kit
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "scenekit"))
-from parts import box_collider, mesh  # noqa: E402
+from parts import SEE_THROUGH, box_collider, mesh  # noqa: E402
 from scenekit import Instance, Obj, ahead, comp, heading, side, vec  # noqa: E402
 
 # A road stands on the ground when it is this low; higher, it needs something under it.
@@ -167,7 +167,7 @@ def road_surface(L, ps):
     width = L.width
     verge_color = L.theme.get("verge", [c * 0.85 for c in L.theme["ground"]])
     rail_color = L.theme.get("rail", [0.75, 0.75, 0.72])
-    for p, color in zip(ps, L.piece_colors):
+    for p, color, tag in zip(ps, L.piece_colors, L.piece_tags):
         # On the ground a piece overlaps the next by half the width (nothing to ride into); raised,
         # only by what the bend needs, so no piece stands proud of the next on a crest.
         if p.raised:
@@ -181,6 +181,7 @@ def road_surface(L, ps):
         y = p.a[1] + (p.b[1] - p.a[1]) * t
         out.append(Obj(f"Road{p.s}", [mesh("box", color)], position=(mid[0], y + 0.02, mid[1]),
                        rotation=(p.pitch, p.h, 0), scale=(width, 0.04, length * p.length / p.flat)))
+        out.append(_bed(p, tag, (mid[0], y, mid[1]), width, length * p.length / p.flat))
         if not p.raised:
             continue
         if p.bridge:
@@ -201,6 +202,22 @@ def road_surface(L, ps):
                         out.append(rail)
     out += _pillars(L, ps)
     return out
+
+
+# The wheels read the ground they roll on from its tag (the skid and rolling sounds, the dust). The
+# paint is only seen, so under it lies its bed: the piece's footprint, solid, its top a millimetre
+# over what holds the road (the ground, an embankment, a deck), carrying the surface's tag. Deep
+# enough for the physics' box margins; the road rides as it did.
+BED_LIFT = 0.001
+BED_DEPTH = 0.5
+
+
+def _bed(p, tag, centre, width, length):
+    ux, uy, uz = up_vector(p.pitch, p.h)
+    drop = BED_DEPTH / 2 - BED_LIFT
+    return Obj(f"Bed{p.s}", [box_collider((1, 1, 1))], tag=tag,
+               position=(centre[0] - ux * drop, centre[1] - uy * drop, centre[2] - uz * drop),
+               rotation=(p.pitch, p.h, 0), scale=(width, BED_DEPTH, length))
 
 
 def _under(p, name, width, depth, color, extend=None):
@@ -396,7 +413,7 @@ def areas(L):
         color = a.get("color") or L.theme.get("water" if a["kind"] == "sea" else "field", [0.5, 0.5, 0.3])
         if a["kind"] == "sea":
             out.append(Obj("WaterFailed", [mesh("box", color), box_collider((1, 1, 1), trigger=True)],
-                           position=(cx, 0.05, cz), scale=(sx, 0.5, sz)))
+                           position=(cx, 0.05, cz), scale=(sx, 0.5, sz), layer=SEE_THROUGH))
         else:
             out.append(Obj(f"Area{k}", [mesh("box", color)], position=(cx, 0.012, cz), scale=(sx, 0.02, sz)))
     return out

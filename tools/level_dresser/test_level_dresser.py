@@ -106,6 +106,10 @@ class Refusals(unittest.TestCase):
                                                    marks=[{"kind": "FinishCheckpoint", "at": 590}]),
          ["strays", "add a check point"]),
         ("money/level_18.json", lambda d: d.update(objective="x"), ["level 18 shows no objective"]),
+        # The sounds a level names are the catalogue's: a riding piece (not a menu's), an ambience loop.
+        ("money/level_01.json", lambda d: d.update(music="menu_music"), ["\"music\"", "menu_music", "gameplay_music_2"]),
+        ("money/level_01.json", lambda d: d.update(music="gameplay_musik"), ["\"music\"", "gameplay_musik"]),
+        ("money/level_01.json", lambda d: d.update(ambience="coin"), ["\"ambience\"", "coin", "ambience_city"]),
     ]
 
     def test_each_bad_edit_is_refused_with_its_reason(self):
@@ -199,6 +203,33 @@ class Dressing(unittest.TestCase):
         self.assertTrue(climbing)
         self.assertTrue(all(0.02 < o.position[1] < 4.05 for o in climbing))
 
+    def test_the_levels_sound_is_the_files_choice(self):
+        """`music` and `ambience` become the level's LevelMusic; a file naming neither leaves the
+        controllers' standard loop and no ambience; one naming only the ambience keeps that loop."""
+        cases = [({"music": "gameplay_music_2", "ambience": "crowd_loop"},
+                  {"music": {"asset": "gameplay_music_2"}, "ambience": {"asset": "crowd_loop"}}),
+                 ({"ambience": "ambience_city"}, {"ambience": {"asset": "ambience_city"}}),
+                 ({}, None)]
+        for sound, fields in cases:
+            def edit(d):
+                d.pop("music", None)
+                d.pop("ambience", None)
+                d.update(sound)
+            level, _, _, _ = content_of(1, edit)
+            with self.subTest(sound=sound):
+                music = next((c for c in level.components if c.type == "LevelMusic"), None)
+                if fields is None:
+                    self.assertIsNone(music)
+                else:
+                    self.assertEqual({k: v.to_json(None) for k, v in music.fields.items()}, fields)
+
+    def test_every_shipped_level_chooses_its_sound(self):
+        for L in ld.load_money_levels():
+            if L.built:
+                self.assertIsNotNone(L.music, L.where)
+        self.assertEqual(component(ld.money_level(ld.load_money_levels()[2], {})[0], "LevelMusic").fields["ambience"].name,
+                         "crowd_loop", "the race track's crowd")
+
     def test_a_money_levels_heavy_content_goes_to_its_content_files(self):
         levels = ld.load_money_levels()
         level, _, _, contents = ld.money_level(levels[3], {})
@@ -208,7 +239,7 @@ class Dressing(unittest.TestCase):
         self.assertEqual(component(pickups, "LevelContent").fields["content"], "money_level_03_pickups")
         self.assertEqual(pickups.children, [])
         dressing = {o.name.rstrip("0123456789LR_") for o in contents["money_level_03"].objects}
-        self.assertEqual(dressing, {"Road", "Kerb", "Dash", "Tree", "Mound", "Rock", "Chevron", "BrakeBar"})
+        self.assertEqual(dressing, {"Road", "Bed", "Kerb", "Dash", "Tree", "Mound", "Rock", "Chevron", "BrakeBar"})
         self.assertEqual({o.name for o in contents["money_level_03_pickups"].objects}, {"Coin", "IncreaseTime"})
         # What the controllers and rules refer to stays in the scene.
         kept = {o.name for o in level.children}
@@ -273,6 +304,46 @@ class Shapes(unittest.TestCase):
                 self.assertTrue(o.component("BoxCollider"), o.name)
             if o.name.startswith("Road"):
                 self.assertIsNone(o.component("BoxCollider"), "the road is paint on what holds it")
+
+    def test_the_wheels_roll_on_a_bed_tagged_with_the_roads_surface(self):
+        """Under each piece of paint its bed, a millimetre over what holds it (the ground, an
+        embankment), tagged with the ground the bikes know the surface by: tarmac skids as tarmac."""
+        def raise_and_mix(d):
+            d["route"][1][1] = 6
+            d["route"][2][1] = 6
+            d["surface"] = [{"from": 0, "surface": "asphalt"}, {"from": 100, "surface": "gravel"},
+                            {"from": 400, "surface": "sand"}]
+        _, content, L, _ = content_of(0, raise_and_mix)
+        by_name = {o.name: o for o in content}
+        pieces = [o for o in content if o.name.startswith("Road")]
+        self.assertEqual(len(pieces), len(L.road.route.pieces()))
+        starts = [0.0]
+        for a, b in L.road.route.pieces():
+            starts.append(starts[-1] + math.dist(a, b))
+        expected = {"asphalt": "street", "gravel": "dirt", "sand": "sand"}
+        for road in pieces:
+            k = int(road.name[len("Road"):])
+            bed = by_name[f"Bed{k}"]
+            want = expected["sand" if starts[k] >= 400 - 1e-6 else "gravel" if starts[k] >= 100 - 1e-6 else "asphalt"]
+            self.assertEqual(bed.tag, want, bed.name)
+            self.assertIsNotNone(bed.component("BoxCollider"), bed.name)
+            self.assertIsNone(bed.component("MeshRenderer"), "the bed is not seen")
+            self.assertEqual((bed.rotation, bed.scale[0], bed.scale[2]), (road.rotation, road.scale[0], road.scale[2]))
+            # Its top: a millimetre over the height the road is held at, the paint lying on that.
+            up = ld.roadside.up_vector(road.rotation[0], road.rotation[1])
+            top = [bed.position[i] + u * bed.scale[1] / 2 for i, u in enumerate(up)]
+            held_at = (road.position[0], road.position[1] - road.scale[1] / 2, road.position[2])
+            for t, h, u in zip(top, held_at, up):
+                self.assertAlmostEqual(t - h, ld.roadside.BED_LIFT * u, places=5, msg=bed.name)
+
+    def test_every_shipped_surface_names_a_ground_the_bikes_know(self):
+        _, surfaces = ld.load_themes()
+        for name in surfaces:
+            self.assertIn(ld.surface_tag("themes.json", surfaces, name), ld.GROUND_TAGS)
+        with LevelDir() as levels:
+            levels.edit("themes.json", lambda d: d["surfaces"]["asphalt"].update(tag="tarmac"))
+            with self.assertRaisesRegex(ld.LevelError, 'surface "asphalt" has the ground tag .tarmac.'):
+                ld.load_money_levels()
 
     def test_a_bridge_has_a_deck_rails_pillars_and_its_river(self):
         def bridge(d):
@@ -376,6 +447,57 @@ def ground_of(levels):
                                        color_of=lambda L: L.theme["ground"], name_of=lambda L: "Terrain%d" % L.index)
     return [(t.position[0] - t.scale[0] / 2, t.position[2] - t.scale[2] / 2,
              t.position[0] + t.scale[0] / 2, t.position[2] + t.scale[2] / 2) for t in tiles], fence
+
+
+class LineOfSight(unittest.TestCase):
+    """The riding camera pulls in when something solid stands between it and the rider, but looks
+    past what a rider rides through: every volume of the money scene and its levels' content (coins,
+    clocks, check points, the finish, hazard and mission volumes) and what rides or walks by stands
+    on the see-through layer, which the camera's line of sight leaves out."""
+
+    def load(self, rel):
+        with open(os.path.join(ld.ROOT, rel)) as f:
+            return json.load(f)
+
+    def template_root(self, name, cache={}):
+        if name not in cache:
+            cache[name] = self.load(f"content/templates/{name}.json")
+        return cache[name]
+
+    def volumes(self, obj, where, inherited_layer=0):
+        """(where, name, layer) of each object with a trigger or a moving body, templates expanded."""
+        out = []
+        root = self.template_root(obj["template"]) if "template" in obj else {}
+        layer = obj.get("layer", root.get("layer", inherited_layer if not root else 0))
+        comps = obj.get("components", []) + root.get("components", [])
+        if any(c.get("fields", {}).get("isTrigger") or c["type"] == "PathFollower" for c in comps):
+            out.append((where, obj.get("name") or root.get("name"), layer))
+        for c in root.get("children", []) + obj.get("children", []):
+            out += self.volumes(c, where)
+        return out
+
+    def test_the_camera_looks_past_every_volume_of_the_money_levels(self):
+        files = ["content/scenes/money/GamePlay.json"] + sorted(
+            "content/templates/levels/" + n for n in os.listdir(os.path.join(ld.ROOT, "content", "templates", "levels"))
+            if n.startswith("money_"))
+        found = []
+        for rel in files:
+            doc = self.load(rel)
+            for o in doc["objects"] if "objects" in doc else [doc]:
+                found += self.volumes(o, rel)
+        names = {n for _, n, _ in found}
+        for kind in ("Coin", "IncreaseTime", "CheckPoint", "ResetTIme", "FinishCheckpoint", "Box", "CheckPointList",
+                     "Rider", "PoliceHornOn", "WaterSound", "WaterFailed", "RaceFinish", "LastBike", "Civilian", "Buffalo"):
+            self.assertIn(kind, names)
+        blocking = [(w, n) for w, n, layer in found if layer != ld.SEE_THROUGH and n != "BikeCollider"]
+        self.assertEqual(blocking, [])
+
+        cameras = [c for o in self.load("content/scenes/money/GamePlay.json")["objects"]
+                   for c in o.get("components", []) if c["type"] == "BikeCamera"]
+        self.assertEqual(len(cameras), 1)
+        mask = cameras[0]["fields"]["lineOfSightMask"]
+        self.assertTrue(mask & 1, "the camera still pulls in at buildings, rocks and the ground")
+        self.assertFalse(mask & (1 << ld.SEE_THROUGH))
 
 
 class Ground(unittest.TestCase):

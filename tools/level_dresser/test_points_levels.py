@@ -78,6 +78,8 @@ class Refusals(unittest.TestCase):
          ["only races have opponents"]),
         ("level_2.json", lambda d: d.update(origin=[-8900, 0, 300]), ["level_2.json", "within 600 m of level 1"]),
         ("level_7.json", lambda d: d.update(road_of=1), ["road_of"]),
+        ("level_9.json", lambda d: d.update(music="points_menu_music"), ["\"music\"", "points_gameplay_music_2"]),
+        ("level_9.json", lambda d: d.update(ambience="crash"), ["\"ambience\"", "crash"]),
     ]
 
     def test_each_bad_edit_is_refused_with_its_reason(self):
@@ -242,6 +244,9 @@ class Levels(unittest.TestCase):
             obj = scene_object(self.scene, group)
             self.assertFalse(obj.get("active", True))
             self.assertEqual(component_fields(obj, "LevelContent")["content"], pl.content_name(n))
+            # The level's sound, as its file names it: only the shown level's is heard.
+            self.assertEqual(component_fields(obj, "LevelMusic"),
+                             {"music": {"asset": L.doc["music"]}, "ambience": {"asset": L.doc["ambience"]}})
             self.assertEqual([c["name"] for c in obj["children"]], ["Environment", "Sun"])
             doc = committed(f"{pl.CONTENT_DIR}/{pl.content_name(n)}.json")
             coins = []

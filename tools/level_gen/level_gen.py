@@ -27,23 +27,27 @@ BIKES = 4                 # the roster: the first four bike templates
 # suit and helmet materials when the level starts.
 RIDER_SKINS = 5
 ROAD_WIDTH = 12.0         # the check point and finish gates span this road
+SEE_THROUGH = ld.SEE_THROUGH  # pick-ups, marks and other volumes: the riding camera looks past them
+# What the riding camera's line of sight is blocked by: the default layer (buildings, rocks,
+# embankments, the ground), not what stands on SEE_THROUGH.
+LINE_OF_SIGHT = 1
 
 
 # ----------------------------------------------------------------------------- templates
 def templates():
     t = {}
-    t["coin"] = Obj("Coin", tag="coin", components=[
+    t["coin"] = Obj("Coin", tag="coin", layer=SEE_THROUGH, components=[
         mesh("cylinder", (1.0, 0.82, 0.1)), comp("SphereCollider", isTrigger=True, radius=1.6),
         comp("CoinsRotation")], scale=(0.9, 0.12, 0.9))
-    t["time_clock"] = Obj("IncreaseTime", components=[
+    t["time_clock"] = Obj("IncreaseTime", layer=SEE_THROUGH, components=[
         mesh("sphere", (0.2, 0.6, 1.0)), comp("SphereCollider", isTrigger=True, radius=1.3),
         comp("CoinsRotation")])
-    t["check_point"] = Obj("CheckPoint", components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
+    t["check_point"] = Obj("CheckPoint", layer=SEE_THROUGH, components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
                            children=[
                                Obj("PostLeft", [mesh("cylinder", (0.1, 0.8, 0.2))], position=(-ROAD_WIDTH / 2 - 1, 2.5, 0), scale=(0.4, 2.5, 0.4)),
                                Obj("PostRight", [mesh("cylinder", (0.1, 0.8, 0.2))], position=(ROAD_WIDTH / 2 + 1, 2.5, 0), scale=(0.4, 2.5, 0.4)),
                                Obj("Banner", [mesh("box", (0.1, 0.8, 0.2))], position=(0, 5.2, 0), scale=(ROAD_WIDTH + 2, 0.6, 0.2))])
-    t["finish"] = Obj("FinishCheckpoint", components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
+    t["finish"] = Obj("FinishCheckpoint", layer=SEE_THROUGH, components=[box_collider((ROAD_WIDTH + 2, 6, 3), trigger=True, center=(0, 3, 0))],
                       children=[
                           Obj("PostLeft", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(-ROAD_WIDTH / 2 - 1, 3, 0), scale=(0.5, 3, 0.5)),
                           Obj("PostRight", [mesh("cylinder", (0.9, 0.9, 0.9))], position=(ROAD_WIDTH / 2 + 1, 3, 0), scale=(0.5, 3, 0.5)),
@@ -124,11 +128,13 @@ def templates():
     t["snow_bank"] = Obj("SnowBank", components=[mesh("sphere", (0.93, 0.95, 0.98))], scale=(6, 1.4, 4))
     t["oil_barrels"] = Obj("OilBarrels", components=[mesh("cylinder", (0.7, 0.1, 0.05)), comp("CapsuleCollider", radius=0.5, height=2)],
                            scale=(1.2, 0.9, 1.2))
-    t["box"] = Obj("Box", components=[mesh("box", (0.6, 0.42, 0.2)), box_collider((1.6, 1.6, 1.6), trigger=True),
+    t["box"] = Obj("Box", layer=SEE_THROUGH, components=[mesh("box", (0.6, 0.42, 0.2)), box_collider((1.6, 1.6, 1.6), trigger=True),
                                       comp("CoinsRotation")])
-    t["mission_check_point"] = Obj("CheckPointList", components=[
-        mesh("cylinder", (0.9, 0.2, 0.8)), box_collider((6, 4, 2), trigger=True)], scale=(1, 0.05, 1))
-    t["meet_rider"] = Obj("Rider", components=[
+    # A flat disc on the road; its volume stands 2 m up from the road (40 of the disc's 5 cm), as a
+    # rider rides through it, its middle clear of the road's bed and what holds it.
+    t["mission_check_point"] = Obj("CheckPointList", layer=SEE_THROUGH, components=[
+        mesh("cylinder", (0.9, 0.2, 0.8)), box_collider((6, 40, 2), trigger=True, center=(0, 18, 0))], scale=(1, 0.05, 1))
+    t["meet_rider"] = Obj("Rider", layer=SEE_THROUGH, components=[
         mesh("capsule", (0.9, 0.5, 0.1)), comp("Animator"), box_collider((4, 3, 4), trigger=True)], scale=(0.6, 0.9, 0.6))
     t["sound_controller"] = Obj("SoundController", components=[comp("SoundController",
         menuMusic=asset("menu_music"), btnClickSound=asset("button_click"), ingameMusic=asset("gameplay_music"),
@@ -284,7 +290,7 @@ def hud():
                                        ("Options", "OPTIONS", [bind("Canvas/OptionsPanel", "OptionsPanel", "Open")]),
                                        ("Help", "HELP", [bind("Canvas/HelpPanel", "HelpPanel", "Open")])]),
         dialog("LevelCompletePanel", "Level Complete", [("Next", "NEXT", 10), ("Replay", "REPLAY", 2),
-                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)],
+                                                       ("Home", "HOME", 3), ("Rate", "RATE", 20)] + watch_button(),
                [text("RewardLabel", "Reward", (0.5, 0.55), (-80, 40), (200, 60)),
                 text("LevelReward", "0", (0.5, 0.55), (80, 40), (200, 60), color=(1, 0.85, 0.2))]),
         dialog("UpgradesPanel", "Free upgrade: more power, shift and brakes", [("Take", "TAKE", 7), ("Decline", "NO THANKS", 8)]),
@@ -302,7 +308,22 @@ def hud():
     kids.append(Obj("RideHint", [rect((0.5, 0), (0, 230), (1000, 56)), comp("Image", color=[0.05, 0.06, 0.09, 0.85])],
                     children=[text("Text", "", (0.5, 0.5), (0, 0), (980, 50), font=24)], active=False))
     kids.append(focus_ring())
+    add_theatre_link(kids)
     return Obj("Canvas", [comp("Canvas")], children=kids)
+
+
+WATCH = "Canvas/LevelCompletePanel/Watch"
+
+
+def watch_button():
+    """WATCH on the completion panel: the run just finished, in the replay theatre."""
+    return [("Watch", "WATCH", [bind(WATCH, "TheatreLink", "Watch")])]
+
+
+def add_theatre_link(kids):
+    """The WATCH button carries the `TheatreLink` its click calls."""
+    panel = next(k for k in kids if isinstance(k, Obj) and k.name == "LevelCompletePanel")
+    next(c for c in panel.children if isinstance(c, Obj) and c.name == "Watch").add_component(comp("TheatreLink"))
 
 
 # The panels by keyboard and gamepad (lowest first: a later panel lies above an earlier one), each
@@ -409,7 +430,7 @@ def gameplay_scene(level_contents):
     objects = [
         Instance("sound_controller", "SoundController", position=(0, 0, 0)),
         Obj(CAM, [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
-                  comp("BikeCamera", distance=6, height=1.6, Angle=12,
+                  comp("BikeCamera", distance=6, height=1.6, Angle=12, lineOfSightMask=LINE_OF_SIGHT,
                        BikeUI={"tachometerNeedle": ref("Canvas/Dashboard/Needle", "Image"),
                                "barShiftGUI": ref("Canvas/Dashboard/NitroBar", "Image"),
                                "speedText": ref("Canvas/Dashboard/Speed", "Text"),

@@ -76,6 +76,25 @@ def button(name, label, pos, size, bindings, color=BUTTON, font=30, anchor=(0.5,
                       Component("Button", fields)], kids, active=active)
 
 
+def icon(name, shape, pos, size, color=WHITE):
+    """An icon drawn by the UI (a coin, a lock, a speaker, a gear) that leaves the touch to what it
+    sits on."""
+    return Obj(name, [rect(pos, (size, size)), comp("Image", color=color, shape=shape, raycastTarget=False)])
+
+
+def with_icon(b, shape, size=None):
+    """Button `b` with an icon before its label, the two centred together as one line (the label's
+    width is judged from its letters: bold capitals are about 0.7 of the font size wide)."""
+    w, h = b.component("RectTransform").fields["sizeDelta"]
+    size = size or round(min(h * 0.5, 34))
+    label = b.child("Label")
+    fields = label.component("Text").fields
+    text_width = 0.7 * fields["fontSize"] * len(fields["text"])
+    label.component("RectTransform").fields["anchoredPosition"] = [round((size + 6) / 2), 0]
+    b.add(icon("Icon", shape, (round(-(text_width + 6) / 2), 0), size))
+    return b
+
+
 def canvas(children, backdrop=0.55):
     """The screen's UI; `backdrop` is how much the dark backdrop hides the 3D scene behind it."""
     shade = BG[:3] + [backdrop]
@@ -106,7 +125,8 @@ def menu_keys(first, modals, backs=None, panels_only=False):
 def title(value, subtitle=None):
     kids = [
         image("TitleLine", (0, -112), (360, 6), ACCENT, "Rect", anchor=(0.5, 1)),
-        text("Title", value, (0, -28), (1000, 80), 56, WHITE, anchor=(0.5, 1), bold=True),
+        # A long title a little smaller, so it stays clear of the balance at the top right on 4:3.
+        text("Title", value, (0, -28), (1000, 80), 56 if len(value) <= 12 else 50, WHITE, anchor=(0.5, 1), bold=True),
     ]
     if subtitle:
         kids.append(text("Subtitle", subtitle, (0, -124), (1000, 40), 24, GREY, anchor=(0.5, 1)))
@@ -116,15 +136,21 @@ def title(value, subtitle=None):
 def balance(name="Balance"):
     """The coin balance at the top right; its number is the `Coins` text."""
     return image(name, (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
-        image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
+        icon("CoinIcon", "Coin", (-95, 0), 40, GOLD),
         text("Coins", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True),
     ])
+
+
+def stripe_width(box):
+    """The red line along a rounded box's top: as long as the straight part of its edge (the UI
+    rounds a box's corners by 0.22 of its shorter side)."""
+    return round(box[0] - 2 * 0.22 * min(box))
 
 
 def dialog(name, message, buttons, active=False, size=(620, 320)):
     return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect")], [
         image("Box", (0, 0), size, PANEL, children=[
-            image("Stripe", (0, size[1] / 2 - 4), (size[0], 8), ACCENT, "Rect"),
+            image("Stripe", (0, size[1] / 2 - 4), (stripe_width(size), 8), ACCENT, "Rect"),
             text("Message", message, (0, 50), (size[0] - 60, 140), 30),
         ] + buttons),
     ], active=active)
@@ -154,59 +180,52 @@ def part(name, mesh, color, position, scale, rotation=(0, 0, 0), children=None):
                position=list(position), rotation=list(rotation), scale=list(scale))
 
 
-def bike_model(name, body, trim, sporty, active):
-    """A display bike for the shop: frame, tank, seat, forks, wheels."""
-    tyre = [0.06, 0.06, 0.07, 1]
-    rim = [0.75, 0.76, 0.8, 1]
-    length = 1.5 if sporty else 1.35
-    parts = [
-        part("RearWheel", CYLINDER, tyre, (0, 0.34, -length / 2), (0.66, 0.12, 0.66), (0, 0, 90),
-             [part("Rim", CYLINDER, rim, (0, 0, 0), (0.6, 1.1, 0.6))]),
-        part("FrontWheel", CYLINDER, tyre, (0, 0.34, length / 2), (0.66, 0.12, 0.66), (0, 0, 90),
-             [part("Rim", CYLINDER, rim, (0, 0, 0), (0.6, 1.1, 0.6))]),
-        part("Frame", BOX, [0.15, 0.15, 0.17, 1], (0, 0.55, 0), (0.14, 0.16, length * 0.75), (8, 0, 0)),
-        part("Engine", BOX, [0.3, 0.3, 0.33, 1], (0, 0.48, 0.05), (0.3, 0.3, 0.38)),
-        part("Tank", CAPSULE if sporty else BOX, body, (0, 0.82, 0.2), (0.34, 0.2, 0.5) if not sporty else (0.36, 0.3, 0.36), (90, 0, 0) if sporty else (0, 0, 0)),
-        part("Seat", BOX, [0.08, 0.08, 0.09, 1], (0, 0.85, -0.32), (0.28, 0.08, 0.5)),
-        part("Tail", BOX, body, (0, 0.9, -0.62), (0.26, 0.12, 0.3), (-12, 0, 0)),
-        part("Fairing", CONE if sporty else BOX, trim, (0, 0.95, 0.58), (0.3, 0.3, 0.3) if sporty else (0.3, 0.12, 0.2), (90, 0, 0) if sporty else (0, 0, 0)),
-        part("Fork", BOX, rim, (0, 0.62, length / 2 - 0.08), (0.08, 0.6, 0.08), (-25, 0, 0)),
-        part("Handlebar", BOX, [0.1, 0.1, 0.1, 1], (0, 1.02, 0.5), (0.7, 0.05, 0.05)),
-    ]
-    return Obj(name, [], parts, active=active, rotation=[0, 120, 0])
+def bike_model(name, bike, active, rotation=(0, 120, 0)):
+    """A display bike: the shapes of bike template `bike` with nothing that rides (bikegen's
+    showroom_bike_N), turned to show its side and front."""
+    return Instance("showroom_bike_%d" % bike, name, active=active, rotation=list(rotation))
 
 
-def rider_model(name, suit, helmet, active):
-    """A display rider: suit, helmet with visor, gloves and boots."""
-    dark = [0.07, 0.07, 0.08, 1]
-    parts = [
-        part("LegL", CAPSULE, dark, (-0.12, 0.5, 0), (0.17, 0.48, 0.18)),
-        part("LegR", CAPSULE, dark, (0.12, 0.5, 0), (0.17, 0.48, 0.18)),
-        part("BootL", BOX, helmet, (-0.12, 0.06, -0.05), (0.16, 0.12, 0.3)),
-        part("BootR", BOX, helmet, (0.12, 0.06, -0.05), (0.16, 0.12, 0.3)),
-        part("Belt", BOX, helmet, (0, 0.92, 0), (0.44, 0.07, 0.3)),
-        part("Torso", CAPSULE, suit, (0, 1.2, 0), (0.46, 0.42, 0.3)),
-        part("ArmL", CAPSULE, suit, (-0.32, 1.15, 0), (0.14, 0.36, 0.14), (0, 0, 12)),
-        part("ArmR", CAPSULE, suit, (0.32, 1.15, 0), (0.14, 0.36, 0.14), (0, 0, -12)),
-        part("Helmet", SPHERE, helmet, (0, 1.72, 0), (0.32, 0.32, 0.34),
-             children=[part("Visor", BOX, [0.05, 0.06, 0.1, 1], (0, 0.02, -0.42), (0.7, 0.35, 0.2))]),
-    ]
-    return Obj(name, [], parts, active=active, rotation=[0, 160, 0])
+def skinned_pieces():
+    """The paths of the display rider's pieces that wear the suit and the helmet skins."""
+    with open(os.path.join(sk.ROOT, "content", "templates", "showroom_rider.json")) as f:
+        root = json.load(f)
+    found = {"rider_suit_0": [], "rider_helmet_0": []}
+
+    def walk(o, path):
+        for c in o.get("components", []):
+            material = c.get("fields", {}).get("material", {}).get("asset")
+            if c["type"] == "MeshRenderer" and material in found:
+                found[material].append(path)
+        for k in o.get("children", []):
+            walk(k, (path + "/" if path else "") + k["name"])
+    walk(root, "")
+    return found["rider_suit_0"], found["rider_helmet_0"]
+
+
+def rider_model(name, skin, active, rotation=(0, 160, 0)):
+    """A display rider standing (bikegen's showroom_rider), in the suit and helmet of skin `skin`:
+    every skinned piece is given the skin's textures, so the turntable shows what the level will."""
+    rider = Instance("showroom_rider", name, active=active, rotation=list(rotation))
+    suit, helmet = skinned_pieces()
+    for path in suit:
+        rider.override(path, "MeshRenderer", texture=sk.asset("rider_suit_%d" % skin))
+    for path in helmet:
+        rider.override(path, "MeshRenderer", texture=sk.asset("rider_helmet_%d" % skin))
+    return rider
 
 
 # The money chain's four bikes and riders, by the shops' index.
 BIKE_NAMES = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000"]
 RIDER_NAMES = ["ROOKIE", "DESERT FOX", "NIGHT RIDER", "CHAMPION"]
-BIKE_LOOKS = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
-              ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True)]
 
 
 def shop_bike(name, i, active):
-    return bike_model(name, BIKE_LOOKS[i][0], BIKE_LOOKS[i][1], BIKE_LOOKS[i][2], active)
+    return bike_model(name, i, active)
 
 
 def shop_rider(name, i, active):
-    return rider_model(name, list(RIDER_SUITS[i]) + [1], list(RIDER_HELMETS[i]) + [1], active)
+    return rider_model(name, i, active)
 
 
 def sound_controller():
@@ -246,37 +265,47 @@ def main_menu():
     menu_call = lambda choice: bind(mm, "MainMenu_My", "mainMenuController", choice)
     btn = lambda method: bind(mm, "MainMenuButtons", method)
     buttons_x = -330
+    right = (1, 0.5)
     ui = canvas(title("REDLINE", "MOTORBIKE MISSIONS") + [
         balance(),
         button("PlayButton", "PLAY", (buttons_x, 110), (420, 96), [menu_call(0)], ACCENT, 44),
-        button("SettingsButton", "SETTINGS", (buttons_x, -10), (420, 72), [menu_call(2), btn("SettingButtonOnClick")]),
+        with_icon(button("SettingsButton", "SETTINGS", (buttons_x, -10), (420, 72), [menu_call(2), btn("SettingButtonOnClick")]),
+                  "Gear"),
         button("RateButton", "RATE US", (buttons_x, -96), (420, 72), [menu_call(1)]),
         button("MoreGamesButton", "MORE GAMES", (buttons_x, -182), (420, 72), [menu_call(7)]),
         button("ExitButton", "EXIT", (buttons_x, -268), (420, 72), [menu_call(4), btn("SettingButtonOnClick")]),
-        button("DailyRewardButton", "DAILY REWARD", (420, 60), (340, 80), [btn("PlayButtonOnClick")], GREEN),
-        button("FreeCoinsButton", "FREE COINS +200", (420, -40), (340, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK),
-        button("FacebookButton", "f", (340, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36),
-        button("TwitterButton", "t", (420, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36),
-        button("ShareButton", "share", (520, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")], BUTTON, 24),
-        button("ChainButton", "POINTS TOUR  >", (420, -250), (340, 64),
-               [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26),
+        # The right column keeps to the right edge (its right side 50 in), so it stays on a 4:3 screen.
+        button("DailyRewardButton", "DAILY REWARD", (-50, 60), (340, 80), [btn("PlayButtonOnClick")], GREEN, anchor=right),
+        button("FreeCoinsButton", "FREE COINS +200", (-50, -40), (340, 80), [btn("RewardedVideoButtonOnClick")], ACCENT_DARK,
+               anchor=right),
+        button("FacebookButton", "f", (-264, -150), (72, 72), [btn("FBButtonClick")], [0.23, 0.35, 0.60, 1], 36,
+               anchor=right),
+        button("TwitterButton", "t", (-184, -150), (72, 72), [btn("TwitterButtonClick")], [0.11, 0.63, 0.95, 1], 36,
+               anchor=right),
+        button("ShareButton", "share", (-65, -150), (110, 72), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "Open")],
+               BUTTON, 24, anchor=right),
+        button("ChainButton", "POINTS TOUR  >", (-50, -250), (340, 64),
+               [bind(mm, "ChainSwitch", "SwitchChain", "points")], BUTTON, 26, anchor=right),
         # The developers' ad test screen, kept small in a corner.
         button("AdTestButton", "ad test", (-24, 20), (120, 40), [bind(mm, "MainMenuHandler", "LoadAdsTestSceneWithLoadingScreen")],
                PANEL, 18, anchor=(1, 0), label_color=GREY),
-        button("OptionsButton", "OPTIONS", (305, 160), (108, 56), [open_options()], BUTTON, 18),
-        button("HelpButton", "HELP", (420, 160), (108, 56), [open_help()], BUTTON, 18),
-        button("CreditsButton", "CREDITS", (535, 160), (108, 56), [open_credits()], BUTTON, 18),
-        text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1200, 30), 18, GREY,
+        with_icon(button("OptionsButton", "OPTIONS", (-260, 160), (130, 56), [open_options()], BUTTON, 18, anchor=right),
+                  "Gear", 22),
+        button("HelpButton", "HELP", (-155, 160), (100, 56), [open_help()], BUTTON, 18, anchor=right),
+        button("CreditsButton", "CREDITS", (-50, 160), (100, 56), [open_credits()], BUTTON, 18, anchor=right),
+        text("Hint", "Click, or use the arrow keys and Enter.  Esc goes back.", (0, 24), (1000, 30), 18, GREY,
              anchor=(0.5, 0)),
         Obj("SettingsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
                                comp("SettingsPanel",
                                     soundLabel=ref("Canvas/SettingsPanel/Box/SoundButton/Label", "Text"),
                                     musicLabel=ref("Canvas/SettingsPanel/Box/MusicButton/Label", "Text"))], [
             image("Box", (0, 0), (560, 400), PANEL, children=[
-                image("Stripe", (0, 196), (560, 8), ACCENT, "Rect"),
+                image("Stripe", (0, 196), (stripe_width((560, 400)), 8), ACCENT, "Rect"),
                 text("Caption", "SETTINGS", (0, 140), (500, 60), 40, WHITE, bold=True),
-                button("SoundButton", "SOUND ON", (0, 50), (380, 76), [bind("Canvas/SettingsPanel", "SettingsPanel", "SoundButton")]),
-                button("MusicButton", "MUSIC ON", (0, -40), (380, 76), [bind("Canvas/SettingsPanel", "SettingsPanel", "MusicButton")]),
+                with_icon(button("SoundButton", "SOUND ON", (0, 50), (380, 76),
+                                 [bind("Canvas/SettingsPanel", "SettingsPanel", "SoundButton")]), "Speaker"),
+                with_icon(button("MusicButton", "MUSIC ON", (0, -40), (380, 76),
+                                 [bind("Canvas/SettingsPanel", "SettingsPanel", "MusicButton")]), "Speaker"),
                 button("CloseButton", "CLOSE", (0, -140), (260, 70),
                        [bind("Canvas/SettingsPanel", "SettingsPanel", "CloseButton"), btn("ExitButtonOnClick")], ACCENT),
             ]),
@@ -294,7 +323,7 @@ def main_menu():
         Obj("ShareRatePanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect"),
                                 comp("ShareRatePanel", packageText=ref("Canvas/ShareRatePanel/Box/Package", "Text"))], [
             image("Box", (0, 0), (640, 320), PANEL, children=[
-                image("Stripe", (0, 156), (640, 8), ACCENT, "Rect"),
+                image("Stripe", (0, 156), (stripe_width((640, 320)), 8), ACCENT, "Rect"),
                 text("Caption", "TELL YOUR FRIENDS", (0, 100), (600, 50), 34, WHITE, bold=True),
                 text("Package", "", (0, 30), (600, 60), 22, GREY),
                 button("RateButton", "RATE", (-120, -90), (200, 70), [bind("Canvas/ShareRatePanel", "ShareRatePanel", "RateButton")], ACCENT),
@@ -320,7 +349,7 @@ def main_menu():
     ])
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
-        bike_model("Bike", [0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False, True),
+        bike_model("Bike", 0, True),
     ], position=[0.45, 0, 0])
     return Scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
                   menu, showcase, ui])
@@ -347,7 +376,7 @@ def carousel_screen(kind):
         label = "BUY  %d" % prices[i] if i > 0 else "FREE"
         buy.append(button("Buy%d" % i, label, (0, 120), (360, 76), binding, GOLD, 30, anchor=(0.5, 0),
                           label_color=[0.1, 0.08, 0.02, 1], active=False,
-                          children=[image("Lock", (-150, 0), (40, 40), [0.1, 0.1, 0.1, 1], "Circle")]))
+                          children=[icon("Lock", "Lock", (-150, 0), 36, [0.1, 0.08, 0.02, 1])]))
     name_texts = [text("Name%d" % i, names[i], (0, -140), (700, 50), 36, WHITE, anchor=(0.5, 1), bold=True,
                        active=i == 0) for i in range(4)]
     models_path = "Turntable"
@@ -389,7 +418,7 @@ def carousel_screen(kind):
                   backs={"Canvas/PurchaseSuccessfullyPanel": "Canvas/PurchaseSuccessfullyPanel/Box/OkButton",
                          "Canvas/NotEnoughCashPanel": "Canvas/NotEnoughCashPanel/Box/OkButton"}),
     ])
-    view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.1, -6.4], [4, 0, 0])
+    view = camera([0, 1.5, -4.6], [12, 0, 0]) if bike else camera([0, 1.15, -5.0], [5, 0, 0])
     return Scene([view, light(), environment(), sound_controller(), ad_manager(), shop,
                   turntable, ui])
 
@@ -428,10 +457,10 @@ def level_selection():
                               [bind("Screen", "LevelSelection", "levelSelection", i),
                                bind("Screen", "LevelSelection", "levelSelectionControler", 0)],
                               ACCENT, 44, interactable=False,
-                              children=[image("Lock", (62, 30), (28, 28), [0.05, 0.05, 0.05, 0.9], "Circle")]))
+                              children=[icon("Lock", "Lock", (60, 26), 30, [1, 0.93, 0.88, 0.95])]))
     ui = canvas(title("CHOOSE A LEVEL") + [
         balance(),
-        Obj("Levels", [rect((0, -40), (1200, 560))], buttons),
+        Obj("Levels", [rect((0, -40), (1080, 560))], buttons),
         button("BackButton", "BACK", (40, -30), (200, 64), [bind("Screen", "LevelSelection", "levelSelectionControler", 1)],
                BUTTON, 30, anchor=(0, 1)),
         loading_panel(),
@@ -455,7 +484,8 @@ def jeep_selection():
     ctl = lambda choice: bind("Screen", "JeepSelection", "jeepSelectionControler", choice)
 
     def row(name, caption, y, prev, nxt, names):
-        return image(name, (330, y), (560, 100), PANEL, children=[
+        # Against the right edge, so the rows stay on a 4:3 screen and the showroom keeps the left.
+        return image(name, (-30, y), (560, 100), PANEL, anchor=(1, 0.5), children=[
             text("Caption", caption, (-205, 0), (120, 40), 22, GREY, "MiddleLeft"),
             button("Previous", "<", (-95, 0), (72, 72), [ctl(prev)], BUTTON, 40),
             Obj("Names", [rect((90, 0), (280, 60))], [
@@ -468,7 +498,7 @@ def jeep_selection():
         row("BikeRow", "BIKE", 150, 3, 2, BIKE_NAMES),
         row("RiderRow", "RIDER", 30, 5, 4, RIDER_NAMES),
         row("LevelRow", "LEVEL", -90, 7, 6, ["LEVEL 1"]),
-        text("Summary", "", (330, -175), (560, 40), 20, GREY),
+        text("Summary", "", (-30, -175), (560, 40), 20, GREY, anchor=(1, 0.5)),
         button("RideButton", "RIDE", (-40, 40), (280, 90), [ctl(0)], ACCENT, 44, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [ctl(1)], BUTTON, 32, anchor=(0, 0)),
     ], backdrop=0.0)
@@ -494,7 +524,7 @@ def jeep_selection():
               for i in range(4)]
     showroom = Obj("Showroom", [comp("Turntable", degreesPerSecond=16)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (3.4, 0.05, 3.4)),
-    ] + bikes + riders, position=[-1.35, 0, 0])
+    ] + bikes + riders, position=[-1.8, 0, 0])  # clear of the rows on a 4:3 screen too
     return Scene([camera([0, 1.5, -6.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
                   screen, showroom, ui])
 
@@ -645,8 +675,8 @@ def options_panel_template():
             text(key + "Value", "100%", (350, y), (110, 50), 26, GOLD, "MiddleLeft", bold=True),
         ]
     sound = Obj("Sound", [rect(stretch=True)], rows + [
-        small("SoundSwitch", "SOUND ON", (-150, -120), (280, 64), [call("SoundSwitch")], 26),
-        small("MusicSwitch", "MUSIC ON", (150, -120), (280, 64), [call("MusicSwitch")], 26),
+        with_icon(small("SoundSwitch", "SOUND ON", (-150, -120), (280, 64), [call("SoundSwitch")], 26), "Speaker"),
+        with_icon(small("MusicSwitch", "MUSIC ON", (150, -120), (280, 64), [call("MusicSwitch")], 26), "Speaker"),
         text("Note", "A switch off silences its sounds, whatever the volume says.", (0, -190), (900, 36), 18, GREY),
     ])
     key_rows = []
@@ -666,16 +696,18 @@ def options_panel_template():
         small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
     ], active=False)
     graphics = Obj("Graphics", [rect(stretch=True)], [
-        small("Preset", "PRESET: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
-        small("FullScreen", "FULL SCREEN: OFF", (0, 68), (420, 56), [call("FullScreen")], 24),
-        small("Vsync", "VSYNC: ON", (0, 6), (420, 56), [call("Vsync")], 24),
-        text("ScaleLabel", "3D RESOLUTION", (-250, -56), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
-        small("ScaleDown", "-", (-20, -56), (60, 56), [call("ResolutionScale", -1)], 34),
-        text("ScaleValue", "100%", (80, -56), (120, 50), 26, GOLD, bold=True),
-        small("ScaleUp", "+", (180, -56), (60, 56), [call("ResolutionScale", 1)], 34),
-        small("FrameRate", "FRAME RATE: OFF", (0, -118), (420, 56), [call("FrameRate")], 24),
-        small("Ghost", "GHOST: ON", (0, -180), (420, 56), [call("Ghost")], 24),
-        text("Note", "The presets are kept for the quality levels to come.", (0, -232), (900, 36), 18, GREY),
+        # Rows 60 apart, so GHOST fits above the note and both stay clear of BACK.
+        small("Preset", "GRAPHICS: MEDIUM", (0, 140), (420, 52), [call("NextPreset")], 24),
+        small("FullScreen", "FULL SCREEN: OFF", (0, 80), (420, 52), [call("FullScreen")], 24),
+        small("Vsync", "VSYNC: ON", (0, 20), (420, 52), [call("Vsync")], 24),
+        text("ScaleLabel", "3D RESOLUTION", (-250, -40), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
+        small("ScaleDown", "-", (-20, -40), (60, 52), [call("ResolutionScale", -1)], 34),
+        text("ScaleValue", "100%", (80, -40), (120, 50), 26, GOLD, bold=True),
+        small("ScaleUp", "+", (180, -40), (60, 52), [call("ResolutionScale", 1)], 34),
+        small("FrameRate", "FRAME RATE: OFF", (0, -100), (420, 52), [call("FrameRate")], 24),
+        small("Ghost", "GHOST: ON", (0, -160), (420, 52), [call("Ghost")], 24),
+        text("Note", "LOW draws no shadow map and a smaller 3D view; HIGH the sharpest shadows.\n"
+             "The first run chooses from the frame time; --graphics holds for its run.", (0, -220), (900, 50), 18, GREY),
     ], active=False)
     page = "Box/Pages/"
     fields = {
@@ -703,14 +735,22 @@ def options_panel_template():
             image("Stripe", (0, 316), (1040, 8), ACCENT, "Rect"),
             text("Caption", "OPTIONS", (0, 272), (600, 60), 40, WHITE, bold=True),
             Obj("Tabs", [rect(stretch=True)], [
-                small("SoundTab", "SOUND", (-240, 210), (220, 56), [call("ShowPage", 0)], 24, ACCENT),
+                with_icon(small("SoundTab", "SOUND", (-240, 210), (220, 56), [call("ShowPage", 0)], 24, ACCENT), "Speaker"),
                 small("ControlsTab", "CONTROLS", (0, 210), (220, 56), [call("ShowPage", 1)], 24),
-                small("GraphicsTab", "GRAPHICS", (240, 210), (220, 56), [call("ShowPage", 2)], 24),
+                with_icon(small("GraphicsTab", "GRAPHICS", (240, 210), (220, 56), [call("ShowPage", 2)], 24), "Gear"),
             ]),
             Obj("Pages", [rect(stretch=True)], [sound, controls, graphics]),
             small("BackButton", "BACK", (380, -280), (200, 56), [call("Close")], 24, ACCENT),
+            saved_runs_button(),
         ]),
     ], active=False)
+
+
+def saved_runs_button():
+    """SAVED RUNS beside BACK: the list of recorded runs, each one to watch in the replay theatre (the
+    `TheatreLink` on the button)."""
+    return button("SavedRuns", "SAVED RUNS", (150, -280), (220, 56), [bind("Box/SavedRuns", "TheatreLink", "SavedRuns")],
+                  BUTTON, 22).add_component(comp("TheatreLink"))
 
 
 def options_panel():
@@ -746,7 +786,7 @@ def help_panel_template():
     box = tabbed_box("HOW TO RIDE", tabs, [
         text("Riding", "", (-180, -20), (600, 360), 19, WHITE, "UpperLeft"),
         text("Menus", "", (330, -20), (340, 360), 19, GREY, "UpperLeft"),
-        text("Goal", goal, (-60, -245), (840, 60), 18, GOLD),
+        text("Goal", goal, (-110, -240), (720, 70), 18, GOLD),  # clear of BACK
         button("BackButton", "BACK", (400, -280), (180, 56), [call("Close")], ACCENT, 24),
     ])
     fields = {"tabs": [ref("Box/Tabs/" + t[0], "Button") for t in tabs], "tabColor": BUTTON, "activeTabColor": ACCENT,

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the points chain's scenes (main menu, mode screen, bike shop, level screen, the level and
-the free ride) and the points chain's sound controller template.
+the free ride), the points chain's sound controller template and the riding camera rig with its
+dashboard (content/templates/dashboard.json, which the free ride and the test track ride with too).
 
 The menus share the money chain's look: the UI helpers come from tools/menu_gen.
 
@@ -28,9 +29,6 @@ BIKES = 5                       # the points shop sells bikes 0..4; every level 
 PRICES = [0, 1000, 1200, 1500, 2000]
 BIKE_NAMES = ["STREET 250", "ENDURO 450", "SUPERMOTO 690", "HYPERSPORT 1000", "PATROL 1200"]
 POWERS = [2, 3, 3, 4, 5]        # bars of the power display
-LOOKS = [([0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.95, 1], False), ([0.95, 0.55, 0.05, 1], [0.1, 0.1, 0.1, 1], False),
-         ([0.1, 0.35, 0.85, 1], [0.95, 0.95, 0.95, 1], True), ([0.12, 0.12, 0.13, 1], [0.95, 0.75, 0.1, 1], True),
-         ([0.92, 0.92, 0.95, 1], [0.1, 0.2, 0.6, 1], True)]
 GOALS = {1: "RACE: beat the riders to the finish", 2: "FUEL: fill up at the pump, deliver the fuel",
          3: "RESCUE: pick up the injured rider, ride to hospital"}
 
@@ -69,11 +67,11 @@ def main_menu():
         button("PlayButton", "PLAY", (-330, 60), (420, 96), [go("ModeSelection")], ACCENT, 44),
         button("MoneyTourButton", "MONEY TOUR", (-330, -45), (420, 64),
                [bind("Menu", "ChainSwitch", "SwitchChain", "money")]),
-        button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]),
+        mg.with_icon(button("OptionsButton", "OPTIONS", (-330, -125), (420, 64), [mg.open_options()]), "Gear"),
         button("HelpButton", "HELP", (-435, -205), (210, 64), [mg.open_help()]),
         button("CreditsButton", "CREDITS", (-225, -205), (200, 64), [mg.open_credits()]),
         button("ExitButton", "EXIT", (-330, -285), (420, 64), [exit_panel("Show")]),
-        text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1200, 30), 18, GREY, anchor=(0.5, 0)),
+        text("Hint", "Click, or use the arrow keys and Enter.", (0, 24), (1000, 30), 18, GREY, anchor=(0.5, 0)),
         with_component(dialog("ExitPanel", "Leave the road for now?", [
             button("YesButton", "YES", (-120, -90), (200, 70), [bind("Menu", "MenuQuit", "Quit")], ACCENT),
             button("NoButton", "NO", (120, -90), (200, 70), [exit_panel("Hide")])]), comp("PanelSwitch")),
@@ -90,7 +88,7 @@ def main_menu():
                         comp("DemoIdle")])
     showcase = Obj("Showcase", [comp("modelRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
-        mg.bike_model("Bike", LOOKS[4][0], LOOKS[4][1], True, True),
+        mg.bike_model("Bike", 4, True),
     ], position=[0.45, 0, 0])
     return Scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound(), menu, showcase, ui])
 
@@ -121,15 +119,17 @@ def level_selection():
     rows = []
     for n, L in sorted(levels.items()):
         col, row = (n - 1) % 5, (n - 1) // 5
-        rows.append(image("Level%d" % n, (-460 + col * 230, 95 - row * 175), (210, 150), LOCKED_TILE, children=[
-            text("Number", str(n), (0, 38), (200, 56), 44, WHITE, bold=True),
-            text("Name", L.name, (0, -4), (204, 30), 19, WHITE),
-            text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (200, 28), 19, GOLD),
-            text("State", "LOCKED", (0, -58), (200, 26), 17, GREY, bold=True),
+        # Five to a row, 1080 across: inside a 4:3 screen too.
+        rows.append(image("Level%d" % n, (-440 + col * 220, 95 - row * 175), (200, 150), LOCKED_TILE, children=[
+            text("Number", str(n), (0, 38), (190, 56), 44, WHITE, bold=True),
+            text("Name", L.name, (0, -4), (194, 30), 19, WHITE),
+            text("Kind", pl.KIND_NAMES[L.kind], (0, -32), (190, 28), 19, GOLD),
+            text("State", "LOCKED", (0, -58), (190, 26), 17, GREY, bold=True),
+            mg.icon("Lock", "Lock", (76, 50), 30, [0.85, 0.87, 0.92, 0.95]),
         ]))
     ui = canvas(title("THE TOUR", "ten levels, one after the other: each win opens the next") + [
-        Obj("Levels", [rect((0, -10), (1200, 400))], rows),
-        text("NextLine", "", (0, 150), (1100, 40), 24, WHITE, anchor=(0.5, 0)),
+        Obj("Levels", [rect((0, -10), (1090, 400))], rows),
+        text("NextLine", "", (0, 150), (1000, 40), 24, WHITE, anchor=(0.5, 0)),
         button("BikesButton", "CHOOSE A BIKE", (-40, 40), (340, 90), [go("BikeSelection")], ACCENT, 34, anchor=(1, 0)),
         button("BackButton", "BACK", (40, 40), (220, 80), [go("ModeSelection")], BUTTON, 32, anchor=(0, 0)),
     ])
@@ -138,6 +138,7 @@ def level_selection():
                  states=[ref("Canvas/Levels/Level%d/State" % n, "Text") for n in range(1, 11)],
                  names=[L.name for n, L in sorted(levels.items())],
                  kinds=[pl.KIND_NAMES[L.kind] for n, L in sorted(levels.items())],
+                 locks=[ref("Canvas/Levels/Level%d/Lock" % n) for n in range(1, 11)],
                  nextLine=ref("Canvas/NextLine", "Text"),
                  doneColor=DONE_TILE, nextColor=ACCENT, lockedColor=LOCKED_TILE)
     screen = Obj("Screen", [comp("SceneButton"), board, back_key("ModeSelection"), menu_keys("Canvas/BikesButton", [])])
@@ -149,14 +150,15 @@ def bike_selection():
     cards, powers, buy, price_tags = [], [], [], []
     for i in range(BIKES):
         tag_binding = [bind("Shop", "BikeSelection", "ClickedBikeNo", i)] if i > 0 else []
-        tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (200, 44), tag_binding,
+        tag = button("PriceTag", "FREE" if i == 0 else "SEE  %d" % PRICES[i], (0, -62), (190, 44), tag_binding,
                      GREEN if i == 0 else GOLD, 20, label_color=[0.1, 0.08, 0.02, 1], interactable=i > 0)
-        card = button("Card", BIKE_NAMES[i], (0, 0), (220, 84), [press(i)], BUTTON, 20)
-        cards.append(image("_%d" % i, (-480 + i * 240, 0), (232, 96), [0.5, 0.5, 0.5, 1], children=[card, tag]))
+        card = button("Card", BIKE_NAMES[i], (0, 0), (200, 84), [press(i)], BUTTON, 18)
+        # Five cards 1080 across: inside a 4:3 screen too.
+        cards.append(image("_%d" % i, (-436 + i * 218, 0), (210, 96), [0.5, 0.5, 0.5, 1], children=[card, tag]))
         price_tags.append("Canvas/BikePanel/Cards/_%d/PriceTag" % i)
         bars = "".join("|" for _ in range(POWERS[i] * 3))
-        powers.append(text("Power%d" % i, "POWER  " + bars, (0, -180), (600, 40), 26, GOLD, anchor=(0.5, 1),
-                           active=i == 0))
+        powers.append(text("Power%d" % i, "POWER  " + bars, (60, -196), (300, 40), 24, GOLD, "MiddleLeft",
+                           anchor=(0, 1), active=i == 0))
         buy.append(button("Buy%d" % i, "BUY FOR %d" % PRICES[i], (0, 250), (360, 76),
                           [press(7)]
                           if i > 0 else [], GOLD, 28, anchor=(0.5, 0), label_color=[0.1, 0.08, 0.02, 1], active=False))
@@ -168,14 +170,15 @@ def bike_selection():
     ]
     ui = canvas(title("CHOOSE YOUR BIKE", "Choose a bike: click its card, then PLAY") + [
         image("Balance", (-30, -30), (260, 64), PANEL, anchor=(1, 1), pivot=(1, 1), children=[
-            image("CoinIcon", (-95, 0), (40, 40), GOLD, "Circle"),
+            mg.icon("CoinIcon", "Coin", (-95, 0), 40, GOLD),
             text("Points", "0", (25, 0), (180, 56), 32, GOLD, "MiddleLeft", bold=True)]),
         Obj("BikePanel", [rect(stretch=True)], [
-            Obj("Cards", [rect((0, 110), (1240, 120), anchor=(0.5, 0))], cards),
+            Obj("Cards", [rect((0, 110), (1090, 120), anchor=(0.5, 0))], cards),
+            image("InfoBox", (40, -180), (330, 110), PANEL, anchor=(0, 1)),
             Obj("Powers", [rect(stretch=True)], powers),
             Obj("BuyButtons", [rect(stretch=True)], buy),
-            text("PriceLabel", "PRICE", (-70, -215), (140, 40), 22, GREY, anchor=(0.5, 1)),
-            text("Price", "0", (60, -215), (160, 40), 26, GOLD, "MiddleLeft", anchor=(0.5, 1), bold=True),
+            text("PriceLabel", "PRICE", (60, -240), (100, 40), 22, GREY, "MiddleLeft", anchor=(0, 1)),
+            text("Price", "0", (160, -240), (180, 40), 26, GOLD, "MiddleLeft", anchor=(0, 1), bold=True),
             button("PlayButton", "PLAY", (-40, 250), (240, 80), [press(5)], ACCENT, 36, anchor=(1, 0)),
             button("BackButton", "BACK", (40, 250), (200, 70), [press(6)], BUTTON, 30, anchor=(0, 0)),
         ]),
@@ -220,11 +223,101 @@ def bike_selection():
                          "Canvas/SuccessfullyPurchasePanel": "Canvas/SuccessfullyPurchasePanel/Box/OkButton",
                          "Canvas/NotEnoughCash": "Canvas/NotEnoughCash/Box/OkButton"}),
     ])
-    models = [mg.bike_model("Model%d" % i, LOOKS[i][0], LOOKS[i][1], LOOKS[i][2], i == 0) for i in range(BIKES)]
+    models = [mg.bike_model("Model%d" % i, i, i == 0) for i in range(BIKES)]
     showroom = Obj("Showroom", [comp("ModelBikesRotation")], [
         mg.part("Plate", mg.CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6))] + models,
         position=[0, 0.25, 0])
     return Scene([camera([0, 1.6, -4.8], [12, 0, 0]), light(), environment(), sound(), shop, showroom, ui])
+
+
+# ---------------------------------------------------------------- the riding camera and its dashboard
+
+def dashboard_template():
+    """The camera rig of the points chain's levels, the free ride and the test track: the riding
+    camera and the dashboard, in the one HUD style of the money levels: solid controls with a dark
+    rim (readable over grass, sand, asphalt and sky alike), a round gauge on a dark dial with speed,
+    "km/h", gear and a labelled nitro bar. The gauge sits left of centre, so the bike stays in view.
+    While keys or a gamepad ride, the controls with a shortcut show as key hints."""
+    ink = [0.06, 0.07, 0.09]
+    cam = "Main Camera"
+
+    def place(anchor, pos, size, pivot=None, stretch_inset=None):
+        if stretch_inset is not None:
+            return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0],
+                        sizeDelta=[stretch_inset, stretch_inset])
+        f = dict(anchorMin=list(anchor), anchorMax=list(anchor), anchoredPosition=list(pos), sizeDelta=list(size))
+        if pivot:
+            f["pivot"] = list(pivot)
+        return comp("RectTransform", **f)
+
+    def shape(color, kind):
+        return comp("Image", color=color, shape=kind, raycastTarget=False)
+
+    def label(name, value, anchor, pos, size, font, color=WHITE, bold=False):
+        f = dict(text=value, fontSize=font, color=color)
+        if bold:
+            f["bold"] = True
+        return Obj(name, [place(anchor, pos, size), Component("Text", f)])
+
+    def held(method, on, off):
+        return {"onPress": [bind(cam, "BikeCamera", method, on)], "onRelease": [bind(cam, "BikeCamera", method, off)]}
+
+    def control(name, text_, anchor, pos, size, colour, font, events, keys=None, click_keys=None):
+        """The dark rim is the button's own image (what takes the touch), the colour a face inset
+        on it, the label bold on top."""
+        comps = [place(anchor, pos, size), comp("Image", color=ink + [0.9], shape="RoundedRect"),
+                 Component("Button", events)]
+        if keys:
+            comps.append(comp("ButtonShortcut", keys=keys))
+        if click_keys:
+            comps.append(comp("ButtonShortcut", keys=click_keys, clickOnRelease=True))
+        return Obj(name, comps, [
+            Obj("Face", [place(None, None, None, stretch_inset=-8), shape(list(colour) + [1], "RoundedRect")]),
+            Obj("Label", [place(None, None, None, stretch_inset=0),
+                          Component("Text", dict(text=text_, fontSize=font, bold=True, color=WHITE))])])
+
+    green, red, blue, grey = (0.13, 0.6, 0.25), (0.75, 0.16, 0.12), (0.15, 0.42, 0.85), (0.24, 0.27, 0.34)
+    gauge_x, gauge_y = 450, 116
+    low_left = (0, 0)
+    dashboard = Obj("Dashboard", [comp("Canvas", sortingOrder=1, referenceResolution=[1280, 720])], [
+        Obj("Tachometer", [place(low_left, (gauge_x, gauge_y), (176, 176)), shape(ink + [0.82], "Circle")], [
+            Obj("Ring", [place(None, None, None, stretch_inset=-18), shape([0.85, 0.87, 0.92, 1], "Ring")]),
+            Obj("Needle", [place((0.5, 0.5), (0, 0), (7, 72), pivot=(0.5, 0)), shape([1, 0.32, 0.1, 1], "Needle")],
+                rotation=[0, 0, 175]),
+        ]),
+        label("Speed", "0", low_left, (gauge_x, gauge_y - 6), (150, 56), 40, bold=True),
+        label("SpeedUnit", "km/h", low_left, (gauge_x, gauge_y - 38), (120, 24), 16, [0.75, 0.78, 0.85, 1]),
+        label("Gear", "N", low_left, (gauge_x, gauge_y + 40), (80, 40), 28, bold=True),
+        Obj("NitroBar", [place(low_left, (gauge_x, 18), (236, 22)), shape(ink + [0.78], "RoundedRect")], [
+            Obj("Fill", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0],
+                              sizeDelta=[-10, -10], pivot=[0, 0.5]), shape([0.2, 0.7, 1, 1], "RoundedRect")])]),
+        label("NitroLabel", "NITRO", low_left, (gauge_x - 160, 18), (80, 24), 16, [0.75, 0.85, 1, 1], bold=True),
+        control("Accelerate", "GAS", (1, 0), (-100, 110), (150, 130), green, 30, held("BikeAccelForward", 1, 0),
+                keys=["up", "w", "joystick right trigger"]),
+        control("Brake", "BRAKE", (1, 0), (-265, 90), (140, 100), red, 26, held("BikeAccelBack", -1, 0),
+                keys=["down", "s", "joystick left trigger"]),
+        control("Nitro", "NITRO", (1, 0), (-100, 255), (150, 80), blue, 26, held("BikeShift", True, False),
+                keys=["left shift", "right shift", "joystick button 2"]),
+        control("HandBrake", "HAND", (1, 0), (-265, 215), (120, 70), grey, 24, held("BikeHandBrake", True, False),
+                keys=["space", "joystick button 0"]),
+        control("Left", "<", low_left, (90, 90), (150, 130), grey, 44, held("BikeSteer", -1, 0), keys=["left", "a"]),
+        control("Right", ">", low_left, (250, 90), (150, 130), grey, 44, held("BikeSteer", 1, 0), keys=["right", "d"]),
+        # The riding actions' keys, as on the money levels (G and E, which the bike camera reads itself,
+        # keep working beside them).
+        control("Reset", "RESET", (1, 1), (-75, -45), (130, 56), grey, 20, {"onClick": [bind(cam, "BikeCamera", "RestBike")]},
+                click_keys=["r", "joystick button 4"]),
+        control("CameraSwitch", "CAMERA", (1, 1), (-215, -45), (130, 56), grey, 20,
+                {"onClick": [bind(cam, "BikeCamera", "CameraSwitch")]}, click_keys=["c", "joystick button 3"]),
+        control("PoliceLight", "SIREN", (1, 1), (-355, -45), (130, 56), grey, 20,
+                {"onClick": [bind(cam, "BikeCamera", "PoliceLightSwitch")]}, click_keys=["l", "joystick button 5"]),
+    ])
+    ui = {"tachometerNeedle": ref("Dashboard/Tachometer/Needle", "Image"),
+          "barShiftGUI": ref("Dashboard/NitroBar/Fill", "Image"),
+          "speedText": ref("Dashboard/Speed", "Text"), "GearText": ref("Dashboard/Gear", "Text")}
+    camera_obj = Obj(cam, [comp("Camera", fieldOfView=60, nearClipPlane=0.1, farClipPlane=800), comp("AudioListener"),
+                           comp("BikeCamera", smooth=0.3, distance=5, height=1, Angle=20, lineOfSightMask=1, BikeUI=ui)],
+                     tag="MainCamera", position=[0, 3, -6], rotation=[20, 0, 0])
+    return Obj("BikeRig", [], [camera_obj, dashboard])
 
 
 # ---------------------------------------------------------------- the level
@@ -249,8 +342,18 @@ def dlg(choice):
     return bind("GameManager", "DiaLogBoxesController", "OnPress", choice)
 
 
-def small_button(name, label, pos, size, bindings, color=BUTTON, anchor=(0.5, 0.5), active=True, interactable=True):
-    return button(name, label, pos, size, bindings, color, 24, anchor=anchor, active=active, interactable=interactable)
+HUD_INK = [0.06, 0.07, 0.09, 0.9]
+HUD_GREY = [0.24, 0.27, 0.34, 1]
+
+
+def small_button(name, label, pos, size, bindings, color=HUD_GREY, anchor=(0.5, 0.5), active=True, interactable=True):
+    """A HUD button in the dashboard's style: a dark rim (the button's own image, what takes the
+    touch) with the colour as a face inset on it, readable over any ground."""
+    b = button(name, label, pos, size, bindings, HUD_INK, 24, anchor=anchor, active=active, interactable=interactable)
+    b.children.insert(0, Obj("Face", [rect(stretch=True), comp("Image", color=color, shape="RoundedRect",
+                                                                 raycastTarget=False)]))
+    b.children[0].components[0].fields["sizeDelta"] = [-8, -8]
+    return b
 
 
 # Keys that click the level's HUD buttons as a finger would: the pause as on the money chain's
@@ -263,6 +366,14 @@ MODE_KEYS = ["t"]
 def with_keys(obj, keys):
     obj.add_component(comp("ButtonShortcut", keys=keys, clickOnRelease=True))
     return obj
+
+
+def watch_button():
+    """WATCH on the completion dialog, in the box's top right corner: the run just finished, in the
+    replay theatre (the `TheatreLink` on the button)."""
+    path = "Canvas/OnCompleteDialogBox/Box/WatchButton"
+    return with_component(button("WatchButton", "WATCH", (225, 112), (130, 50), [bind(path, "TheatreLink", "Watch")],
+                                 BUTTON, 22), comp("TheatreLink"))
 
 
 def hud(free):
@@ -312,7 +423,8 @@ def hud(free):
                 text("Reward", "0", (80, -10), (160, 50), 34, GOLD, "MiddleLeft", bold=True),
                 button("NextButton", "NEXT", (-200, -90), (180, 70), [dlg(2)], GREEN),
                 button("RetryButton", "RETRY", (0, -90), (180, 70), [dlg(7)]),
-                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)])]),
+                button("MenuButton", "MENU", (200, -90), (180, 70), [dlg(1)]),
+                watch_button()]),
             dialog("LevelFailedDialogBox", "You came off the road.", [
                 button("RetryButton", "RETRY", (-120, -90), (200, 70), [dlg(7)], ACCENT),
                 button("MenuButton", "MENU", (120, -90), (200, 70), [dlg(1)])]),
@@ -633,6 +745,7 @@ SCENES = {
 def outputs():
     files = {"content/scenes/points/" + name: build() for name, build in SCENES.items()}
     files["content/templates/sound_controller_scr.json"] = sound_controller_scr_template()
+    files["content/templates/dashboard.json"] = dashboard_template()
     files.update(level_contents())
     return files
 

@@ -1,6 +1,7 @@
 #include "frontend/points/tour_board.hpp"
 
 #include "gameplay/points/game_play.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/prefs/player_prefs.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/ui/widgets.hpp"
@@ -34,6 +35,8 @@ void TourBoard::Start() {
         if (i < tiles.size())
             if (Image* tile = tiles[i].get())
                 tile->color = s == State::Done ? doneColor : s == State::Next ? nextColor : lockedColor;
+        if (i < locks.size())
+            if (GameObject* lock = locks[i].get()) lock->SetActive(s == State::Locked);
         if (i < states.size())
             if (Text* t = states[i].get()) {
                 t->text = wordOf(s);
@@ -52,6 +55,7 @@ void TourBoard::Start() {
 static const Registrar<TourBoard> reg("TourBoard", [](TypeBuilder<TourBoard>& t) {
     t.field("tiles", &TourBoard::tiles);
     t.field("states", &TourBoard::states);
+    t.field("locks", &TourBoard::locks);
     t.field("names", &TourBoard::names);
     t.field("kinds", &TourBoard::kinds);
     t.field("nextLine", &TourBoard::nextLine);

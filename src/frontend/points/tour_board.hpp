@@ -18,11 +18,12 @@ class Text;
 class TourBoard : public Component {
 public:
     // Designer fields, one entry per level number − 1.
-    std::vector<Ref<Image>> tiles;  // each level's tile, tinted by its state
-    std::vector<Ref<Text>> states;  // each level's state word
-    std::vector<std::string> names; // each level's name, for the line under the title
-    std::vector<std::string> kinds; // each level's mission ("RACE", "FUEL", "RESCUE")
-    Ref<Text> nextLine;             // says which level PLAY starts
+    std::vector<Ref<Image>> tiles;      // each level's tile, tinted by its state
+    std::vector<Ref<Text>> states;      // each level's state word
+    std::vector<Ref<GameObject>> locks; // each level's lock icon, shown while the level is locked
+    std::vector<std::string> names;     // each level's name, for the line under the title
+    std::vector<std::string> kinds;     // each level's mission ("RACE", "FUEL", "RESCUE")
+    Ref<Text> nextLine;                 // says which level PLAY starts
     Color doneColor{0.12f, 0.42f, 0.22f, 1};
     Color nextColor{0.93f, 0.26f, 0.16f, 1};
     Color lockedColor{0.16f, 0.17f, 0.22f, 1};

@@ -17,7 +17,9 @@ void Button::press() {
 void Button::release() {
     if (!pressed_) return;
     pressed_ = false;
-    if (isActiveAndEnabled()) invokeBindings(onRelease);
+    // Whatever became of the button meanwhile (hidden, disabled, no longer interactable), the
+    // press it sent is answered, so the control it held lets go.
+    invokeBindings(onRelease);
 }
 
 void Button::click() {
@@ -44,8 +46,9 @@ Color Button::currentTint() const {
 }
 
 void Button::OnDisable() {
-    // A button that goes away mid-press lets go without events; its presses end with it.
-    pressed_ = false;
+    // A button hidden or switched off while held (a panel covering the throttle at the pump stop)
+    // releases: the finger or key on it can no longer let go of it.
+    release();
     hovered_ = false;
 }
 

@@ -67,7 +67,7 @@ void ButtonShortcut::Awake() {
 }
 
 void ButtonShortcut::OnDisable() {
-    held_ = false;
+    letGo(); // a key holding the button when it is hidden lets go of it
 }
 
 namespace {

@@ -105,7 +105,8 @@ public:
     // not interactable, or not active and enabled, ignores them. A pointer click is press(),
     // release(), then click() when the pointer is still over the button; tap() does all three.
     // A release after a press always reaches onRelease (even if the button stopped being
-    // interactable meanwhile), so a held control never sticks.
+    // interactable meanwhile), so a held control never sticks; a held button that is hidden or
+    // disabled releases at once.
     void press();
     void release();
     void click();
