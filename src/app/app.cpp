@@ -30,6 +30,7 @@
 #include "platform/core/world.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "riding/ghost.hpp"
 
 namespace rl::app {
 
@@ -72,8 +73,15 @@ void openLogFile(const std::filesystem::path& dir) {
 }
 
 // Level runs are recorded into the data folder's replays/ (see docs/replays.md).
+// The ghost of each level's best run rides from the same folder (riding/ghost.hpp), and each
+// recorded run keeps the poses a later run's ghost rides.
 void startRecording(World& world, const AppOptions& o, const std::filesystem::path& dataDir) {
-    if (o.record) replay::RunRecorder::attach(world, (dataDir / "replays").string());
+    const std::string replays = (dataDir / "replays").string();
+    GhostRider& ghosts = GhostRider::attach(world, replays);
+    if (o.record)
+        replay::RunRecorder::attach(world, replays).beforeSave = [&ghosts](replay::Recording& r) {
+            r.poses = ghosts.track();
+        };
     if (!o.telemetry.empty() && !replay::Telemetry::attach(world, o.telemetry))
         log::error("telemetry: cannot write " + o.telemetry);
 }

@@ -65,13 +65,21 @@ struct Level {
     int score = 0;
 };
 
+// The points level's manager sits on the ridden bike, which the finish hides: the level's dialogs
+// still know it, so a finished run is recorded as finished.
+GamePlay* pointsLevel(World& world) {
+    if (auto* pg = world.FindObjectOfType<GamePlay>()) return pg;
+    const auto* dialogs = world.FindObjectOfType<DiaLogBoxesController>();
+    return dialogs ? dialogs->gamePlay.get() : nullptr;
+}
+
 Level levelState(World& world) {
     Level l;
     if (auto* gp = world.FindObjectOfType<GamePlayController>()) {
         l.outcome = gp->LevComplete ? Outcome::Complete : gp->LevFail ? Outcome::Failed : Outcome::Running;
         l.timer = GamePlayController::timerVar;
         l.score = world.prefs().getInt(keys::totalMoney);
-    } else if (auto* pg = world.FindObjectOfType<GamePlay>()) {
+    } else if (auto* pg = pointsLevel(world)) {
         const auto* dialogs = world.FindObjectOfType<DiaLogBoxesController>();
         l.outcome = PointsAutopilot::completed(*pg)         ? Outcome::Complete
                     : PointsAutopilot::failed(*pg, dialogs) ? Outcome::Failed
@@ -284,6 +292,7 @@ void RunRecorder::close(bool worldAlive) {
     active_ = false;
     run_.seconds = before_.time - start_;
     if (run_.outcome == Outcome::Running && worldAlive) run_.score = levelState(world_).score;
+    if (beforeSave) beforeSave(run_);
     std::string path;
     if (!library.folder.empty()) {
         std::string error;

@@ -41,6 +41,8 @@ public:
     // Game seconds a run goes on after its outcome is decided, so the outcome's effects are in it.
     double tail = 2.0;
     Library library;
+    // Called with each run as it ends, before it is kept and saved (the ghost adds its pose track).
+    std::function<void(Recording&)> beforeSave;
 
 private:
     void begin();

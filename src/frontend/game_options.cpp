@@ -55,6 +55,7 @@ Graphics graphics(const PrefStore& store) {
     if (store.hasKey(kResolutionScale))
         g.resolutionScale = std::clamp(store.getFloat(kResolutionScale, 1.0f), kScaleMin, 1.0f);
     g.showFrameRate = store.getInt(kShowFrameRate, 0) != 0;
+    g.ghost = store.getInt(kGhost, 1) != 0;
     return g;
 }
 
@@ -105,7 +106,7 @@ void storeBindings(World& world) {
 void copyOptions(const PrefStore& from, PrefStore& to) {
     for (const char* k : {kMasterVolume, kMusicVolume, kEffectsVolume, kResolutionScale})
         if (from.hasKey(k)) to.setFloat(k, from.getFloat(k));
-    for (const char* k : {kFullscreen, kVsync, kShowFrameRate})
+    for (const char* k : {kFullscreen, kVsync, kShowFrameRate, kGhost})
         if (from.hasKey(k)) to.setInt(k, from.getInt(k));
     for (const char* k : {kControls, kPreset})
         if (from.hasKey(k)) to.setString(k, from.getString(k));

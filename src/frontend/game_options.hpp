@@ -29,6 +29,8 @@ inline constexpr const char* kFullscreen = "redline.options.fullscreen"; // int 
 inline constexpr const char* kVsync = "redline.options.vsync";           // int 0/1
 inline constexpr const char* kResolutionScale = "redline.options.resolutionScale"; // float 0.5..1
 inline constexpr const char* kShowFrameRate = "redline.options.showFrameRate";     // int 0/1
+// The ghost of a level's best run rides beside the player (riding/ghost.hpp); absent: shown.
+inline constexpr const char* kGhost = "redline.options.ghost"; // int 0/1
 // The key bound to an action's slot: "redline.bind.accelerate.0" (text; "" for a cleared slot).
 [[nodiscard]] std::string bindingKey(RideAction a, int slot);
 
@@ -45,6 +47,7 @@ struct Graphics {
     bool vsync = true;
     float resolutionScale = 1; // of the window's pixels the 3D view is drawn at
     bool showFrameRate = false;
+    bool ghost = true; // the best run's ghost rides in the levels
 };
 [[nodiscard]] Graphics graphics(const PrefStore& store);
 

@@ -268,6 +268,11 @@ void OptionsPanel::FrameRate() {
     Refresh();
 }
 
+void OptionsPanel::Ghost() {
+    PlayerPrefs::SetInt(options::kGhost, options::graphics(world().prefs()).ghost ? 0 : 1);
+    Refresh();
+}
+
 // ------------------------------------------------------------------ the panel's look
 
 void OptionsPanel::Update() {
@@ -311,6 +316,7 @@ void OptionsPanel::Refresh() {
     setText(vsyncText, "VSYNC: " + onOff(g.vsync));
     setText(scaleText, percent(g.resolutionScale));
     setText(frameRateText, "FRAME RATE: " + onOff(g.showFrameRate));
+    setText(ghostText, "GHOST: " + onOff(g.ghost));
 }
 
 static const Registrar<OptionsPanel> reg("OptionsPanel", [](TypeBuilder<OptionsPanel>& t) {
@@ -331,6 +337,7 @@ static const Registrar<OptionsPanel> reg("OptionsPanel", [](TypeBuilder<OptionsP
     t.field("vsyncText", &O::vsyncText);
     t.field("scaleText", &O::scaleText);
     t.field("frameRateText", &O::frameRateText);
+    t.field("ghostText", &O::ghostText);
     t.kept("page", &O::page);
     t.kept("capturing", &O::capturing);
     t.method("Open", &O::Open);
@@ -349,6 +356,7 @@ static const Registrar<OptionsPanel> reg("OptionsPanel", [](TypeBuilder<OptionsP
     t.method("Vsync", &O::Vsync);
     t.method("ResolutionScale", &O::ResolutionScale);
     t.method("FrameRate", &O::FrameRate);
+    t.method("Ghost", &O::Ghost);
     t.method("Refresh", &O::Refresh);
 });
 

@@ -7,7 +7,8 @@
 //             click) on a key waits for the new one (Escape leaves it, Delete clears it); a key
 //             another action holds, or one the game keeps, is refused with the reason; RESET KEYS
 //             puts the defaults back
-//   GRAPHICS  the preset, full screen, vsync, the resolution of the 3D view, the frame rate counter
+//   GRAPHICS  the preset, full screen, vsync, the resolution of the 3D view, the frame rate counter,
+//             the ghost of each level's best run
 // Every choice is stored at once under the game's own keys (frontend/game_options.hpp).
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
         keyTexts; // per action and slot: action * 3 + slot (keyboard, keyboard, controller)
     Ref<Text> schemeText;
     Ref<Text> message; // what the controls page has to say: the prompt, a refusal, a new key
-    Ref<Text> presetText, fullscreenText, vsyncText, scaleText, frameRateText;
+    Ref<Text> presetText, fullscreenText, vsyncText, scaleText, frameRateText, ghostText;
 
     // Kept state.
     int page = 0;
@@ -70,6 +71,7 @@ public:
     void Vsync();
     void ResolutionScale(int step); // +1 or -1 tenth
     void FrameRate();
+    void Ghost(); // the best run's ghost shown or hidden
     void Refresh();
 
 private:

@@ -696,16 +696,18 @@ def options_panel_template():
         small("ResetKeys", "RESET KEYS", (-380, -280), (220, 56), [call("ResetKeys")], 22),
     ], active=False)
     graphics = Obj("Graphics", [rect(stretch=True)], [
-        small("Preset", "GRAPHICS: MEDIUM", (0, 130), (420, 56), [call("NextPreset")], 24),
-        small("FullScreen", "FULL SCREEN: OFF", (0, 60), (420, 56), [call("FullScreen")], 24),
-        small("Vsync", "VSYNC: ON", (0, -10), (420, 56), [call("Vsync")], 24),
-        text("ScaleLabel", "3D RESOLUTION", (-250, -80), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
-        small("ScaleDown", "-", (-20, -80), (60, 56), [call("ResolutionScale", -1)], 34),
-        text("ScaleValue", "100%", (80, -80), (120, 50), 26, GOLD, bold=True),
-        small("ScaleUp", "+", (180, -80), (60, 56), [call("ResolutionScale", 1)], 34),
-        small("FrameRate", "FRAME RATE: OFF", (0, -150), (420, 56), [call("FrameRate")], 24),
+        # Rows 60 apart, so GHOST fits above the note and both stay clear of BACK.
+        small("Preset", "GRAPHICS: MEDIUM", (0, 140), (420, 52), [call("NextPreset")], 24),
+        small("FullScreen", "FULL SCREEN: OFF", (0, 80), (420, 52), [call("FullScreen")], 24),
+        small("Vsync", "VSYNC: ON", (0, 20), (420, 52), [call("Vsync")], 24),
+        text("ScaleLabel", "3D RESOLUTION", (-250, -40), (260, 50), 24, WHITE, "MiddleLeft", bold=True),
+        small("ScaleDown", "-", (-20, -40), (60, 52), [call("ResolutionScale", -1)], 34),
+        text("ScaleValue", "100%", (80, -40), (120, 50), 26, GOLD, bold=True),
+        small("ScaleUp", "+", (180, -40), (60, 52), [call("ResolutionScale", 1)], 34),
+        small("FrameRate", "FRAME RATE: OFF", (0, -100), (420, 52), [call("FrameRate")], 24),
+        small("Ghost", "GHOST: ON", (0, -160), (420, 52), [call("Ghost")], 24),
         text("Note", "LOW draws no shadow map and a smaller 3D view; HIGH the sharpest shadows.\n"
-             "The first run chooses from the frame time; --graphics holds for its run.", (0, -215), (900, 50), 18, GREY),
+             "The first run chooses from the frame time; --graphics holds for its run.", (0, -220), (900, 50), 18, GREY),
     ], active=False)
     page = "Box/Pages/"
     fields = {
@@ -725,6 +727,7 @@ def options_panel_template():
         "vsyncText": ref(page + "Graphics/Vsync/Label", "Text"),
         "scaleText": ref(page + "Graphics/ScaleValue", "Text"),
         "frameRateText": ref(page + "Graphics/FrameRate/Label", "Text"),
+        "ghostText": ref(page + "Graphics/Ghost/Label", "Text"),
     }
     return Obj("OptionsPanel", [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.7], shape="Rect"),
                                 Component("OptionsPanel", fields)], [

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -30,8 +33,96 @@ void Recording::addFrame(float dt, std::string_view input) {
 
 namespace {
 
+std::int32_t millimetres(float metres) {
+    const double mm = std::round(static_cast<double>(metres) * 1000.0);
+    return static_cast<std::int32_t>(std::clamp(mm, -2.0e9, 2.0e9));
+}
+
+std::int16_t unitShort(float v) {
+    return static_cast<std::int16_t>(
+        std::lround(std::clamp(v, -1.0f, 1.0f) * static_cast<float>(PoseTrack::kTurnUnit)));
+}
+
+// a times b, quaternions (x, y, z, w) in the track's units (times kTurnUnit), in whole numbers so a
+// file decodes to the same numbers on every build.
+void product(const std::int64_t* a, const std::int64_t* b, std::int64_t* out) {
+    const std::int64_t v[4] = {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+        a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+        a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2],
+    };
+    constexpr std::int64_t unit = PoseTrack::kTurnUnit, half = unit / 2;
+    for (int k = 0; k < 4; ++k)
+        out[k] = v[k] >= 0 ? (v[k] + half) / unit : -((-v[k] + half) / unit);
+}
+
+// A part's rotation at `sample` if it turns on as it turned from the sample before last to the
+// last: a spinning wheel is then foreseen to within a few units. `last` and `before` are the
+// part's two samples before (read only where they exist).
+void predictRotation(std::size_t sample, const std::int16_t* last, const std::int16_t* before,
+                     std::int64_t* out) {
+    if (sample == 0) {
+        std::fill_n(out, 4, 0);
+        return;
+    }
+    std::int64_t l[4], b[4], turn[4];
+    for (int k = 0; k < 4; ++k)
+        l[k] = last[k], b[k] = sample >= 2 ? before[k] : last[k];
+    b[0] = -b[0], b[1] = -b[1], b[2] = -b[2]; // the inverse of a unit quaternion
+    product(b, l, turn);
+    product(l, turn, out);
+    for (int k = 0; k < 4; ++k)
+        out[k] = std::clamp<std::int64_t>(out[k], -PoseTrack::kTurnUnit, PoseTrack::kTurnUnit);
+}
+
+} // namespace
+
+void PoseTrack::add(std::span<const PartPose> poses) {
+    if (poses.size() != parts) return;
+    const bool first = positions.empty();
+    const std::size_t sample = samples();
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        const PartPose& pose = poses[p];
+        for (float v : pose.position)
+            positions.push_back(millimetres(v));
+        // q and -q are one rotation: the one nearer what the part's turning foretells keeps the
+        // file's differences small and playback's blend short.
+        float sign = 1;
+        if (!first) {
+            const std::int16_t* last = &rotations[((sample - 1) * parts + p) * 4];
+            const std::int16_t* before = sample >= 2 ? &rotations[((sample - 2) * parts + p) * 4] : last;
+            std::int64_t foretold[4];
+            predictRotation(sample, last, before, foretold);
+            float dot = 0;
+            for (int k = 0; k < 4; ++k)
+                dot += pose.rotation[k] * static_cast<float>(foretold[k]);
+            if (dot < 0) sign = -1;
+        }
+        for (float v : pose.rotation)
+            rotations.push_back(unitShort(sign * v));
+    }
+}
+
+PartPose PoseTrack::pose(std::size_t sample, std::uint32_t part) const {
+    PartPose out;
+    const std::size_t at = sample * parts + part;
+    for (int k = 0; k < 3; ++k)
+        out.position[k] = static_cast<float>(positions[at * 3 + static_cast<std::size_t>(k)]) * 0.001f;
+    for (int k = 0; k < 4; ++k)
+        out.rotation[k] = static_cast<float>(rotations[at * 4 + static_cast<std::size_t>(k)]) /
+                          static_cast<float>(kTurnUnit);
+    return out;
+}
+
+namespace {
+
 constexpr char kMagic[4] = {'R', 'L', 'R', 'P'};
-constexpr std::uint32_t kVersion = 1;
+// 2 added the pose track at the end; a file of layout 1 reads as a run without one.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kOldestVersion = 1;
+// A ghost has a few moving parts (body, wheels, handlebar, rider, limbs); more is not a track of ours.
+constexpr std::uint32_t kMaxParts = 64;
 
 struct Writer {
     std::string o;
@@ -44,6 +135,15 @@ struct Writer {
     void str(std::string_view s) {
         u32(static_cast<std::uint32_t>(s.size()));
         o.append(s);
+    }
+    // Small numbers in few bytes: seven bits a byte, sign folded into the lowest bit.
+    void signedVarint(std::int64_t v) {
+        auto u = (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+        while (u >= 0x80) {
+            o.push_back(static_cast<char>((u & 0x7f) | 0x80));
+            u >>= 7;
+        }
+        o.push_back(static_cast<char>(u));
     }
 };
 
@@ -65,6 +165,18 @@ struct Reader {
         b.remove_prefix(n);
         return s;
     }
+    std::int64_t signedVarint() {
+        std::uint64_t u = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (b.empty()) return ok = false, 0;
+            const auto byte = static_cast<unsigned char>(b.front());
+            b.remove_prefix(1);
+            u |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+            if ((byte & 0x80) == 0)
+                return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+        }
+        return ok = false, 0;
+    }
     // A count of items at least `each` bytes long must fit in what is left.
     std::uint32_t count(std::size_t each) {
         const std::uint32_t n = u32();
@@ -72,6 +184,118 @@ struct Reader {
         return n;
     }
 };
+
+} // namespace
+
+namespace {
+
+// Each channel (one number of one part) over the whole run, as what it differs by from going on as
+// it went (the last value plus the last change): a bike moves smoothly, so the differences are a
+// few units, and the parts that sit still on the bike pack into runs of zeros.
+std::int64_t predicted(std::size_t sample, std::int64_t last, std::int64_t before) {
+    return sample == 0 ? 0 : sample == 1 ? last : 2 * last - before;
+}
+
+void writeTrack(Writer& w, const PoseTrack& t) {
+    const std::uint32_t parts = t.empty() ? 0 : t.parts;
+    w.u32(parts);
+    w.u32(static_cast<std::uint32_t>(parts ? t.pieces.size() : 0));
+    if (parts == 0) return;
+    for (std::uint32_t p = 0; p < parts; ++p)
+        w.raw(p < t.parents.size() ? t.parents[p] : std::uint8_t{0});
+    for (const PosePiece& p : t.pieces) {
+        w.raw(p.part);
+        w.raw(p.builtin);
+        w.str(p.mesh);
+        for (float f : p.color)
+            w.raw(f);
+        for (float f : p.local)
+            w.raw(f);
+    }
+    const std::size_t samples = std::min(t.samples(), t.rotations.size() / (4 * parts));
+    w.u32(static_cast<std::uint32_t>(samples));
+    for (std::size_t c = 0; c < parts * 3; ++c) {
+        std::int64_t last = 0, before = 0;
+        for (std::size_t s = 0; s < samples; ++s) {
+            const std::int64_t v = t.positions[s * parts * 3 + c];
+            w.signedVarint(v - predicted(s, last, before));
+            before = last;
+            last = v;
+        }
+    }
+    // Rotations by what their turning foretells (a spinning wheel), each part as a whole.
+    std::vector<std::int64_t> missed(t.rotations.size());
+    for (std::size_t s = 0; s < samples; ++s)
+        for (std::size_t p = 0; p < parts; ++p) {
+            const std::size_t at = (s * parts + p) * 4;
+            std::int64_t foretold[4];
+            predictRotation(s, s >= 1 ? &t.rotations[at - parts * 4] : nullptr,
+                            s >= 2 ? &t.rotations[at - parts * 8] : nullptr, foretold);
+            for (std::size_t k = 0; k < 4; ++k)
+                missed[at + k] = t.rotations[at + k] - foretold[k];
+        }
+    for (std::size_t c = 0; c < parts * 4; ++c)
+        for (std::size_t s = 0; s < samples; ++s)
+            w.signedVarint(missed[s * parts * 4 + c]);
+}
+
+bool readTrack(Reader& in, PoseTrack& t) {
+    t.parts = in.u32();
+    const std::uint32_t pieces = in.count(2 + 4 + 16 + 48);
+    if (!in.ok || t.parts > kMaxParts || (t.parts == 0 && pieces != 0)) return false;
+    if (t.parts == 0) return true;
+    for (std::uint32_t p = 0; in.ok && p < t.parts; ++p) {
+        t.parents.push_back(in.raw<std::uint8_t>());
+        if (p > 0 && t.parents.back() >= p) in.ok = false; // an earlier part, so one pass poses them all
+    }
+    t.pieces.reserve(pieces);
+    for (std::uint32_t i = 0; in.ok && i < pieces; ++i) {
+        PosePiece p;
+        p.part = in.raw<std::uint8_t>();
+        p.builtin = in.raw<std::uint8_t>();
+        p.mesh = in.str();
+        for (float& f : p.color)
+            f = in.raw<float>();
+        for (float& f : p.local)
+            f = in.raw<float>();
+        if (p.part >= t.parts) in.ok = false;
+        t.pieces.push_back(std::move(p));
+    }
+    // Every number takes at least one byte.
+    const std::uint32_t samples = in.count(static_cast<std::size_t>(t.parts) * 7);
+    if (!in.ok) return false;
+    t.positions.assign(static_cast<std::size_t>(samples) * t.parts * 3, 0);
+    t.rotations.assign(static_cast<std::size_t>(samples) * t.parts * 4, 0);
+    for (std::size_t c = 0; in.ok && c < t.parts * 3; ++c) {
+        std::int64_t last = 0, before = 0;
+        for (std::size_t s = 0; in.ok && s < samples; ++s) {
+            const std::int64_t v = predicted(s, last, before) + in.signedVarint();
+            before = last;
+            last = v;
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+                in.ok = false;
+            t.positions[s * t.parts * 3 + c] = static_cast<std::int32_t>(v);
+        }
+    }
+    std::vector<std::int64_t> missed(t.rotations.size());
+    for (std::size_t c = 0; in.ok && c < t.parts * 4; ++c)
+        for (std::size_t s = 0; in.ok && s < samples; ++s)
+            missed[s * t.parts * 4 + c] = in.signedVarint();
+    for (std::size_t s = 0; in.ok && s < samples; ++s)
+        for (std::size_t p = 0; p < t.parts; ++p) {
+            const std::size_t at = (s * t.parts + p) * 4;
+            std::int64_t foretold[4];
+            predictRotation(s, s >= 1 ? &t.rotations[at - t.parts * 4] : nullptr,
+                            s >= 2 ? &t.rotations[at - t.parts * 8] : nullptr, foretold);
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::int64_t v = foretold[k] + missed[at + k];
+                if (v < -PoseTrack::kTurnUnit || v > PoseTrack::kTurnUnit) in.ok = false;
+                t.rotations[at + k] = static_cast<std::int16_t>(
+                    std::clamp<std::int64_t>(v, -PoseTrack::kTurnUnit, PoseTrack::kTurnUnit));
+            }
+        }
+    return in.ok;
+}
 
 } // namespace
 
@@ -124,6 +348,7 @@ std::string serialize(const Recording& r) {
     w.raw(r.timeLeft);
     w.raw(r.score);
     w.raw(r.seconds);
+    writeTrack(w, r.poses);
     return std::move(w.o);
 }
 
@@ -134,9 +359,10 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
         return false;
     }
     Reader in{bytes.substr(sizeof kMagic)};
-    if (const std::uint32_t v = in.u32(); !in.ok || v != kVersion) {
-        error = "a recording of layout " + std::to_string(v) + ", this build reads layout " +
-                std::to_string(kVersion);
+    const std::uint32_t version = in.u32();
+    if (!in.ok || version < kOldestVersion || version > kVersion) {
+        error = "a recording of layout " + std::to_string(version) + ", this build reads layouts " +
+                std::to_string(kOldestVersion) + " to " + std::to_string(kVersion);
         return false;
     }
     r.buildId = in.str();
@@ -188,6 +414,7 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
     r.timeLeft = in.raw<float>();
     r.score = in.raw<std::int32_t>();
     r.seconds = in.raw<double>();
+    if (in.ok && version >= 2 && !readTrack(in, r.poses)) in.ok = false;
     if (!in.ok || !in.b.empty()) {
         error = "the recording is damaged (cut short or with stray bytes)";
         return false;

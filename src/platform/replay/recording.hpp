@@ -3,7 +3,10 @@
 // values), what it read each frame (the frame's wall time and the whole input state), and the state
 // it reached at every whole second of game time, so a replay can show it was the same run.
 // Files are small: the input state is kept only when it changes, and the file is zstd-compressed.
+// A run also carries how its bike and rider moved (a pose track), so a later run can show it as a
+// ghost; poses do not depend on the build, so a ghost may come from any build.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +46,45 @@ struct Clock {
     std::uint64_t frameCount = 0, fixedStepCount = 0;
 };
 
+// A pose of one moving part of the bike or its rider: a position and a rotation (x, y, z, w).
+struct PartPose {
+    float position[3] = {0, 0, 0};
+    float rotation[4] = {0, 0, 0, 1};
+};
+
+// One drawn shape of the ghost, fixed to a part: a built-in shape (its BuiltinMesh number) or a
+// mesh asset by name, its colour, and where it sits in the part (a 3x4 matrix, column by column:
+// the three scaled axes, then the origin).
+struct PosePiece {
+    std::uint8_t part = 0;
+    std::uint8_t builtin = 0;
+    std::string mesh; // with builtin 0
+    float color[4] = {1, 1, 1, 1};
+    float local[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+};
+
+// How the ridden bike moved: `parts` poses per sample, `kRate` samples a second of game time from
+// the run's start. The first part's pose is in the world, every other part's is relative to an
+// earlier part (its `parents` entry): a wheel on its axle, a limb on the rider, so the parts that sit
+// still on the bike keep one pose. The track keeps them quantised: positions to the millimetre,
+// rotations to 1/4095 (a bike's length turned by that is out by half a millimetre at its ends), both
+// small enough to read as exact at any distance a camera sees a bike from.
+struct PoseTrack {
+    static constexpr int kRate = 30;
+    static constexpr int kTurnUnit = 4095; // a rotation's numbers, times this
+    std::uint32_t parts = 0;
+    std::vector<std::uint8_t> parents; // per part; the first part's is 0 and means the world
+    std::vector<PosePiece> pieces;
+    std::vector<std::int32_t> positions; // sample-major: 3 per part (millimetres)
+    std::vector<std::int16_t> rotations; // 4 per part (times kTurnUnit), on the side the turning foretells
+
+    [[nodiscard]] bool empty() const { return parts == 0 || positions.empty(); }
+    [[nodiscard]] std::size_t samples() const { return parts == 0 ? 0 : positions.size() / (3 * parts); }
+    // Appends one sample: `poses` holds one pose per part.
+    void add(std::span<const PartPose> poses);
+    [[nodiscard]] PartPose pose(std::size_t sample, std::uint32_t part) const;
+};
+
 struct Recording {
     std::string buildId;
     std::string chain; // "money" or "points"
@@ -65,6 +107,7 @@ struct Recording {
     float timeLeft = 0;
     std::int32_t score = 0;
     double seconds = 0; // game time the run lasted
+    PoseTrack poses;    // empty in a recording made before the tracks were kept: no ghost
 
     [[nodiscard]] std::size_t frames() const { return frameTimes.size(); }
     [[nodiscard]] std::string_view inputOf(std::size_t frame) const { return inputs[frameInput[frame]]; }
