@@ -199,6 +199,7 @@ struct GlRenderer::Impl {
     Program meshes[2][2][2];
     bool failed[2][2][2] = {}; // programs that did not build, not tried again
     Program sky, skyClouds, sprite, shadowCaster;
+    Program skyPlain, skyCloudsPlain; // the sky away from the sun: colours interpolated only
     GraphicsPreset preset = GraphicsPreset::Medium;
     GraphicsSettings settings = settingsOf(GraphicsPreset::Medium);
     bool initialised = false;
@@ -499,7 +500,8 @@ GlRenderer::~GlRenderer() {
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
     impl_->deletePrograms();
-    for (Program* p : {&impl_->sky, &impl_->skyClouds, &impl_->sprite})
+    for (Program* p :
+         {&impl_->sky, &impl_->skyClouds, &impl_->skyPlain, &impl_->skyCloudsPlain, &impl_->sprite})
         if (p->id) gl::DeleteProgram(p->id);
     if (impl_->cloudTex) gl::DeleteTextures(1, &impl_->cloudTex);
     impl_->shadow.destroy();
@@ -517,6 +519,8 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     const std::string skyVs = withDefines(kSkyVs, rows),
                       cloudyVs = withDefines(kSkyVs, "#define CLOUDS\n" + rows);
     if (!link(d.sky, skyVs.c_str(), kSkyFs, error) || !link(d.skyClouds, cloudyVs.c_str(), kSkyFs, error) ||
+        !link(d.skyPlain, skyVs.c_str(), kSkyPlainFs, error) ||
+        !link(d.skyCloudsPlain, cloudyVs.c_str(), kSkyPlainFs, error) ||
         !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
 
@@ -925,27 +929,43 @@ void GlRenderer::Impl::drawSky(const FrameView& view, const Environment& env, co
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
     const bool cloudy = settings.clouds && env.cloudCover > 0.01f;
-    Program& sp = cloudy ? skyClouds : sky;
-    gl::UseProgram(sp.id);
-    if (cloudy) {
-        gl::ActiveTexture(GL_TEXTURE0 + kCloudUnit);
-        gl::BindTexture(GL_TEXTURE_2D, cloudTex);
-        gl::ActiveTexture(GL_TEXTURE0);
-        gl::Uniform1i(sp.loc("uClouds"), kCloudUnit);
-        gl::Uniform2f(sp.loc("uCloudDrift"), cloudDrift, cloudDrift * 0.37f);
-        gl::Uniform1f(sp.loc("uCloudCover"), std::clamp(env.cloudCover, 0.0f, 1.0f));
-        gl::Uniform3f(sp.loc("uCloudColor"), env.cloudColor.r, env.cloudColor.g, env.cloudColor.b);
-    }
     const glm::mat3 camAxes = glm::mat3_cast(view.camRot);
-    gl::UniformMatrix3fv(sp.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
-    gl::Uniform2f(sp.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
-    gl::Uniform3f(sp.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
-    gl::Uniform3f(sp.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-    gl::Uniform3f(sp.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
-    gl::Uniform3f(sp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
-    gl::Uniform3f(sp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
-    gl::BindVertexArray(skyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    // Where on screen the sun's disc and its bright glow can show: the cells of the sky's grid
+    // that touch that box work them out per pixel (the disc ends about 2.6 degrees from the sun's
+    // centre; the box is drawn about 5 degrees out, widened where the view stretches it).
+    const Vec3 toSun = glm::transpose(camAxes) * -lights.sunDir;
+    const float tanX = view.tanHalfFov * view.aspect, tanY = view.tanHalfFov;
+    glm::vec4 sunBox(2, 2, 2, 2); // off screen: no cell touches it
+    if (toSun.z > 0.05f) {
+        const float sx = toSun.x / toSun.z, sy = toSun.y / toSun.z;
+        const float reach = 0.09f * (1 + sx * sx + sy * sy);
+        sunBox = {(sx - reach) / tanX, (sy - reach) / tanY, (sx + reach) / tanX, (sy + reach) / tanY};
+    }
+    for (const int pass : {0, 1}) {
+        if (pass == 1 && (sunBox.x > 1 || sunBox.z < -1 || sunBox.y > 1 || sunBox.w < -1)) break;
+        Program& sp = pass == 1 ? (cloudy ? skyClouds : sky) : (cloudy ? skyCloudsPlain : skyPlain);
+        gl::UseProgram(sp.id);
+        if (cloudy) {
+            gl::ActiveTexture(GL_TEXTURE0 + kCloudUnit);
+            gl::BindTexture(GL_TEXTURE_2D, cloudTex);
+            gl::ActiveTexture(GL_TEXTURE0);
+            gl::Uniform1i(sp.loc("uClouds"), kCloudUnit);
+            gl::Uniform2f(sp.loc("uCloudDrift"), cloudDrift, cloudDrift * 0.37f);
+            gl::Uniform1f(sp.loc("uCloudCover"), std::clamp(env.cloudCover, 0.0f, 1.0f));
+            gl::Uniform3f(sp.loc("uCloudColor"), env.cloudColor.r, env.cloudColor.g, env.cloudColor.b);
+        }
+        gl::UniformMatrix3fv(sp.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
+        gl::Uniform2f(sp.loc("uTanHalf"), tanX, tanY);
+        gl::Uniform3f(sp.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+        gl::Uniform3f(sp.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+        gl::Uniform3f(sp.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+        gl::Uniform3f(sp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+        gl::Uniform3f(sp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
+        gl::Uniform4f(sp.loc("uSunBox"), sunBox.x, sunBox.y, sunBox.z, sunBox.w);
+        gl::Uniform1i(sp.loc("uSunPass"), pass);
+        gl::BindVertexArray(skyVao);
+        gl::DrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    }
     gl::BindVertexArray(0);
 }
 

@@ -224,9 +224,12 @@ void main() {}
 )";
 
 // The sky: a grid over the screen whose vertices work out the gradient and (CLOUDS) the cloud
-// layer, one fetch of a tiling texture laid on a plane high above; the pixels only interpolate that
-// and add the sun's disc. Clouds a few grid cells across are all a sky needs, and a fetch per pixel
-// of the whole screen is what a software rasteriser can least afford.
+// layer, one fetch of a tiling texture laid on a plane high above; the pixels only interpolate that.
+// Clouds a few grid cells across are all a sky needs, and a fetch per pixel of the whole screen is
+// what a software rasteriser can least afford. The sky is drawn in two passes over the same grid:
+// the cells around the sun work out its disc and glow per pixel (kSkyFs), all the others take the
+// glow per vertex and only interpolate (kSkyPlainFs); the sun's own sums over the whole screen cost
+// two cores about as much as the rest of the sky.
 const char* const kSkyVs = R"(#version 330 core
 uniform mat3 uCamRot;   // camera axes in world space (columns right, up, forward)
 uniform vec2 uTanHalf;  // tangent of half the field of view, across and up
@@ -234,6 +237,9 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec4 uSunBox; // the screen box (-1..1) the sun's disc and bright glow can touch: x0, y0, x1, y1
+uniform int uSunPass; // 1: only the cells that touch uSunBox, 0: only the others
 #ifdef CLOUDS
 uniform sampler2D uClouds;
 uniform vec2 uCloudDrift;
@@ -248,6 +254,17 @@ void main() {
     const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
     int cell = gl_VertexID / 6;
     ivec2 at = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+    vec2 cellSize = 2.0 / vec2(float(kColumns), float(kSkyRows));
+    vec2 lo = vec2(float(cell % kColumns), float(cell / kColumns)) * cellSize - 1.0;
+    bool nearSun = all(lessThan(lo, uSunBox.zw)) && all(greaterThan(lo + cellSize, uSunBox.xy));
+    if (nearSun != (uSunPass == 1)) {
+        // Not this pass's cell: all its corners at one point, so nothing is filled.
+        vDir = vec3(0.0, 0.0, 1.0);
+        vColor = vec3(0.0);
+        vSunVeil = 0.0;
+        gl_Position = vec4(-2.0, -2.0, 0.0, 1.0);
+        return;
+    }
     vec2 p = vec2(at) / vec2(float(kColumns), float(kSkyRows)) * 2.0 - 1.0;
     vDir = uCamRot * vec3(p * uTanHalf, 1.0);
     vec3 dir = normalize(vDir);
@@ -269,9 +286,21 @@ void main() {
         vSunVeil = cloud;
     }
 #endif
+    if (uSunPass == 0) {
+        // Away from the sun its glow is smooth enough to be interpolated.
+        float sun = max(dot(dir, -uSunDir), 0.0);
+        float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+        c += uSunColor * (s16 * 0.12);
+    }
     vColor = c;
     gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+const char* const kSkyPlainFs = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const kSkyFs = R"(#version 330 core
