@@ -848,10 +848,9 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     Instance in = instanceOf(model, c, mat);
     // Small things take their shadow per vertex; large ones (houses) would shade whole faces by
     // their corners, so they get none unless every mesh is lit per pixel.
-    // Backdrops in the shadow map's box, or lit by a head light or lamp, are shaded per pixel.
+    // Backdrops are fogged per pixel (and shaded so, in the shadow map's box or by a lamp).
     const bool areaLit = backdrop && lights.areaCount > 0 && reachedByArea(lights, centre, radius);
-    const bool pixel = (settings.pixelShadowsEverywhere ||
-                        (backdrop && ((shadow.ready() && shadow.reaches(centre, radius)) || areaLit)));
+    const bool pixel = settings.pixelShadowsEverywhere || backdrop;
     in.normal[3] = shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 ? 1.0f : 0.0f;
     instances.push_back(in);
     const std::size_t index = instances.size() - 1;
