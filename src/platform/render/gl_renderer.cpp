@@ -13,6 +13,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/gl_api.hpp"
 #include "platform/render/gl_shaders.hpp"
 #include "platform/render/graphics.hpp"
@@ -1074,10 +1075,36 @@ void GlRenderer::Impl::drawBillboards(World& world, const FrameView& view, const
     drawGlows(view, camRight, camUp);
 }
 
+// The ground under a body: a ray straight down from a little above where it stands, past the
+// body's own colliders; false when there is none within `reach`.
+bool groundUnder(const Transform& body, const Vec3& from, float reach, Vec3& ground) {
+    const Transform* own = &body;
+    while (own->parent())
+        own = own->parent();
+    Vec3 origin = from;
+    for (int tries = 0; tries < 4 && reach > 0; ++tries) {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, Vec3(0, -1, 0), hit, reach, Physics::DefaultRaycastLayers, false))
+            return false;
+        if (hit.root != own) {
+            ground = hit.point;
+            return true;
+        }
+        constexpr float kPast = 0.01f;
+        origin = hit.point - Vec3(0, kPast, 0);
+        reach -= hit.distance + kPast;
+    }
+    return false;
+}
+
 // Without a shadow map, bodies get a soft dark patch on the ground under them, stretched along
-// their heading.
+// their heading. It stays on the ground when the body leaves it (a jump, a fall) and fades as the
+// body rises, gone at kBlobHeight; where no ground is found below, it sits where the body's own
+// ground would be.
 void GlRenderer::Impl::drawBlobShadows(World& world, const FrameView& view) {
     constexpr float kBlobDistance = 80;
+    constexpr float kBlobHeight = 4;  // metres above the ground where the patch is gone
+    constexpr float kRayStart = 0.5f; // above the body's own ground, so the ray starts clear of it
     for (const BlobShadow* b : world.FindObjectsOfType<BlobShadow>()) {
         if (!b->enabled()) continue;
         const Transform& t = b->transform();
@@ -1087,9 +1114,14 @@ void GlRenderer::Impl::drawBlobShadows(World& world, const FrameView& view) {
         fwd.y = 0;
         fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
         const Vec3 right(fwd.z, 0, -fwd.x);
-        p.y += 0.03f - b->groundOffset; // just above the ground, clear of its depth
-        quadAxes(p, right * b->radius, fwd * (b->length * 0.5f),
-                 Color{0, 0, 0, std::clamp(b->strength, 0.0f, 1.0f)});
+        const Vec3 base = p - Vec3(0, b->groundOffset, 0); // where the body's ground is at rest
+        float strength = std::clamp(b->strength, 0.0f, 1.0f);
+        Vec3 ground = base;
+        if (groundUnder(t, base + Vec3(0, kRayStart, 0), kRayStart + kBlobHeight, ground))
+            strength *= std::clamp(1.0f - (base.y - ground.y) / kBlobHeight, 0.0f, 1.0f);
+        if (strength <= 0.005f) continue;
+        ground.y += 0.03f; // just above the ground, clear of its depth
+        quadAxes(ground, right * b->radius, fwd * (b->length * 0.5f), Color{0, 0, 0, strength});
     }
     flushSprites(SpriteKind::Shadow);
 }
