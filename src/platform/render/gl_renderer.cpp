@@ -125,7 +125,8 @@ struct FrameView {
     float nearP;
     float tanHalfFov;         // of the vertical field of view
     float pixelsPerUnitAtOne; // pixels across of one unit at one unit's distance
-    float fogEnd;             // where the fog is whole
+    float fogStart;           // where the fog begins (the environment's, times the preset's view distance)
+    float fogEnd;             // where the fog is whole (for culling: never when the fog is not set)
 };
 
 // The sun and the nearest point lights, as the mesh shaders take them.
@@ -692,7 +693,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         return;
     }
     FrameView view = frameView(*cam, width, height);
-    view.fogEnd = env.fogEnd > env.fogStart ? env.fogEnd : 1e30f;
+    view.fogStart = env.fogStart * d.settings.viewDistance;
+    view.fogEnd = env.fogEnd > env.fogStart ? env.fogEnd * d.settings.viewDistance : 1e30f;
     FrameLights lights;
     d.gatherLights(world, env, view.camPos, lights);
     if (d.shadow.ready())
@@ -799,7 +801,7 @@ void GlRenderer::Impl::applyMeshUniforms(Program& mp, bool textured) {
     gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
     gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
     gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+    gl::Uniform2f(mp.loc("uFog"), view.fogStart, env.fogEnd * settings.viewDistance);
     if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
     gl::Uniform1i(mp.loc("uInstances"), 1);
     gl::Uniform1i(mp.loc("uLightCount"), lights.count);
@@ -852,7 +854,11 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     // Backdrops are fogged per pixel (and shaded so, in the shadow map's box or by a lamp).
     const bool areaLit = backdrop && lights.areaCount > 0 && reachedByArea(lights, centre, radius);
     const bool pixel = settings.pixelShadowsEverywhere || backdrop;
-    in.normal[3] = shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 ? 1.0f : 0.0f;
+    // (Only inside the map's box: outside it the lookup would find nothing, at a vertex's price.)
+    in.normal[3] =
+        shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 && shadow.reaches(centre, radius)
+            ? 1.0f
+            : 0.0f;
     instances.push_back(in);
     const std::size_t index = instances.size() - 1;
     // A shadow needs no detail: round built-ins throw theirs with six segments.
@@ -1069,7 +1075,7 @@ void GlRenderer::Impl::drawBillboards(World& world, const FrameView& view, const
     gl::UniformMatrix4fv(sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     gl::Uniform3f(sprite.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
     gl::Uniform3f(sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(sprite.loc("uFog"), env.fogStart, env.fogEnd);
+    gl::Uniform2f(sprite.loc("uFog"), view.fogStart, env.fogEnd * settings.viewDistance);
     if (!shadow.ready()) drawBlobShadows(world, view);
     drawParticles(world, camRight, camUp);
     drawGlows(view, camRight, camUp);
