@@ -851,9 +851,10 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     Instance in = instanceOf(model, c, mat);
     // Small things take their shadow per vertex; large ones (houses) would shade whole faces by
     // their corners, so they get none unless every mesh is lit per pixel.
-    // Backdrops are fogged per pixel (and shaded so, in the shadow map's box or by a lamp).
+    // Backdrops in the shadow map's box, or lit by a head light or lamp, are shaded per pixel.
     const bool areaLit = backdrop && lights.areaCount > 0 && reachedByArea(lights, centre, radius);
-    const bool pixel = settings.pixelShadowsEverywhere || backdrop;
+    const bool pixel = (settings.pixelShadowsEverywhere ||
+                        (backdrop && ((shadow.ready() && shadow.reaches(centre, radius)) || areaLit)));
     // (Only inside the map's box: outside it the lookup would find nothing, at a vertex's price.)
     in.normal[3] =
         shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 && shadow.reaches(centre, radius)

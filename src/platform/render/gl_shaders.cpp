@@ -6,10 +6,8 @@ namespace rl::render {
 // the sun is a directional light, exact per vertex on flat ground. Fog too, by vertex distance.
 // Defines picked per program: UNTEXTURED (no texture to sample), POINT_LIGHTS (a point light
 // reaches the instance), SHADOWS (the preset has a sun shadow map), PER_PIXEL (ground, roads and
-// other backdrops: their few large triangles need the fog, the shadow and the lights near them
-// worked out per pixel: fogged by their corners, a tile hundreds of metres across would be as pale
-// under the bike as at its far end), AREA_LIGHTS (per pixel: head lights and street lamps light
-// this backdrop).
+// other backdrops: their few large triangles need the shadow, and the lights near them, looked up
+// per pixel), AREA_LIGHTS (per pixel: head lights and street lamps light this backdrop).
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -62,8 +60,8 @@ out vec4 vLit;   // in the sun (rgb), w: fog
 out vec3 vAdd;
 #ifdef PER_PIXEL
 out vec3 vShadowPos;
-out vec3 vWorld;
 #ifdef AREA_LIGHTS
+out vec3 vWorld;
 out vec3 vNormal;
 #endif
 #endif
@@ -107,11 +105,7 @@ void main() {
     float smoothness = iEmission.w;
     float glint = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
     vec3 add = iEmission.rgb + uSunColor * glint * step(0.0, nl) * sunSeen;
-#ifdef PER_PIXEL
-    float fog = 0.0; // the pixels fog themselves
-#else
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-#endif
     vec4 tint = aColor * iColor;
 #ifdef PER_PIXEL
 #ifdef SHADOWS
@@ -121,8 +115,8 @@ void main() {
     float shaded = 1.0;
     vShadowPos = vec3(0.5, 0.5, 0.0);
 #endif
-    vWorld = w.xyz;
 #ifdef AREA_LIGHTS
+    vWorld = w.xyz;
     vNormal = n;
 #endif
 #else
@@ -153,13 +147,10 @@ in vec4 vLit;
 in vec3 vAdd;
 #ifdef PER_PIXEL
 in vec3 vShadowPos;
-in vec3 vWorld;
 #ifdef AREA_LIGHTS
+in vec3 vWorld;
 in vec3 vNormal;
 #endif
-uniform vec3 uCamPos;
-uniform vec2 uFog;
-uniform vec3 uFogColor;
 #endif
 uniform sampler2D uTex;
 #ifdef SHADOWS
@@ -182,7 +173,7 @@ void main() {
     vec3 light = vLit.rgb;
 #endif
 #ifdef AREA_LIGHTS
-    // Head lights and street lamps on the ground.
+    // Head lights and street lamps on the ground, fogged as the rest.
     vec3 n = normalize(vNormal);
     vec3 area = vec3(0.0);
     for (int i = 0; i < uAreaCount; ++i) {
@@ -193,19 +184,14 @@ void main() {
         float cone = smoothstep(uAreaDir[i].w, uAreaDir[i].w + 0.12, dot(-dir, uAreaDir[i].xyz));
         area += uAreaColor[i].rgb * (att * att * cone * max(dot(n, dir), 0.0));
     }
-    light += area;
+    light += area * (1.0 - vLit.w);
 #endif
 #ifdef UNTEXTURED
-    vec4 c = vec4(light, vShade.a);
+    fragColor = vec4(light, vShade.a);
 #else
     vec4 texel = texture(uTex, vUv);
-    vec4 c = vec4(texel.rgb * light + vAdd, texel.a * vShade.a);
+    fragColor = vec4(texel.rgb * light + vAdd, texel.a * vShade.a);
 #endif
-#ifdef PER_PIXEL
-    float fog = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    c.rgb = mix(c.rgb, uFogColor, fog);
-#endif
-    fragColor = c;
 }
 )";
 
