@@ -127,6 +127,7 @@ struct FrameView {
     float pixelsPerUnitAtOne; // pixels across of one unit at one unit's distance
     float fogStart;           // where the fog begins (the environment's, times the preset's view distance)
     float fogEnd;             // where the fog is whole (for culling: never when the fog is not set)
+    int width, height;        // of the view, in pixels
 };
 
 // The sun and the nearest point lights, as the mesh shaders take them.
@@ -198,8 +199,9 @@ struct GlRenderer::Impl {
     // Mesh programs by [textured][reached by a point light][per pixel]: a vertex shader pays for the
     // light loop even where no light reaches (a software one runs it for every vertex), so the few
     // instances near a light have programs of their own; backdrops look shadows up per pixel.
-    Program meshes[2][2][2];
-    bool failed[2][2][2] = {}; // programs that did not build, not tried again
+    // The last index: 1 per pixel shadows and lights, plus 2 for backdrops (fogged per pixel).
+    Program meshes[2][2][4];
+    bool failed[2][2][4] = {}; // programs that did not build, not tried again
     Program sky, skyClouds, sprite, shadowCaster;
     Program skyPlain, skyCloudsPlain; // the sky away from the sun: colours interpolated only
     GraphicsPreset preset = GraphicsPreset::Medium;
@@ -252,10 +254,11 @@ struct GlRenderer::Impl {
         const bool shadows = settings.shadowMapSize > 0;
         const std::string defines =
             std::string(textured ? "" : "#define UNTEXTURED\n") +
-            (lit && !pixel ? "#define POINT_LIGHTS\n" : "") + (lit && pixel ? "#define AREA_LIGHTS\n" : "") +
-            (pixel ? "#define PER_PIXEL\n" : "") + (shadows ? "#define SHADOWS\n" : "");
+            (lit && !(pixel & 1) ? "#define POINT_LIGHTS\n" : "") +
+            (lit && (pixel & 1) ? "#define AREA_LIGHTS\n" : "") + ((pixel & 1) ? "#define PER_PIXEL\n" : "") +
+            ((pixel & 2) ? "#define FOG_PIXEL\n" : "") + (shadows ? "#define SHADOWS\n" : "");
         const std::string vs = withDefines(kMeshVs, defines);
-        const std::string fs = withDefines((textured || pixel) ? kMeshFs : kMeshPlainFs, defines);
+        const std::string fs = withDefines((textured || (pixel & 1)) ? kMeshFs : kMeshPlainFs, defines);
         return link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error);
     }
 
@@ -615,6 +618,8 @@ FrameView frameView(const Camera& cam, int width, int height) {
     v.viewProj = proj * view;
     v.tanHalfFov = std::tan(fov * 0.5f);
     v.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / v.tanHalfFov;
+    v.width = std::max(width, 1);
+    v.height = std::max(height, 1);
     return v;
 }
 
@@ -802,6 +807,11 @@ void GlRenderer::Impl::applyMeshUniforms(Program& mp, bool textured) {
     gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
     gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
     gl::Uniform2f(mp.loc("uFog"), view.fogStart, env.fogEnd * settings.viewDistance);
+    const Vec3 camFwd = math::Rotate(view.camRot, Vec3(0, 0, 1));
+    gl::Uniform3f(mp.loc("uCamFwd"), camFwd.x, camFwd.y, camFwd.z);
+    gl::Uniform2f(mp.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
+    gl::Uniform2f(mp.loc("uInvViewport"), 1.0f / static_cast<float>(view.width),
+                  1.0f / static_cast<float>(view.height));
     if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
     gl::Uniform1i(mp.loc("uInstances"), 1);
     gl::Uniform1i(mp.loc("uLightCount"), lights.count);
@@ -1039,9 +1049,10 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         if (!transparent)
             while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                    items[end].tex == first.tex && items[end].lit == first.lit &&
-                   items[end].pixel == first.pixel)
+                   items[end].pixel == first.pixel && items[end].backdrop == first.backdrop)
                 ++end;
-        Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0, first.pixel ? 1 : 0);
+        Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0,
+                                    (first.pixel ? 1 : 0) + (first.backdrop ? 2 : 0));
         if (prog.id == 0) {
             i = end;
             continue;

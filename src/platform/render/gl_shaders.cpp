@@ -7,7 +7,9 @@ namespace rl::render {
 // Defines picked per program: UNTEXTURED (no texture to sample), POINT_LIGHTS (a point light
 // reaches the instance), SHADOWS (the preset has a sun shadow map), PER_PIXEL (ground, roads and
 // other backdrops: their few large triangles need the shadow, and the lights near them, looked up
-// per pixel), AREA_LIGHTS (per pixel: head lights and street lamps light this backdrop).
+// per pixel), AREA_LIGHTS (per pixel: head lights and street lamps light this backdrop), FOG_PIXEL
+// (backdrops: fogged per pixel; by their corners, a ground tile hundreds of metres across would be
+// as pale under the bike as at the horizon).
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,6 +33,12 @@ uniform vec4 uLightColor[8];
 uniform vec4 uLightDir[8]; // a spot's axis, w: cosine of its half angle (-2 for a point light)
 uniform vec3 uFogColor;
 uniform float uExposure;
+#ifdef FOG_PIXEL
+uniform vec3 uCamFwd;
+// The depth along the view axis: it is affine in the world, so interpolated across a triangle it is
+// exact at every pixel, which then works the distance out from it (see kFogPixel).
+out float vDepth;
+#endif
 #ifdef SHADOWS
 uniform mat4 uShadowMat;
 uniform sampler2DShadow uShadowMap;
@@ -105,7 +113,12 @@ void main() {
     float smoothness = iEmission.w;
     float glint = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
     vec3 add = iEmission.rgb + uSunColor * glint * step(0.0, nl) * sunSeen;
+#ifdef FOG_PIXEL
+    float fog = 0.0; // the pixels fog themselves
+    vDepth = dot(uCamFwd, w.xyz - uCamPos);
+#else
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+#endif
     vec4 tint = aColor * iColor;
 #ifdef PER_PIXEL
 #ifdef SHADOWS
@@ -140,6 +153,20 @@ void main() {
 }
 )";
 
+// The fog of a pixel of a backdrop (FOG_PIXEL): its distance from the view depth and its place on
+// screen, one interpolated value where the world position would take three.
+#define FOG_PIXEL_FUNCTION                                                                                   \
+    "uniform vec2 uFog;\n"                                                                                   \
+    "uniform vec3 uFogColor;\n"                                                                              \
+    "uniform vec2 uTanHalf;\n"                                                                               \
+    "uniform vec2 uInvViewport;\n"                                                                           \
+    "in float vDepth;\n"                                                                                     \
+    "vec3 fogged(vec3 c) {\n"                                                                                \
+    "    vec2 ndc = gl_FragCoord.xy * uInvViewport * 2.0 - 1.0;\n"                                           \
+    "    float dist = vDepth * length(vec3(ndc * uTanHalf, 1.0));\n"                                         \
+    "    return mix(c, uFogColor, clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0));\n"         \
+    "}\n"
+
 const char* const kMeshFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vShade;
@@ -155,6 +182,9 @@ in vec3 vNormal;
 uniform sampler2D uTex;
 #ifdef SHADOWS
 uniform sampler2DShadow uShadowMap;
+#endif
+#ifdef FOG_PIXEL
+)" FOG_PIXEL_FUNCTION R"(
 #endif
 #ifdef AREA_LIGHTS
 uniform int uAreaCount;
@@ -192,6 +222,9 @@ void main() {
     vec4 texel = texture(uTex, vUv);
     fragColor = vec4(texel.rgb * light + vAdd, texel.a * vShade.a);
 #endif
+#ifdef FOG_PIXEL
+    fragColor.rgb = fogged(fragColor.rgb);
+#endif
 }
 )";
 
@@ -201,7 +234,12 @@ void main() {
 const char* const kMeshPlainFs = R"(#version 330 core
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef FOG_PIXEL
+)" FOG_PIXEL_FUNCTION R"(
+void main() { fragColor = vec4(fogged(vColor.rgb), vColor.a); }
+#else
 void main() { fragColor = vColor; }
+#endif
 )";
 
 // The sun's shadow map: depth only, from the instances the mesh programs read.
