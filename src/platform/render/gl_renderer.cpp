@@ -204,6 +204,23 @@ struct GlRenderer::Impl {
     bool failed[2][2][4] = {}; // programs that did not build, not tried again
     Program sky, skyClouds, sprite, shadowCaster;
     Program skyPlain, skyCloudsPlain; // the sky away from the sun: colours interpolated only
+    std::string skyVs, cloudyVs;      // sources of the sky's vertex shaders, for programs linked later
+    bool skyFailed[2][2] = {};        // [cloudy][around the sun]: did not build, not tried again
+
+    Program& skyProgram(bool cloudy, bool aroundSun) {
+        Program& p = aroundSun ? (cloudy ? skyClouds : sky) : (cloudy ? skyCloudsPlain : skyPlain);
+        bool& failedBefore = skyFailed[cloudy ? 1 : 0][aroundSun ? 1 : 0];
+        if (p.id == 0 && !failedBefore) {
+            std::string error;
+            if (!link(p, (cloudy ? cloudyVs : skyVs).c_str(), aroundSun ? kSkyFs : kSkyPlainFs, error)) {
+                failedBefore = true;
+                if (p.id) gl::DeleteProgram(p.id);
+                p = Program{};
+                log::error("renderer: " + error);
+            }
+        }
+        return p;
+    }
     GraphicsPreset preset = GraphicsPreset::Medium;
     GraphicsSettings settings = settingsOf(GraphicsPreset::Medium);
     bool initialised = false;
@@ -523,10 +540,11 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     const std::string rows = "const int kSkyRows = " + std::to_string(kSkyRows) + ";\n";
     const std::string skyVs = withDefines(kSkyVs, rows),
                       cloudyVs = withDefines(kSkyVs, "#define CLOUDS\n" + rows);
-    if (!link(d.sky, skyVs.c_str(), kSkyFs, error) || !link(d.skyClouds, cloudyVs.c_str(), kSkyFs, error) ||
-        !link(d.skyPlain, skyVs.c_str(), kSkyPlainFs, error) ||
-        !link(d.skyCloudsPlain, cloudyVs.c_str(), kSkyPlainFs, error) ||
-        !link(d.sprite, kSpriteVs, kSpriteFs, error))
+    // The other three sky programs are linked when a frame first needs them (a scene without clouds,
+    // or with the sun never in view, does not keep their code).
+    d.skyVs = skyVs;
+    d.cloudyVs = cloudyVs;
+    if (!link(d.skyPlain, skyVs.c_str(), kSkyPlainFs, error) || !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
 
     gl::GenBuffers(1, &d.instanceVbo);
@@ -960,7 +978,8 @@ void GlRenderer::Impl::drawSky(const FrameView& view, const Environment& env, co
     }
     for (const int pass : {0, 1}) {
         if (pass == 1 && (sunBox.x > 1 || sunBox.z < -1 || sunBox.y > 1 || sunBox.w < -1)) break;
-        Program& sp = pass == 1 ? (cloudy ? skyClouds : sky) : (cloudy ? skyCloudsPlain : skyPlain);
+        Program& sp = skyProgram(cloudy, pass == 1);
+        if (sp.id == 0) continue;
         gl::UseProgram(sp.id);
         if (cloudy) {
             gl::ActiveTexture(GL_TEXTURE0 + kCloudUnit);
