@@ -269,11 +269,13 @@ struct GlRenderer::Impl {
     // every program's compiled code in memory).
     bool linkMeshProgram(int textured, int lit, int pixel, std::string& error) {
         const bool shadows = settings.shadowMapSize > 0;
-        const std::string defines =
-            std::string(textured ? "" : "#define UNTEXTURED\n") +
-            (lit && !(pixel & 1) ? "#define POINT_LIGHTS\n" : "") +
-            (lit && (pixel & 1) ? "#define AREA_LIGHTS\n" : "") + ((pixel & 1) ? "#define PER_PIXEL\n" : "") +
-            ((pixel & 2) ? "#define FOG_PIXEL\n" : "") + (shadows ? "#define SHADOWS\n" : "");
+        const std::string defines = std::string(textured ? "" : "#define UNTEXTURED\n") +
+                                    (lit && !(pixel & 1) ? "#define POINT_LIGHTS\n" : "") +
+                                    (lit && (pixel & 1) ? "#define AREA_LIGHTS\n" : "") +
+                                    ((pixel & 1) ? "#define PER_PIXEL\n" : "") +
+                                    ((pixel & 2) ? "#define FOG_PIXEL\n" : "") +
+                                    ((pixel & 2) && settings.fogByDepth ? "#define FOG_BY_DEPTH\n" : "") +
+                                    (shadows ? "#define SHADOWS\n" : "");
         const std::string vs = withDefines(kMeshVs, defines);
         const std::string fs = withDefines((textured || (pixel & 1)) ? kMeshFs : kMeshPlainFs, defines);
         return link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error);

@@ -116,6 +116,9 @@ void main() {
 #ifdef FOG_PIXEL
     float fog = 0.0; // the pixels fog themselves
     vDepth = dot(uCamFwd, w.xyz - uCamPos);
+#ifdef FOG_BY_DEPTH
+    vDepth = (vDepth - uFog.x) / max(uFog.y - uFog.x, 1e-3);
+#endif
 #else
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
 #endif
@@ -154,7 +157,9 @@ void main() {
 )";
 
 // The fog of a pixel of a backdrop (FOG_PIXEL): its distance from the view depth and its place on
-// screen, one interpolated value where the world position would take three.
+// screen, one interpolated value where the world position would take three. FOG_BY_DEPTH (the low
+// preset) fogs by the depth alone, already scaled to the fog's range per vertex: a little less fog
+// towards the sides of the view, for a clamp and a mix a pixel.
 #define FOG_PIXEL_FUNCTION                                                                                   \
     "uniform vec2 uFog;\n"                                                                                   \
     "uniform vec3 uFogColor;\n"                                                                              \
@@ -162,6 +167,9 @@ void main() {
     "uniform vec2 uInvViewport;\n"                                                                           \
     "in float vDepth;\n"                                                                                     \
     "vec3 fogged(vec3 c) {\n"                                                                                \
+    "#ifdef FOG_BY_DEPTH\n"                                                                                  \
+    "    return mix(c, uFogColor, clamp(vDepth, 0.0, 1.0));\n"                                               \
+    "#endif\n"                                                                                               \
     "    vec2 ndc = gl_FragCoord.xy * uInvViewport * 2.0 - 1.0;\n"                                           \
     "    float dist = vDepth * length(vec3(ndc * uTanHalf, 1.0));\n"                                         \
     "    return mix(c, uFogColor, clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0));\n"         \

@@ -10,7 +10,8 @@ namespace rl::render {
 GraphicsSettings settingsOf(GraphicsPreset preset) {
     switch (preset) {
     case GraphicsPreset::Low:
-        return GraphicsSettings{.minPixels = 1.5f, .roundDetail = 0.6f, .viewDistance = 0.65f};
+        return GraphicsSettings{
+            .minPixels = 1.5f, .roundDetail = 0.6f, .viewDistance = 0.65f, .fogByDepth = true};
     case GraphicsPreset::Medium:
         return GraphicsSettings{.shadowMapSize = 1024,
                                 .shadowExtent = 64,
