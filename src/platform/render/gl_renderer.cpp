@@ -13,6 +13,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/gl_api.hpp"
 #include "platform/render/gl_shaders.hpp"
 #include "platform/render/graphics.hpp"
@@ -124,7 +125,9 @@ struct FrameView {
     float nearP;
     float tanHalfFov;         // of the vertical field of view
     float pixelsPerUnitAtOne; // pixels across of one unit at one unit's distance
-    float fogEnd;             // where the fog is whole
+    float fogStart;           // where the fog begins (the environment's, times the preset's view distance)
+    float fogEnd;             // where the fog is whole (for culling: never when the fog is not set)
+    int width, height;        // of the view, in pixels
 };
 
 // The sun and the nearest point lights, as the mesh shaders take them.
@@ -196,9 +199,28 @@ struct GlRenderer::Impl {
     // Mesh programs by [textured][reached by a point light][per pixel]: a vertex shader pays for the
     // light loop even where no light reaches (a software one runs it for every vertex), so the few
     // instances near a light have programs of their own; backdrops look shadows up per pixel.
-    Program meshes[2][2][2];
-    bool failed[2][2][2] = {}; // programs that did not build, not tried again
+    // The last index: 1 per pixel shadows and lights, plus 2 for backdrops (fogged per pixel).
+    Program meshes[2][2][4];
+    bool failed[2][2][4] = {}; // programs that did not build, not tried again
     Program sky, skyClouds, sprite, shadowCaster;
+    Program skyPlain, skyCloudsPlain; // the sky away from the sun: colours interpolated only
+    std::string skyVs, cloudyVs;      // sources of the sky's vertex shaders, for programs linked later
+    bool skyFailed[2][2] = {};        // [cloudy][around the sun]: did not build, not tried again
+
+    Program& skyProgram(bool cloudy, bool aroundSun) {
+        Program& p = aroundSun ? (cloudy ? skyClouds : sky) : (cloudy ? skyCloudsPlain : skyPlain);
+        bool& failedBefore = skyFailed[cloudy ? 1 : 0][aroundSun ? 1 : 0];
+        if (p.id == 0 && !failedBefore) {
+            std::string error;
+            if (!link(p, (cloudy ? cloudyVs : skyVs).c_str(), aroundSun ? kSkyFs : kSkyPlainFs, error)) {
+                failedBefore = true;
+                if (p.id) gl::DeleteProgram(p.id);
+                p = Program{};
+                log::error("renderer: " + error);
+            }
+        }
+        return p;
+    }
     GraphicsPreset preset = GraphicsPreset::Medium;
     GraphicsSettings settings = settingsOf(GraphicsPreset::Medium);
     bool initialised = false;
@@ -247,12 +269,15 @@ struct GlRenderer::Impl {
     // every program's compiled code in memory).
     bool linkMeshProgram(int textured, int lit, int pixel, std::string& error) {
         const bool shadows = settings.shadowMapSize > 0;
-        const std::string defines =
-            std::string(textured ? "" : "#define UNTEXTURED\n") +
-            (lit && !pixel ? "#define POINT_LIGHTS\n" : "") + (lit && pixel ? "#define AREA_LIGHTS\n" : "") +
-            (pixel ? "#define PER_PIXEL\n" : "") + (shadows ? "#define SHADOWS\n" : "");
+        const std::string defines = std::string(textured ? "" : "#define UNTEXTURED\n") +
+                                    (lit && !(pixel & 1) ? "#define POINT_LIGHTS\n" : "") +
+                                    (lit && (pixel & 1) ? "#define AREA_LIGHTS\n" : "") +
+                                    ((pixel & 1) ? "#define PER_PIXEL\n" : "") +
+                                    ((pixel & 2) ? "#define FOG_PIXEL\n" : "") +
+                                    ((pixel & 2) && settings.fogByDepth ? "#define FOG_BY_DEPTH\n" : "") +
+                                    (shadows ? "#define SHADOWS\n" : "");
         const std::string vs = withDefines(kMeshVs, defines);
-        const std::string fs = withDefines((textured || pixel) ? kMeshFs : kMeshPlainFs, defines);
+        const std::string fs = withDefines((textured || (pixel & 1)) ? kMeshFs : kMeshPlainFs, defines);
         return link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error);
     }
 
@@ -499,7 +524,8 @@ GlRenderer::~GlRenderer() {
     if (impl_->spriteVao) gl::DeleteVertexArrays(1, &impl_->spriteVao);
     if (impl_->skyVao) gl::DeleteVertexArrays(1, &impl_->skyVao);
     impl_->deletePrograms();
-    for (Program* p : {&impl_->sky, &impl_->skyClouds, &impl_->sprite})
+    for (Program* p :
+         {&impl_->sky, &impl_->skyClouds, &impl_->skyPlain, &impl_->skyCloudsPlain, &impl_->sprite})
         if (p->id) gl::DeleteProgram(p->id);
     if (impl_->cloudTex) gl::DeleteTextures(1, &impl_->cloudTex);
     impl_->shadow.destroy();
@@ -516,8 +542,11 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     const std::string rows = "const int kSkyRows = " + std::to_string(kSkyRows) + ";\n";
     const std::string skyVs = withDefines(kSkyVs, rows),
                       cloudyVs = withDefines(kSkyVs, "#define CLOUDS\n" + rows);
-    if (!link(d.sky, skyVs.c_str(), kSkyFs, error) || !link(d.skyClouds, cloudyVs.c_str(), kSkyFs, error) ||
-        !link(d.sprite, kSpriteVs, kSpriteFs, error))
+    // The other three sky programs are linked when a frame first needs them (a scene without clouds,
+    // or with the sun never in view, does not keep their code).
+    d.skyVs = skyVs;
+    d.cloudyVs = cloudyVs;
+    if (!link(d.skyPlain, skyVs.c_str(), kSkyPlainFs, error) || !link(d.sprite, kSpriteVs, kSpriteFs, error))
         return false;
 
     gl::GenBuffers(1, &d.instanceVbo);
@@ -609,6 +638,8 @@ FrameView frameView(const Camera& cam, int width, int height) {
     v.viewProj = proj * view;
     v.tanHalfFov = std::tan(fov * 0.5f);
     v.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / v.tanHalfFov;
+    v.width = std::max(width, 1);
+    v.height = std::max(height, 1);
     return v;
 }
 
@@ -687,7 +718,8 @@ void GlRenderer::draw(World& world, int width, int height) {
         return;
     }
     FrameView view = frameView(*cam, width, height);
-    view.fogEnd = env.fogEnd > env.fogStart ? env.fogEnd : 1e30f;
+    view.fogStart = env.fogStart * d.settings.viewDistance;
+    view.fogEnd = env.fogEnd > env.fogStart ? env.fogEnd * d.settings.viewDistance : 1e30f;
     FrameLights lights;
     d.gatherLights(world, env, view.camPos, lights);
     if (d.shadow.ready())
@@ -794,7 +826,12 @@ void GlRenderer::Impl::applyMeshUniforms(Program& mp, bool textured) {
     gl::Uniform3f(mp.loc("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
     gl::Uniform3f(mp.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
     gl::Uniform3f(mp.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(mp.loc("uFog"), env.fogStart, env.fogEnd);
+    gl::Uniform2f(mp.loc("uFog"), view.fogStart, env.fogEnd * settings.viewDistance);
+    const Vec3 camFwd = math::Rotate(view.camRot, Vec3(0, 0, 1));
+    gl::Uniform3f(mp.loc("uCamFwd"), camFwd.x, camFwd.y, camFwd.z);
+    gl::Uniform2f(mp.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
+    gl::Uniform2f(mp.loc("uInvViewport"), 1.0f / static_cast<float>(view.width),
+                  1.0f / static_cast<float>(view.height));
     if (textured) gl::Uniform1i(mp.loc("uTex"), 0);
     gl::Uniform1i(mp.loc("uInstances"), 1);
     gl::Uniform1i(mp.loc("uLightCount"), lights.count);
@@ -848,7 +885,11 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     const bool areaLit = backdrop && lights.areaCount > 0 && reachedByArea(lights, centre, radius);
     const bool pixel = (settings.pixelShadowsEverywhere ||
                         (backdrop && ((shadow.ready() && shadow.reaches(centre, radius)) || areaLit)));
-    in.normal[3] = shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 ? 1.0f : 0.0f;
+    // (Only inside the map's box: outside it the lookup would find nothing, at a vertex's price.)
+    in.normal[3] =
+        shadow.ready() && settings.shadowsOnObjects && !pixel && radius < 6 && shadow.reaches(centre, radius)
+            ? 1.0f
+            : 0.0f;
     instances.push_back(in);
     const std::size_t index = instances.size() - 1;
     // A shadow needs no detail: round built-ins throw theirs with six segments.
@@ -925,27 +966,44 @@ void GlRenderer::Impl::drawSky(const FrameView& view, const Environment& env, co
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
     const bool cloudy = settings.clouds && env.cloudCover > 0.01f;
-    Program& sp = cloudy ? skyClouds : sky;
-    gl::UseProgram(sp.id);
-    if (cloudy) {
-        gl::ActiveTexture(GL_TEXTURE0 + kCloudUnit);
-        gl::BindTexture(GL_TEXTURE_2D, cloudTex);
-        gl::ActiveTexture(GL_TEXTURE0);
-        gl::Uniform1i(sp.loc("uClouds"), kCloudUnit);
-        gl::Uniform2f(sp.loc("uCloudDrift"), cloudDrift, cloudDrift * 0.37f);
-        gl::Uniform1f(sp.loc("uCloudCover"), std::clamp(env.cloudCover, 0.0f, 1.0f));
-        gl::Uniform3f(sp.loc("uCloudColor"), env.cloudColor.r, env.cloudColor.g, env.cloudColor.b);
-    }
     const glm::mat3 camAxes = glm::mat3_cast(view.camRot);
-    gl::UniformMatrix3fv(sp.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
-    gl::Uniform2f(sp.loc("uTanHalf"), view.tanHalfFov * view.aspect, view.tanHalfFov);
-    gl::Uniform3f(sp.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
-    gl::Uniform3f(sp.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
-    gl::Uniform3f(sp.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
-    gl::Uniform3f(sp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
-    gl::Uniform3f(sp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
-    gl::BindVertexArray(skyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    // Where on screen the sun's disc and its bright glow can show: the cells of the sky's grid
+    // that touch that box work them out per pixel (the disc ends about 2.6 degrees from the sun's
+    // centre; the box is drawn about 5 degrees out, widened where the view stretches it).
+    const Vec3 toSun = glm::transpose(camAxes) * -lights.sunDir;
+    const float tanX = view.tanHalfFov * view.aspect, tanY = view.tanHalfFov;
+    glm::vec4 sunBox(2, 2, 2, 2); // off screen: no cell touches it
+    if (toSun.z > 0.05f) {
+        const float sx = toSun.x / toSun.z, sy = toSun.y / toSun.z;
+        const float reach = 0.09f * (1 + sx * sx + sy * sy);
+        sunBox = {(sx - reach) / tanX, (sy - reach) / tanY, (sx + reach) / tanX, (sy + reach) / tanY};
+    }
+    for (const int pass : {0, 1}) {
+        if (pass == 1 && (sunBox.x > 1 || sunBox.z < -1 || sunBox.y > 1 || sunBox.w < -1)) break;
+        Program& sp = skyProgram(cloudy, pass == 1);
+        if (sp.id == 0) continue;
+        gl::UseProgram(sp.id);
+        if (cloudy) {
+            gl::ActiveTexture(GL_TEXTURE0 + kCloudUnit);
+            gl::BindTexture(GL_TEXTURE_2D, cloudTex);
+            gl::ActiveTexture(GL_TEXTURE0);
+            gl::Uniform1i(sp.loc("uClouds"), kCloudUnit);
+            gl::Uniform2f(sp.loc("uCloudDrift"), cloudDrift, cloudDrift * 0.37f);
+            gl::Uniform1f(sp.loc("uCloudCover"), std::clamp(env.cloudCover, 0.0f, 1.0f));
+            gl::Uniform3f(sp.loc("uCloudColor"), env.cloudColor.r, env.cloudColor.g, env.cloudColor.b);
+        }
+        gl::UniformMatrix3fv(sp.loc("uCamRot"), 1, GL_FALSE, glm::value_ptr(camAxes));
+        gl::Uniform2f(sp.loc("uTanHalf"), tanX, tanY);
+        gl::Uniform3f(sp.loc("uTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+        gl::Uniform3f(sp.loc("uHorizon"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+        gl::Uniform3f(sp.loc("uGround"), env.fogColor.r * 0.8f, env.fogColor.g * 0.8f, env.fogColor.b * 0.8f);
+        gl::Uniform3f(sp.loc("uSunDir"), lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+        gl::Uniform3f(sp.loc("uSunColor"), lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
+        gl::Uniform4f(sp.loc("uSunBox"), sunBox.x, sunBox.y, sunBox.z, sunBox.w);
+        gl::Uniform1i(sp.loc("uSunPass"), pass);
+        gl::BindVertexArray(skyVao);
+        gl::DrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    }
     gl::BindVertexArray(0);
 }
 
@@ -1012,9 +1070,10 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         if (!transparent)
             while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                    items[end].tex == first.tex && items[end].lit == first.lit &&
-                   items[end].pixel == first.pixel)
+                   items[end].pixel == first.pixel && items[end].backdrop == first.backdrop)
                 ++end;
-        Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0, first.pixel ? 1 : 0);
+        Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0,
+                                    (first.pixel ? 1 : 0) + (first.backdrop ? 2 : 0));
         if (prog.id == 0) {
             i = end;
             continue;
@@ -1049,16 +1108,42 @@ void GlRenderer::Impl::drawBillboards(World& world, const FrameView& view, const
     gl::UniformMatrix4fv(sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     gl::Uniform3f(sprite.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
     gl::Uniform3f(sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(sprite.loc("uFog"), env.fogStart, env.fogEnd);
+    gl::Uniform2f(sprite.loc("uFog"), view.fogStart, env.fogEnd * settings.viewDistance);
     if (!shadow.ready()) drawBlobShadows(world, view);
     drawParticles(world, camRight, camUp);
     drawGlows(view, camRight, camUp);
 }
 
+// The ground under a body: a ray straight down from a little above where it stands, past the
+// body's own colliders; false when there is none within `reach`.
+bool groundUnder(const Transform& body, const Vec3& from, float reach, Vec3& ground) {
+    const Transform* own = &body;
+    while (own->parent())
+        own = own->parent();
+    Vec3 origin = from;
+    for (int tries = 0; tries < 4 && reach > 0; ++tries) {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, Vec3(0, -1, 0), hit, reach, Physics::DefaultRaycastLayers, false))
+            return false;
+        if (hit.root != own) {
+            ground = hit.point;
+            return true;
+        }
+        constexpr float kPast = 0.01f;
+        origin = hit.point - Vec3(0, kPast, 0);
+        reach -= hit.distance + kPast;
+    }
+    return false;
+}
+
 // Without a shadow map, bodies get a soft dark patch on the ground under them, stretched along
-// their heading.
+// their heading. It stays on the ground when the body leaves it (a jump, a fall) and fades as the
+// body rises, gone at kBlobHeight; where no ground is found below, it sits where the body's own
+// ground would be.
 void GlRenderer::Impl::drawBlobShadows(World& world, const FrameView& view) {
     constexpr float kBlobDistance = 80;
+    constexpr float kBlobHeight = 4;  // metres above the ground where the patch is gone
+    constexpr float kRayStart = 0.5f; // above the body's own ground, so the ray starts clear of it
     for (const BlobShadow* b : world.FindObjectsOfType<BlobShadow>()) {
         if (!b->enabled()) continue;
         const Transform& t = b->transform();
@@ -1068,9 +1153,14 @@ void GlRenderer::Impl::drawBlobShadows(World& world, const FrameView& view) {
         fwd.y = 0;
         fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
         const Vec3 right(fwd.z, 0, -fwd.x);
-        p.y += 0.03f - b->groundOffset; // just above the ground, clear of its depth
-        quadAxes(p, right * b->radius, fwd * (b->length * 0.5f),
-                 Color{0, 0, 0, std::clamp(b->strength, 0.0f, 1.0f)});
+        const Vec3 base = p - Vec3(0, b->groundOffset, 0); // where the body's ground is at rest
+        float strength = std::clamp(b->strength, 0.0f, 1.0f);
+        Vec3 ground = base;
+        if (groundUnder(t, base + Vec3(0, kRayStart, 0), kRayStart + kBlobHeight, ground))
+            strength *= std::clamp(1.0f - (base.y - ground.y) / kBlobHeight, 0.0f, 1.0f);
+        if (strength <= 0.005f) continue;
+        ground.y += 0.03f; // just above the ground, clear of its depth
+        quadAxes(ground, right * b->radius, fwd * (b->length * 0.5f), Color{0, 0, 0, strength});
     }
     flushSprites(SpriteKind::Shadow);
 }

@@ -15,7 +15,9 @@ namespace rl::render {
 // Defines picked per program: UNTEXTURED (no texture to sample), POINT_LIGHTS (a point light
 // reaches the instance), SHADOWS (the preset has a sun shadow map), PER_PIXEL (ground, roads and
 // other backdrops: their few large triangles need the shadow, and the lights near them, looked up
-// per pixel), AREA_LIGHTS (per pixel: head lights and street lamps light this backdrop).
+// per pixel), AREA_LIGHTS (per pixel: head lights and street lamps light this backdrop), FOG_PIXEL
+// (backdrops: fogged per pixel; by their corners, a ground tile hundreds of metres across would be
+// as pale under the bike as at the horizon).
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -39,6 +41,12 @@ uniform vec4 uLightColor[8];
 uniform vec4 uLightDir[8]; // a spot's axis, w: cosine of its half angle (-2 for a point light)
 uniform vec3 uFogColor;
 uniform float uExposure;
+#ifdef FOG_PIXEL
+uniform vec3 uCamFwd;
+// The depth along the view axis: it is affine in the world, so interpolated across a triangle it is
+// exact at every pixel, which then works the distance out from it (see kFogPixel).
+out float vDepth;
+#endif
 #ifdef SHADOWS
 uniform mat4 uShadowMat;
 uniform sampler2DShadow uShadowMap;
@@ -113,7 +121,15 @@ void main() {
     float smoothness = iEmission.w;
     float glint = pow(max(dot(n, normalize(l + v)), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
     vec3 add = iEmission.rgb + uSunColor * glint * step(0.0, nl) * sunSeen;
+#ifdef FOG_PIXEL
+    float fog = 0.0; // the pixels fog themselves
+    vDepth = dot(uCamFwd, w.xyz - uCamPos);
+#ifdef FOG_BY_DEPTH
+    vDepth = (vDepth - uFog.x) / max(uFog.y - uFog.x, 1e-3);
+#endif
+#else
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+#endif
     vec4 tint = aColor * iColor;
 #ifdef PER_PIXEL
 #ifdef SHADOWS
@@ -148,6 +164,25 @@ void main() {
 }
 )";
 
+// The fog of a pixel of a backdrop (FOG_PIXEL): its distance from the view depth and its place on
+// screen, one interpolated value where the world position would take three. FOG_BY_DEPTH (the low
+// preset) fogs by the depth alone, already scaled to the fog's range per vertex: a little less fog
+// towards the sides of the view, for a clamp and a mix a pixel.
+#define FOG_PIXEL_FUNCTION                                                                                   \
+    "uniform vec2 uFog;\n"                                                                                   \
+    "uniform vec3 uFogColor;\n"                                                                              \
+    "uniform vec2 uTanHalf;\n"                                                                               \
+    "uniform vec2 uInvViewport;\n"                                                                           \
+    "in float vDepth;\n"                                                                                     \
+    "vec3 fogged(vec3 c) {\n"                                                                                \
+    "#ifdef FOG_BY_DEPTH\n"                                                                                  \
+    "    return mix(c, uFogColor, clamp(vDepth, 0.0, 1.0));\n"                                               \
+    "#endif\n"                                                                                               \
+    "    vec2 ndc = gl_FragCoord.xy * uInvViewport * 2.0 - 1.0;\n"                                           \
+    "    float dist = vDepth * length(vec3(ndc * uTanHalf, 1.0));\n"                                         \
+    "    return mix(c, uFogColor, clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0));\n"         \
+    "}\n"
+
 const char* const kMeshFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vShade;
@@ -163,6 +198,9 @@ in vec3 vNormal;
 uniform sampler2D uTex;
 #ifdef SHADOWS
 uniform sampler2DShadow uShadowMap;
+#endif
+#ifdef FOG_PIXEL
+)" FOG_PIXEL_FUNCTION R"(
 #endif
 #ifdef AREA_LIGHTS
 uniform int uAreaCount;
@@ -200,6 +238,9 @@ void main() {
     vec4 texel = texture(uTex, vUv);
     fragColor = vec4(texel.rgb * light + vAdd, texel.a * vShade.a);
 #endif
+#ifdef FOG_PIXEL
+    fragColor.rgb = fogged(fragColor.rgb);
+#endif
 }
 )";
 
@@ -209,7 +250,12 @@ void main() {
 const char* const kMeshPlainFs = R"(#version 330 core
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef FOG_PIXEL
+)" FOG_PIXEL_FUNCTION R"(
+void main() { fragColor = vec4(fogged(vColor.rgb), vColor.a); }
+#else
 void main() { fragColor = vColor; }
+#endif
 )";
 
 // The sun's shadow map: depth only, from the instances the mesh programs read.
@@ -232,9 +278,12 @@ void main() {}
 )";
 
 // The sky: a grid over the screen whose vertices work out the gradient and (CLOUDS) the cloud
-// layer, one fetch of a tiling texture laid on a plane high above; the pixels only interpolate that
-// and add the sun's disc. Clouds a few grid cells across are all a sky needs, and a fetch per pixel
-// of the whole screen is what a software rasteriser can least afford.
+// layer, one fetch of a tiling texture laid on a plane high above; the pixels only interpolate that.
+// Clouds a few grid cells across are all a sky needs, and a fetch per pixel of the whole screen is
+// what a software rasteriser can least afford. The sky is drawn in two passes over the same grid:
+// the cells around the sun work out its disc and glow per pixel (kSkyFs), all the others take the
+// glow per vertex and only interpolate (kSkyPlainFs); the sun's own sums over the whole screen cost
+// two cores about as much as the rest of the sky.
 const char* const kSkyVs = R"(#version 330 core
 uniform mat3 uCamRot;   // camera axes in world space (columns right, up, forward)
 uniform vec2 uTanHalf;  // tangent of half the field of view, across and up
@@ -242,6 +291,9 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec4 uSunBox; // the screen box (-1..1) the sun's disc and bright glow can touch: x0, y0, x1, y1
+uniform int uSunPass; // 1: only the cells that touch uSunBox, 0: only the others
 #ifdef CLOUDS
 uniform sampler2D uClouds;
 uniform vec2 uCloudDrift;
@@ -256,6 +308,17 @@ void main() {
     const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
     int cell = gl_VertexID / 6;
     ivec2 at = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+    vec2 cellSize = 2.0 / vec2(float(kColumns), float(kSkyRows));
+    vec2 lo = vec2(float(cell % kColumns), float(cell / kColumns)) * cellSize - 1.0;
+    bool nearSun = all(lessThan(lo, uSunBox.zw)) && all(greaterThan(lo + cellSize, uSunBox.xy));
+    if (nearSun != (uSunPass == 1)) {
+        // Not this pass's cell: all its corners at one point, so nothing is filled.
+        vDir = vec3(0.0, 0.0, 1.0);
+        vColor = vec3(0.0);
+        vSunVeil = 0.0;
+        gl_Position = vec4(-2.0, -2.0, 0.0, 1.0);
+        return;
+    }
     vec2 p = vec2(at) / vec2(float(kColumns), float(kSkyRows)) * 2.0 - 1.0;
     vDir = uCamRot * vec3(p * uTanHalf, 1.0);
     vec3 dir = normalize(vDir);
@@ -277,9 +340,21 @@ void main() {
         vSunVeil = cloud;
     }
 #endif
+    if (uSunPass == 0) {
+        // Away from the sun its glow is smooth enough to be interpolated.
+        float sun = max(dot(dir, -uSunDir), 0.0);
+        float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+        c += uSunColor * (s16 * 0.12);
+    }
     vColor = c;
     gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+const char* const kSkyPlainFs = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const kSkyFs = R"(#version 330 core

@@ -15,6 +15,7 @@ extern const char* const kShadowVs;
 extern const char* const kShadowFs;
 extern const char* const kSkyVs;
 extern const char* const kSkyFs;
+extern const char* const kSkyPlainFs;
 extern const char* const kSpriteVs;
 extern const char* const kSpriteFs;
 

@@ -3,19 +3,22 @@
 namespace rl::render {
 
 // Low is for two slow cores: no shadow map (blob shadows instead), no clouds, no per-pixel lights,
-// things under a pixel and a half left out, round shapes with fewer segments a little sooner.
+// things under a pixel and a half left out, round shapes with fewer segments a little sooner, and
+// the fog closer (what lies wholly in it is not drawn).
 // (Drawing the 3D view smaller and stretching it was tried: under software GL the stretch costs
 // more than the pixels it saves.)
 GraphicsSettings settingsOf(GraphicsPreset preset) {
     switch (preset) {
     case GraphicsPreset::Low:
-        return GraphicsSettings{.minPixels = 1.5f, .roundDetail = 0.6f};
+        return GraphicsSettings{
+            .minPixels = 1.5f, .roundDetail = 0.6f, .viewDistance = 0.65f, .fogByDepth = true};
     case GraphicsPreset::Medium:
         return GraphicsSettings{.shadowMapSize = 1024,
                                 .shadowExtent = 64,
                                 .shadowsOnObjects = true,
                                 .clouds = true,
-                                .groundLights = true};
+                                .groundLights = true,
+                                .minPixels = 1};
     case GraphicsPreset::High:
         return GraphicsSettings{.shadowMapSize = 2048,
                                 .shadowExtent = 110,

@@ -18,6 +18,8 @@ struct GraphicsSettings {
     bool groundLights = false;           // head lights and street lamps light the ground per pixel
     float minPixels = 0.5f;              // things smaller on screen are left out
     float roundDetail = 1;               // under 1, round shapes drop to fewer segments sooner
+    float viewDistance = 1;              // the fog's start and end (and so what is drawn), scaled
+    bool fogByDepth = false;             // the ground fogs by depth along the view, not by distance
 };
 
 [[nodiscard]] GraphicsSettings settingsOf(GraphicsPreset preset);
