@@ -178,6 +178,26 @@ TEST(RecordingLibrary, KeepsTheNewestRunsAndEachLevelsBest) {
     EXPECT_EQ(newest.timeLeft, 5);
 }
 
+TEST(RecordingLibrary, OnlyTheBestRunKeepsItsPoseTrack) {
+    TempFolder dir;
+    replay::Library lib{dir.path.string(), 5};
+    std::string error;
+    Recording r = sampleRecording(10);
+    r.outcome = replay::Outcome::Complete;
+    r.poses.parts = 1;
+    r.poses.parents = {0};
+    r.poses.positions = {1, 2, 3, 4, 5, 6};
+    r.poses.rotations = {0, 0, 0, 4095, 0, 0, 0, 4095};
+    const std::string path = lib.add(r, error);
+    ASSERT_FALSE(path.empty()) << error;
+    Recording run, best;
+    ASSERT_TRUE(replay::load(path, run, error)) << error;
+    ASSERT_TRUE(replay::load(lib.bestPath("money", 3), best, error)) << error;
+    EXPECT_TRUE(run.poses.empty());
+    EXPECT_EQ(best.poses.positions, r.poses.positions);
+    EXPECT_EQ(run.frames(), r.frames());
+}
+
 // The keyboard ride of level 0, recorded in a world of its own as the program records it.
 const Recording& keyboardRun() {
     static const Recording run = [] {

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/log.hpp"
+
 namespace rl::replay {
 
 #ifndef REDLINE_BUILD_ID
@@ -522,7 +524,11 @@ std::string Library::add(const Recording& r, std::string& error) const {
         path = (std::filesystem::path(folder) / ("run-" + t + "-" + std::to_string(n) + "-" + r.chain + "-" +
                                                  std::to_string(r.level) + ".rlr"))
                    .string();
-    if (!save(r, path, error)) return {};
+    // Only a level's best run is raced as a ghost, so only the best file keeps the pose track: the
+    // many everyday runs stay a few KB a minute, the track is ten times that.
+    Recording lean = r;
+    lean.poses = PoseTrack{};
+    if (!save(lean, path, error)) return {};
     const std::vector<std::string> all = runs();
     for (std::size_t i = static_cast<std::size_t>(std::max(keepRuns, 0)); i < all.size(); ++i)
         std::filesystem::remove(all[i], ec);
@@ -531,7 +537,7 @@ std::string Library::add(const Recording& r, std::string& error) const {
     std::string ignored;
     if (r.outcome == Outcome::Complete &&
         (!load(best, old, ignored) || old.buildId != r.buildId || better(r, old)))
-        std::filesystem::copy_file(path, best, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!save(r, best, ignored)) log::warning("replay: the level's best run was not kept: " + ignored);
     return path;
 }
 
