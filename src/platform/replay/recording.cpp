@@ -427,7 +427,19 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
 bool save(const Recording& r, const std::string& path, std::string& error) {
     const std::string raw = serialize(r);
     std::string packed(ZSTD_compressBound(raw.size()), '\0');
-    const std::size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 9);
+    // Level 9 with its own tables for a run of several hundred KB takes about 7 MB while it packs: the
+    // largest thing a headless run holds. A run repeats itself frame after frame, so small tables
+    // and a 256 KB window pack it about as tight for a tenth of that.
+    ZSTD_CCtx* cctx = ZSTD_createCCtx();
+    std::size_t n = cctx ? 0 : static_cast<std::size_t>(-1);
+    if (cctx) {
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, 9);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_windowLog, 18);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_hashLog, 16);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_chainLog, 16);
+        n = ZSTD_compress2(cctx, packed.data(), packed.size(), raw.data(), raw.size());
+        ZSTD_freeCCtx(cctx);
+    }
     if (ZSTD_isError(n)) {
         error = std::string("compression failed: ") + ZSTD_getErrorName(n);
         return false;
