@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/replay_run.hpp"
+#include "platform/audio/audio_device.hpp"
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -14,6 +16,7 @@ namespace rl::replay {
 Theatre::Theatre(Recording run) : run_(std::move(run)), end_(run_.frames()) {}
 
 Theatre::~Theatre() {
+    sound_.reset();
     if (!world_) return;
     world_.reset();
     // The run's class-wide state goes with its world.
@@ -32,10 +35,41 @@ bool Theatre::start(std::string& error) {
     if (worldStarted) worldStarted(*world_);
     playFrame();
     applyCamera();
+    if (sound_) attachSound(std::move(sound_));
     return true;
 }
 
+void Theatre::attachSound(std::unique_ptr<AudioDevice> device) {
+    if (!device) return;
+    if (!world_) {
+        sound_ = std::move(device);
+        return;
+    }
+    audio::AudioSystem& sys = world_->service<audio::AudioSystem>();
+    sys.attachDevice(std::move(device));
+    sys.skipVoicesStartedSoFar();
+    applySound();
+}
+
+std::unique_ptr<AudioDevice> Theatre::detachSound() {
+    if (sound_) return std::move(sound_);
+    if (!world_) return nullptr;
+    audio::AudioSystem* sys = world_->findService<audio::AudioSystem>();
+    return sys ? sys->detachDevice() : nullptr;
+}
+
+void Theatre::applySound() {
+    if (!world_) return;
+    audio::AudioSystem* sys = world_->findService<audio::AudioSystem>();
+    if (!sys || !sys->device()) return;
+    sys->setPaused(paused_);
+    sys->setEffectsPitch(effectsPitchAt(speed()));
+    sys->setEffectsMuted(!effectsHeardAt(speed()));
+}
+
 void Theatre::restart() {
+    // The sound goes on to the fresh world, silent while it re-simulates.
+    std::unique_ptr<AudioDevice> sound = detachSound();
     // The old world goes first: a fresh one starts from reset class-wide state, as a replay does.
     world_.reset();
     std::string error;
@@ -47,6 +81,7 @@ void Theatre::restart() {
     if (worldStarted) worldStarted(*world_);
     playFrame();
     applyCamera();
+    attachSound(std::move(sound));
 }
 
 void Theatre::playFrame() {
@@ -70,8 +105,10 @@ void Theatre::playFrame() {
 void Theatre::rewindTo(std::size_t frame) {
     rewinding_ = true;
     restart();
+    std::unique_ptr<AudioDevice> sound = detachSound(); // frames not watched start no sound
     while (!atEnd() && next_ < frame)
         playFrame();
+    attachSound(std::move(sound));
     rewinding_ = false;
 }
 
@@ -94,6 +131,7 @@ int Theatre::advance(double wallSeconds) {
     if (atEnd()) {
         paused_ = true;
         budget_ = 0;
+        applySound();
     }
     return played;
 }
@@ -103,6 +141,7 @@ void Theatre::setPaused(bool paused) {
     if (!paused && atEnd()) restart();
     paused_ = paused;
     budget_ = 0;
+    applySound();
 }
 
 void Theatre::togglePause() {
@@ -112,11 +151,13 @@ void Theatre::togglePause() {
 void Theatre::step() {
     paused_ = true;
     budget_ = 0;
+    applySound(); // the frame's voices start held: a single frame is not heard
     if (world_) playFrame();
 }
 
 void Theatre::setSpeedIndex(int index) {
     speed_ = std::clamp(index, 0, static_cast<int>(kSpeeds.size()) - 1);
+    applySound();
 }
 void Theatre::faster() {
     setSpeedIndex(speed_ + 1);
@@ -130,10 +171,12 @@ void Theatre::seek(double seconds) {
     seconds = std::clamp(seconds, 0.0, length());
     // Back, or to the very start: the frames already played cannot be undone.
     if (seconds < time()) restart();
+    std::unique_ptr<AudioDevice> sound = detachSound(); // frames not watched start no sound
     // To the end: every frame, so a last frame that leaves the level is found and left out.
     const bool toEnd = seconds >= length();
     while (!atEnd() && (toEnd || time() < seconds))
         playFrame();
+    attachSound(std::move(sound));
     budget_ = 0;
 }
 

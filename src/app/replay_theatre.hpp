@@ -14,8 +14,9 @@
 #include "platform/replay/recording.hpp"
 
 namespace rl {
+class AudioDevice;
 class World;
-}
+} // namespace rl
 
 namespace rl::replay {
 
@@ -73,7 +74,19 @@ public:
     // The view being shown: "follow", or the viewpoint's name ("Chase", "Cockpit", ...).
     [[nodiscard]] std::string cameraName();
 
-    // Called with every fresh world before its first frame (the window gives it sound).
+    // The sound output the run is heard on (the window's; tests: the null output). It goes from
+    // world to world across jumps. At x1 the run sounds as it did when ridden; paused, every voice
+    // holds, so a single frame is silent too; at x0.25 to x2 the effects follow the speed in
+    // pitch, above x2 they are muted; the music keeps its pitch at every speed. Frames simulated
+    // without being watched (a jump) start no sound: after one, only the looping voices (engine,
+    // music) carry on.
+    void attachSound(std::unique_ptr<AudioDevice> device);
+    std::unique_ptr<AudioDevice> detachSound(); // null when there was none
+    // The effects' pitch factor at a speed, and whether they are heard at all.
+    [[nodiscard]] static float effectsPitchAt(float speed) { return speed > 2.0f ? 1.0f : speed; }
+    [[nodiscard]] static bool effectsHeardAt(float speed) { return speed <= 2.0f; }
+
+    // Called with every fresh world before its first frame.
     std::function<void(World&)> worldStarted;
     // Called after every recorded frame played (telemetry).
     std::function<void(World&)> eachFrame;
@@ -83,7 +96,9 @@ private:
     void playFrame();
     void rewindTo(std::size_t frame);
     void applyCamera();
+    void applySound();
     Recording run_;
+    std::unique_ptr<AudioDevice> sound_; // held while there is no world to hear it
     std::unique_ptr<World> world_;
     std::size_t next_ = 0;   // the next recorded frame to play
     bool left_ = false;      // the next frame would switch to another scene

@@ -125,9 +125,17 @@ std::string describeRun(const SavedRun& r) {
     return s;
 }
 
+void TheatreScreen::giveSound(std::unique_ptr<AudioDevice> device) {
+    if (theatre_)
+        theatre_->attachSound(std::move(device));
+    else
+        sound_ = std::move(device);
+}
+
 bool TheatreScreen::openRun(const std::string& path, std::string& error) {
     theatre_ = replay::openTheatre(path, error);
     if (!theatre_) return false;
+    if (sound_) theatre_->attachSound(std::move(sound_));
     if (theatreOpened) theatreOpened(*theatre_);
     return true;
 }
@@ -157,6 +165,7 @@ bool TheatreScreen::frame(const InputState& live, double wallSeconds, int width,
     if (!theatre_) return listed_ && listFrame(live, width, height);
     if (!controls_.apply(*theatre_, live, width, height, wallSeconds)) {
         if (theatreClosed) theatreClosed();
+        sound_ = theatre_->detachSound();
         theatre_.reset();
         return listed_;
     }

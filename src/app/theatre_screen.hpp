@@ -9,6 +9,7 @@
 
 #include "app/replay_theatre.hpp"
 #include "app/theatre_bar.hpp"
+#include "platform/audio/audio_device.hpp"
 
 namespace rl {
 class InputState;
@@ -53,6 +54,9 @@ public:
     [[nodiscard]] replay::Theatre* theatre() { return theatre_.get(); }
     void drawOver(void* foregroundDrawList, int width, int height, const std::string& note);
 
+    // The sound output each run chosen is heard on; the screen keeps it between runs.
+    void giveSound(std::unique_ptr<AudioDevice> device);
+
     // Called with each theatre opened (the window hooks its telemetry key to it), and when it closes.
     std::function<void(replay::Theatre&)> theatreOpened;
     std::function<void()> theatreClosed;
@@ -62,6 +66,7 @@ private:
     bool listFrame(const InputState& live, int width, int height);
     void play(std::size_t index);
     std::unique_ptr<replay::Theatre> theatre_;
+    std::unique_ptr<AudioDevice> sound_; // while no run plays
     TheatreControls controls_;
     bool listed_ = false; // opened on the list: leaving a run comes back to it
     std::string folder_;

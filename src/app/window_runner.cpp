@@ -412,7 +412,8 @@ private:
 // it opens as a program of its own, in its own window, with a world of its own, so nothing of the
 // game's session leaks into the replay and nothing of the replay into the session. The game's
 // window hides until the theatre is left.
-void openTheatreProgram(const AppOptions& opts, const TheatreRequest& request, SDL_Window* window) {
+void openTheatreProgram(const AppOptions& opts, const TheatreRequest& request, SDL_Window* window,
+                        World& world) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
@@ -443,6 +444,9 @@ void openTheatreProgram(const AppOptions& opts, const TheatreRequest& request, S
     }
     log::info("theatre: opened" + (request.list ? std::string(" on the saved runs") : " on " + request.file));
     SDL_HideWindow(window);
+    // The theatre plays the run's own sound: the game's music and loops hold until it is left.
+    audio::AudioSystem& sound = world.service<audio::AudioSystem>();
+    sound.setPaused(true);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         SDL_Event e;
@@ -450,6 +454,7 @@ void openTheatreProgram(const AppOptions& opts, const TheatreRequest& request, S
         } // the game's window is hidden: nothing of this reaches the game
         SDL_Delay(30);
     }
+    sound.setPaused(false);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     SDL_Event e;
@@ -568,7 +573,14 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         sdk::drawAdOverlay(static_cast<ImDrawList*>(drawList), sdk::adOverlayState(world),
                            Vec2{static_cast<float>(drawing.width), static_cast<float>(drawing.height)});
     };
-    if (!audio::enableDevice(world)) log::info("window: playing without sound");
+    if (theatre) {
+        // The runs' worlds come and go (a run chosen, a jump back): the output goes with them.
+        std::unique_ptr<AudioDevice> out = audio::openOutput();
+        if (!out) log::info("window: playing without sound");
+        theatre->giveSound(std::move(out));
+    } else if (!audio::enableDevice(world)) {
+        log::info("window: playing without sound");
+    }
     // This runner is the host application of the ad bridge: it serves the bridge's requests with
     // the simulated networks' overlays, for the first network's publisher.
     sdk::installDesktopAdHost(world);
@@ -656,7 +668,7 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
             if (TheatreRequest* asked = TheatreRequest::of(world); asked && asked->pending()) {
                 const TheatreRequest request = asked->take();
                 telemetry.stop();
-                openTheatreProgram(opts, request, sdl.window);
+                openTheatreProgram(opts, request, sdl.window, world);
                 world.input().swallow();
                 last = SDL_GetPerformanceCounter();
             }

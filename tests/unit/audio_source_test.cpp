@@ -321,6 +321,72 @@ TEST_F(Source, OutputVoicesFollowTheSources) {
     EXPECT_EQ(system.outputVoiceCount(), 0u) << "a destroyed source's voices stop";
 }
 
+// Held (a window hidden behind the theatre, the theatre's pause), the output sounds nothing at
+// once, looping voices included, and voices started meanwhile wait; released, each goes on unless
+// its source paused it itself.
+TEST_F(Source, HeldOutputPausesEveryVoiceUntilReleased) {
+    auto& system = w.service<audio::AudioSystem>();
+    system.attachDevice(AudioDevice::openNull());
+    ASSERT_NE(system.device(), nullptr);
+    auto longClip = tone("long", 30.0);
+    AudioSource& engine = make("engine", longClip.get());
+    engine.loop = true;
+    engine.Play();
+    AudioSource& own = make("own", longClip.get());
+    own.Play();
+    run(kFrame);
+    ASSERT_EQ(system.soundingVoiceCount(), 2u);
+
+    system.setPaused(true);
+    EXPECT_TRUE(system.paused());
+    EXPECT_EQ(system.soundingVoiceCount(), 0u) << "held at once, without a frame";
+    engine.PlayOneShot(longClip.get());
+    own.Pause();
+    run(0.5);
+    EXPECT_EQ(system.outputVoiceCount(), 3u) << "held voices keep their place";
+    EXPECT_EQ(system.soundingVoiceCount(), 0u) << "a voice started while held waits";
+
+    system.setPaused(false);
+    EXPECT_EQ(system.soundingVoiceCount(), 2u) << "the source's own pause outlasts the hold";
+    own.UnPause();
+    run(kFrame);
+    EXPECT_EQ(system.soundingVoiceCount(), 3u);
+    system.setPaused(false); // twice is harmless
+    EXPECT_EQ(system.soundingVoiceCount(), 3u);
+}
+
+// After frames nobody watched, their one-shots are never heard; a looping main voice is the
+// source's lasting state and carries on.
+TEST_F(Source, VoicesSkippedSoFarNeverSoundButLoopsGoOn) {
+    auto& system = w.service<audio::AudioSystem>();
+    auto longClip = tone("long", 30.0);
+    AudioSource& engine = make("engine", longClip.get());
+    engine.loop = true;
+    engine.Play();
+    AudioSource& horn = make("horn", longClip.get());
+    horn.Play(); // a main voice that does not loop: an event too
+    engine.PlayOneShot(longClip.get());
+    run(kFrame); // no output yet: the frames are not heard
+    system.attachDevice(AudioDevice::openNull());
+    system.skipVoicesStartedSoFar();
+    run(kFrame);
+    EXPECT_EQ(system.outputVoiceCount(), 1u) << "only the loop";
+    engine.PlayOneShot(longClip.get());
+    run(kFrame);
+    EXPECT_EQ(system.outputVoiceCount(), 2u) << "a one-shot after the skip is heard";
+    horn.Play(); // a restart is a new voice
+    run(kFrame);
+    EXPECT_EQ(system.outputVoiceCount(), 3u);
+
+    std::unique_ptr<AudioDevice> out = system.detachDevice();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->voiceCount(), 0u) << "a detached output's voices stop";
+    EXPECT_EQ(system.device(), nullptr);
+    run(kFrame);
+    EXPECT_EQ(out->voiceCount(), 0u);
+    EXPECT_EQ(system.detachDevice(), nullptr);
+}
+
 TEST(AudioSourceEnable, NullOutputMeansSilenceWithoutADevice) {
     World w;
     w.makeCurrent();

@@ -15,6 +15,9 @@
 #include "app/replay_theatre.hpp"
 #include "app/theatre_bar.hpp"
 #include "app/theatre_screen.hpp"
+#include "platform/audio/audio_device.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/prefs.hpp"
@@ -171,6 +174,65 @@ TEST(ReplayTheatre, AJumpLandsOnTheRecordedStateOfThatSecond) {
     if (straight->frame() == jumped->frame()) expectRecordedSecond(straight->world(), r, 5, "straight play");
     EXPECT_LE(straight->frame() - jumped->frame(), 1u);
     expectRecordedSecond(jumped->world(), r, 5, "seek in a new theatre");
+}
+
+// The run is heard on the output given to the theatre: paused (and a single frame) nothing
+// sounds, looping voices included; a jump hands the same output to the fresh world with none of
+// the unwatched frames' voices on it, and playing on the engine and music sound again.
+TEST(ReplayTheatre, PauseHoldsEverySoundAndAJumpLeavesNoStaleVoices) {
+    auto t = opened();
+    auto out = AudioDevice::openNull();
+    ASSERT_NE(out, nullptr);
+    const AudioDevice* device = out.get();
+    t->attachSound(std::move(out));
+    auto system = [&]() -> audio::AudioSystem& { return t->world().service<audio::AudioSystem>(); };
+    for (int i = 0; i < 30; ++i)
+        t->advance(1.0 / 30);
+    ASSERT_GT(system().soundingVoiceCount(), 0u) << "the ride's engine and music are heard";
+
+    t->togglePause();
+    EXPECT_EQ(system().soundingVoiceCount(), 0u) << "paused: nothing sounds, loops included";
+    t->advance(1.0);
+    t->step();
+    t->step();
+    EXPECT_EQ(system().soundingVoiceCount(), 0u) << "single frames are silent";
+    t->togglePause();
+    t->advance(1.0 / 30);
+    EXPECT_GT(system().soundingVoiceCount(), 0u) << "playing on, the held voices go on";
+
+    // Back (a fresh world) and forward (frames played unwatched): nothing of them is heard.
+    for (const double to : {0.5, 6.0}) {
+        t->seek(to);
+        EXPECT_EQ(system().device(), device) << "the one output goes on to the world shown";
+        EXPECT_EQ(device->voiceCount(), 0u) << "no voice of the frames simulated, jump to " << to;
+        std::size_t loops = 0;
+        for (const AudioSource* s : system().sources())
+            loops += s->mainVoice().playing && s->loop ? 1 : 0;
+        const std::uint64_t seq = audiolog::nextSeq();
+        t->advance(1.0 / 30);
+        std::size_t started = 0;
+        for (const AudioEvent& e : audiolog::since(seq))
+            started += e.started ? 1 : 0;
+        EXPECT_GT(device->voiceCount(), 0u) << "the loops sound again, jump to " << to;
+        EXPECT_LE(device->voiceCount(), loops + started) << "only loops and new voices, jump to " << to;
+    }
+    std::unique_ptr<AudioDevice> back = t->detachSound();
+    EXPECT_EQ(back.get(), device);
+    EXPECT_EQ(back->voiceCount(), 0u);
+}
+
+// Slower and up to x2 the effects follow the speed in pitch; faster they would chatter and are
+// muted. The music keeps its pitch at every speed.
+TEST(ReplayTheatre, EffectsFollowTheSpeedUpToTwiceAndAreMutedAbove) {
+    const struct {
+        float speed, pitch;
+        bool heard;
+    } cases[] = {{0.25f, 0.25f, true}, {0.5f, 0.5f, true}, {1, 1, true},
+                 {2, 2, true},         {4, 1, false},      {8, 1, false}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(Theatre::effectsPitchAt(c.speed), c.pitch) << "x" << c.speed;
+        EXPECT_EQ(Theatre::effectsHeardAt(c.speed), c.heard) << "x" << c.speed;
+    }
 }
 
 TEST(ReplayTheatre, TheCameraCyclesTheBikesViewsAndKeepsItAcrossAJumpBack) {

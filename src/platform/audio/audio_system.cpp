@@ -17,15 +17,21 @@ struct AudioSystem::Backend {
         std::uint64_t seenFrame = 0;
         float gain = 0, pitch = 0;
         bool loop = false, paused = false;
+        bool sourcePaused = false; // the source's own pause, as against the output held
     };
     std::unordered_map<std::uint64_t, Mapped> voices; // by the source voice's id
     std::uint64_t frame = 0;
     float masterGain = -1;
+    bool held = false; // setPaused
+    float effectsPitch = 1;
+    bool effectsMuted = false;
 
     void follow(const AudioSource& s, const AudioSource::Voice& v) {
-        const float gain = s.gainOf(v);
-        const float pitch = clampPitch(s.pitch);
+        const bool effect = s.group == AudioGroup::Effects;
+        const float gain = effect && effectsMuted ? 0.0f : s.gainOf(v);
+        const float pitch = clampPitch(effect ? s.pitch * effectsPitch : s.pitch);
         const bool loop = !v.oneShot && s.loop;
+        const bool paused = v.paused || held;
         auto [it, fresh] = voices.try_emplace(v.id);
         Mapped& m = it->second;
         m.seenFrame = frame;
@@ -37,18 +43,29 @@ struct AudioSystem::Backend {
             if (v.clip) m.voice = device->play(v.clip->data(), gain, pitch, loop);
             if (s.placed() && m.voice != kNoVoice)
                 device->place(m.voice, s.transform().position(), s.minDistance, s.maxDistance);
-            if (v.paused) device->setPaused(m.voice, true);
+            if (paused) device->setPaused(m.voice, true);
             m.gain = gain;
             m.pitch = pitch;
             m.loop = loop;
-            m.paused = v.paused;
+            m.paused = paused;
+            m.sourcePaused = v.paused;
             return;
         }
         if (m.voice == kNoVoice) return;
         if (gain != m.gain) device->setGain(m.voice, m.gain = gain);
         if (pitch != m.pitch) device->setPitch(m.voice, m.pitch = pitch);
         if (loop != m.loop) device->setLoop(m.voice, m.loop = loop);
-        if (v.paused != m.paused) device->setPaused(m.voice, m.paused = v.paused);
+        m.sourcePaused = v.paused;
+        if (paused != m.paused) device->setPaused(m.voice, m.paused = paused);
+    }
+
+    void hold(bool on) {
+        held = on;
+        if (!device) return;
+        for (auto& [id, m] : voices) {
+            const bool paused = on || m.sourcePaused;
+            if (m.voice != kNoVoice && paused != m.paused) device->setPaused(m.voice, m.paused = paused);
+        }
     }
 
     void sync(World& world, const std::vector<Ref<AudioSource>>& sources) {
@@ -118,6 +135,52 @@ void AudioSystem::attachDevice(std::unique_ptr<AudioDevice> device) {
     backend_->device = std::move(device);
 }
 
+std::unique_ptr<AudioDevice> AudioSystem::detachDevice() {
+    if (backend_->device) backend_->device->stopAll();
+    backend_->voices.clear();
+    backend_->masterGain = -1;
+    return std::move(backend_->device);
+}
+
+std::size_t AudioSystem::soundingVoiceCount() const {
+    const AudioDevice* d = backend_->device.get();
+    if (!d) return 0;
+    return static_cast<std::size_t>(
+        std::count_if(backend_->voices.begin(), backend_->voices.end(),
+                      [d](const auto& e) { return d->isPlaying(e.second.voice); }));
+}
+
+void AudioSystem::setPaused(bool paused) {
+    backend_->hold(paused);
+}
+
+bool AudioSystem::paused() const {
+    return backend_->held;
+}
+
+void AudioSystem::setEffectsPitch(float factor) {
+    backend_->effectsPitch = factor;
+}
+
+void AudioSystem::setEffectsMuted(bool muted) {
+    backend_->effectsMuted = muted;
+}
+
+void AudioSystem::skipVoicesStartedSoFar() {
+    auto skip = [this](const AudioSource::Voice& v) {
+        auto [it, fresh] = backend_->voices.try_emplace(v.id);
+        if (!fresh) return; // already on the output: it goes on
+        it->second.seenFrame = backend_->frame;
+    };
+    for (const Ref<AudioSource>& r : sources_) {
+        const AudioSource* s = r.get();
+        if (!s) continue;
+        if (s->mainVoice().playing && !s->loop) skip(s->mainVoice());
+        for (const AudioSource::Voice& v : s->oneShots())
+            skip(v);
+    }
+}
+
 AudioDevice* AudioSystem::device() const {
     return backend_->device.get();
 }
@@ -136,6 +199,17 @@ bool enableDevice(World& world, std::unique_ptr<AudioDevice> device) {
     log::info("audio: playing on " + device->name());
     world.service<AudioSystem>().attachDevice(std::move(device));
     return true;
+}
+
+std::unique_ptr<AudioDevice> openOutput() {
+    std::unique_ptr<AudioDevice> device = AudioDevice::openDefault();
+    if (!device) {
+        log::warning("audio: no sound output could be opened; the game runs silent");
+        return nullptr;
+    }
+    if (device->output() == AudioDevice::Output::Null) return nullptr;
+    log::info("audio: playing on " + device->name());
+    return device;
 }
 
 // Without a sound card openDefault falls back to the null output, with its own warning line.

@@ -35,6 +35,25 @@ public:
     void attachDevice(std::unique_ptr<AudioDevice> device);
     [[nodiscard]] AudioDevice* device() const;
     [[nodiscard]] std::size_t outputVoiceCount() const; // voices the output plays for the sources
+    // The output given back (to hand it to another world): its voices stop; null without one.
+    std::unique_ptr<AudioDevice> detachDevice();
+    // Output voices actually sounding now: paused ones and finished ones do not count.
+    [[nodiscard]] std::size_t soundingVoiceCount() const;
+
+    // The output held still: every voice on it pauses at once where it is, looping ones too, and
+    // voices started while held start paused; released, they go on from there. The sources keep
+    // their own state (a window hidden behind the replay theatre, the theatre's pause).
+    void setPaused(bool paused);
+    [[nodiscard]] bool paused() const;
+    // For a watcher who changes how fast time runs (the replay theatre): the effects group plays
+    // at its own pitch times `factor`, or not at all when muted; the music keeps its pitch. Takes
+    // effect at the next frame.
+    void setEffectsPitch(float factor);
+    void setEffectsMuted(bool muted);
+    // The voices the sources have now are never heard on the output, except looping main voices
+    // (an engine, the music), which are lasting state rather than events: after frames simulated
+    // without being watched, their one-shots would all sound at once, late.
+    void skipVoicesStartedSoFar();
 
 private:
     struct Backend;
@@ -47,6 +66,9 @@ private:
 // on. Opens the machine's sound device; without one the game goes on silent, with one log line.
 // Headless runs never call it, so they never open a device. True when a device plays.
 bool enableDevice(World& world);
+// The machine's sound output for a world yet to come (the replay theatre's worlds): null, with
+// the same log lines, when there is none.
+std::unique_ptr<AudioDevice> openOutput();
 // The same with an output of the caller's choosing (tests: the null or wave-file output).
 bool enableDevice(World& world, std::unique_ptr<AudioDevice> device);
 
