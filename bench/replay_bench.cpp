@@ -171,6 +171,7 @@ void BM_GhostFrame(benchmark::State& state) {
         if (level.ghosts->ghost() == nullptr) {
             state.SkipWithError("no ghost rode");
         } else {
+            GhostRider::rideStarts(level.world); // the ghost rides from here, not standing at the start
             TimeState& clock = level.world.time();
             const double start = clock.fixedTime;
             std::size_t n = 0;

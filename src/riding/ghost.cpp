@@ -136,9 +136,24 @@ GhostRider* GhostRider::of(World& world) {
     return world.findService<GhostRider>();
 }
 
+void GhostRider::rideStarts(World& world) {
+    if (GhostRider* g = of(world)) g->startRide(world);
+}
+
+void GhostRider::startRide(World& world) {
+    if (!riding_ || rideStarted_) return;
+    rideStarted_ = true;
+    // The frame's time, not the last step's: the rider's first inputs come with this frame, and the
+    // steps fall after it however far the last one lies behind (a slowed objective panel leaves
+    // anything up to a step), so two rides from the same frame inputs match on this clock.
+    rideStartAt_ = world.time().time;
+    track_.rideStart = std::max(0.0, rideStartAt_ - start_);
+}
+
 void GhostRider::runStarted() {
     tearDown();
     riding_ = true;
+    rideStarted_ = false;
     setUpPending_ = true;
     start_ = lastFrameEnd_;
     track_ = replay::PoseTrack{};
@@ -297,7 +312,9 @@ void GhostRider::setUp(World& world) {
     world.DontDestroyOnLoad(root); // the session's, not the level's: a run's state leaves it out
     Ghost& g = root.AddComponent<Ghost>();
     g.source = path;
-    g.duration = static_cast<float>(best_.samples()) / replay::PoseTrack::kRate;
+    const double last = static_cast<double>(best_.samples() - 1) / replay::PoseTrack::kRate;
+    best_.rideStart = std::clamp(best_.rideStart, 0.0, last);
+    g.duration = static_cast<float>(last - best_.rideStart);
     ghost_ = g;
     for (std::uint32_t p = 0; p < best_.parts; ++p) {
         GameObject& part = world.CreateGameObject("Part" + std::to_string(p), &root.transform());
@@ -329,14 +346,17 @@ void GhostRider::pose(World& world) {
     Ghost& g = *ghost_;
     const std::size_t samples = best_.samples();
     if (samples == 0) return;
-    // Where the best run was at this moment of its own clock (the moment of the last physics step,
-    // as for the bike beside it); after its end it waits where it ended.
-    const double at = std::clamp((world.time().fixedTime - start_) * replay::PoseTrack::kRate, 0.0,
+    // Where the best run was at this moment of its ride (the moment of the last physics step, as for
+    // the bike beside it): both rides' clocks start when their ride did. Until this ride starts it
+    // stands where the best run stood when its own started; after its end it waits where it ended.
+    const double intoRide = rideStarted_ ? std::max(0.0, world.time().fixedTime - rideStartAt_) : 0.0;
+    const double at = std::clamp((best_.rideStart + intoRide) * replay::PoseTrack::kRate, 0.0,
                                  static_cast<double>(samples - 1));
     const std::size_t i = std::min(static_cast<std::size_t>(at), samples - 1);
     const std::size_t j = std::min(i + 1, samples - 1);
     const float f = static_cast<float>(at - static_cast<double>(i));
-    g.seconds = static_cast<float>(at / replay::PoseTrack::kRate);
+    g.started = rideStarted_;
+    g.seconds = static_cast<float>(at / replay::PoseTrack::kRate - best_.rideStart);
     const auto blend = [&](std::uint32_t part, Vec3& p, Quat& q) {
         const replay::PartPose a = best_.pose(i, part), b = best_.pose(j, part);
         p = glm::mix(positionOf(a), positionOf(b), f);
@@ -382,6 +402,7 @@ void GhostRider::pose(World& world) {
 
 static const Registrar<Ghost> reg("Ghost", [](TypeBuilder<Ghost>& t) {
     t.kept("source", &Ghost::source);
+    t.kept("started", &Ghost::started);
     t.kept("seconds", &Ghost::seconds);
     t.kept("duration", &Ghost::duration);
     t.kept("shown", &Ghost::shown);

@@ -1,6 +1,8 @@
 #pragma once
 // The ghost: while a level is ridden, a see-through copy of the bike and rider of the player's best
-// run of that level rides that run again, in step with the level's clock from its start.
+// run of that level rides that run again, in step with the ride: both set off when the ride starts
+// (the chain's start panel closes, its countdown ends), not when the level scene switches in, so a
+// player who reads the objective for a while still has the ghost beside the bike.
 //
 // The ghost is only drawn: it has no body, collider or trigger, is not the bike any rider, camera
 // or check point looks for, and belongs to the session rather than to the level (kept across loads,
@@ -29,8 +31,9 @@ class Ghost : public Component {
 public:
     // Kept state.
     std::string source;          // the best run it rides
-    float seconds = 0;           // how far into that run
-    float duration = 0;          // how long that run's track lasts
+    bool started = false;        // this ride has started (before that it stands at the start)
+    float seconds = 0;           // how far into that run's ride
+    float duration = 0;          // how long that run's ride lasts on its track
     bool shown = false;          // drawn this frame (not switched off, not hidden by a near camera)
     float opacity = 0;           // of its pieces now
     Vec3 position{0, 0, 0};      // of the ghost bike
@@ -50,11 +53,17 @@ public:
     static GhostRider& attach(World& world, std::string folder);
     [[nodiscard]] static GhostRider* of(World& world);
 
+    // The level's ride starts now: the bike is the rider's (the start panel closed, the countdown
+    // ended). The chains' level code says so; riding code cannot tell a panel from a pause. The
+    // ghost sets off, and this run's track keeps the moment. Only the first call of a run counts;
+    // without a GhostRider it does nothing.
+    static void rideStarts(World& world);
+
     void afterUpdate(World& world) override;
     void frameEnd(World& world) override;
 
-    // How the bike being ridden has moved since the level scene switched in (what a recording of
-    // this run keeps for the ghosts of later runs).
+    // How the bike being ridden has moved since the level scene switched in, with the moment its ride
+    // started (what a recording of this run keeps for the ghosts of later runs).
     [[nodiscard]] const replay::PoseTrack& track() const { return track_; }
     // The ghost of the level being ridden, if one rides.
     [[nodiscard]] Ghost* ghost() const { return ghost_.get(); }
@@ -68,6 +77,7 @@ public:
 
 private:
     void runStarted();
+    void startRide(World& world);
     void setUp(World& world);
     void tearDown();
     void pose(World& world);
@@ -83,6 +93,9 @@ private:
     // wherever the frames fell.
     double start_ = 0;
     double lastFrameEnd_ = 0; // the last step's time when the last frame ended
+    // The ride's start in game time (the frame's time when the chain said so).
+    bool rideStarted_ = false;
+    double rideStartAt_ = 0;
     replay::PoseTrack track_;
     std::vector<Ref<GameObject>> parts_; // of the ridden bike, in the track's order
     Ref<BikeControl> bike_;

@@ -84,11 +84,13 @@ TEST(PoseTrack, SurvivesItsFileToTheMillimetre) {
     r.chain = "money";
     r.scene = "GamePlay";
     r.poses = movingTrack(300);
+    r.poses.rideStart = 1.5123456789; // the ride started between two samples
     std::string error;
     Recording back;
     ASSERT_TRUE(replay::deserialize(replay::serialize(r), back, error)) << error;
     const PoseTrack& t = back.poses;
     ASSERT_EQ(t.samples(), 300u);
+    EXPECT_EQ(t.rideStart, r.poses.rideStart);
     EXPECT_EQ(t.parents, r.poses.parents);
     EXPECT_EQ(t.positions, r.poses.positions);
     EXPECT_EQ(t.rotations, r.poses.rotations);
@@ -128,6 +130,9 @@ TEST(PoseTrack, DamagedTracksAreRefused) {
     selfParent.parents[1] = 1;
     lateParent.parents[1] = 2;
     strayPiece.pieces[0].part = 3;
+    PoseTrack rideBeforeTrack = movingTrack(10), rideAtNoTime = movingTrack(10);
+    rideBeforeTrack.rideStart = -0.5;
+    rideAtNoTime.rideStart = std::nan("");
     PoseTrack manyParts;
     manyParts.parts = 65;
     manyParts.parents.assign(65, 0);
@@ -138,9 +143,14 @@ TEST(PoseTrack, DamagedTracksAreRefused) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"a part on itself", bytesOf(selfParent)},      {"a part on a later one", bytesOf(lateParent)},
-        {"a piece on no part", bytesOf(strayPiece)},    {"too many parts", bytesOf(manyParts)},
-        {"cut short", good.substr(0, good.size() - 3)}, {"stray bytes", good + "z"},
+        {"a part on itself", bytesOf(selfParent)},
+        {"a part on a later one", bytesOf(lateParent)},
+        {"a piece on no part", bytesOf(strayPiece)},
+        {"too many parts", bytesOf(manyParts)},
+        {"cut short", good.substr(0, good.size() - 3)},
+        {"stray bytes", good + "z"},
+        {"a ride before its track", bytesOf(rideBeforeTrack)},
+        {"a ride at no time", bytesOf(rideAtNoTime)},
     };
     for (const auto& c : cases) {
         Recording r;
@@ -156,7 +166,7 @@ TEST(PoseTrack, DamagedTracksAreRefused) {
 // Watches the ghost in every frame, after the ghost has been posed.
 struct GhostWatch : IFrameSystem {
     struct Seen {
-        bool shown;
+        bool started, shown;
         float seconds, distanceToBike;
         Vec3 position;
     };
@@ -172,7 +182,7 @@ struct GhostWatch : IFrameSystem {
             ++framesWithout;
             return;
         }
-        frames.push_back({g->shown, g->seconds, g->distanceToBike, g->position});
+        frames.push_back({g->started, g->shown, g->seconds, g->distanceToBike, g->position});
         if (!measured && g->seconds > 3 && g->distanceToBike >= 0 && g->distanceToBike < 0.002f) {
             measured = true;
             fill(g->gameObject().transform(), ghostLow, ghostHigh);
@@ -265,6 +275,10 @@ TEST(Ghost, TheRunRecordsItsPoseTrack) {
     EXPECT_GT(t.pieces.size(), 60u);
     // A sample every thirtieth of a second of the run.
     EXPECT_NEAR(static_cast<double>(t.samples()) / PoseTrack::kRate, r.seconds, 2.0 / PoseTrack::kRate);
+    // The ride started when the objective was closed: it shows 1.5 s in and slows the clock to a
+    // hundredth while it is read (the track's clock starts up to a step before the scene's).
+    EXPECT_GT(t.rideStart, 1.5);
+    EXPECT_LT(t.rideStart, 1.5 + 0.01 + 0.02);
     // The bike went somewhere.
     const PartPose a = t.pose(0, 0), b = t.pose(t.samples() - 1, 0);
     EXPECT_GT(std::hypot(a.position[0] - b.position[0], a.position[2] - b.position[2]), 20);
@@ -301,17 +315,26 @@ TEST(Ghost, ARunBesideAGhostIsTheSameRun) {
         const replay::ReplayResult res = replay::replayRun(second.run);
         EXPECT_TRUE(res.verified()) << c.what << ": " << res.error
                                     << (res.mismatch ? res.mismatch->what : "");
-        // The ghost rode the whole run on the bike (the same keys), drawn unless switched off. Between
+        // The ghost rode the whole ride on the bike (the same keys), drawn unless switched off. Between
         // its samples it moves straight on: only where the bike was jolted (a kerb, a landing) can it
-        // be a hand's width off for a frame or two.
+        // be a hand's width off for a frame or two. Before the ride it stood still at the start, while
+        // the bike settled on its wheels there.
         ASSERT_GT(second.watch.frames.size(), 600u) << c.what;
-        std::size_t shown = 0, off = 0;
+        std::size_t shown = 0, off = 0, waited = 0;
         float farthest = 0;
+        const Vec3 standing = second.watch.frames.front().position;
         for (const GhostWatch::Seen& s : second.watch.frames) {
             shown += s.shown ? 1 : 0;
+            if (!s.started) {
+                ++waited;
+                EXPECT_EQ(s.seconds, 0) << c.what;
+                EXPECT_LT(glm::length(s.position - standing), 1e-6f) << c.what;
+                continue;
+            }
             off += s.distanceToBike > 0.02f ? 1 : 0;
             farthest = std::max(farthest, s.distanceToBike);
         }
+        EXPECT_GT(waited, 80u) << c.what; // 1.5 s until the objective shows, then it is closed
         EXPECT_LE(off, second.watch.frames.size() / 100) << c.what;
         // Its bike and rider fill the space the ridden ones do: same shapes, same sizes.
         ASSERT_TRUE(second.watch.measured) << c.what;
@@ -328,8 +351,8 @@ TEST(Ghost, ARunBesideAGhostIsTheSameRun) {
     }
 }
 
-// A player who does not set off: the ghost rides away from the waiting bike, at every moment
-// where the first ride's bike was at that moment of its own clock.
+// A player who does not set off: the ghost rides away from the waiting bike, at every moment of the
+// ride where the first ride's bike was at that moment of its own ride.
 TEST(Ghost, RidesWhereTheBestRunWasAtEachMoment) {
     const Recording& first = firstRide();
     struct At {
@@ -355,7 +378,7 @@ TEST(Ghost, RidesWhereTheBestRunWasAtEachMoment) {
     for (const GhostWatch::Seen& s : waiting.watch.frames) {
         farthestFromBike = std::max(farthestFromBike, s.distanceToBike);
         for (const At& a : best)
-            if (std::fabs(a.elapsed - s.seconds) < 1e-4) {
+            if (s.started && std::fabs(a.elapsed - (first.poses.rideStart + s.seconds)) < 1e-4) {
                 const float d = glm::length(a.bike - s.position);
                 EXPECT_LT(d, 0.3f) << "at " << s.seconds << " s";
                 off += d > 0.02f ? 1 : 0;

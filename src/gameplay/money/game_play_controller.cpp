@@ -17,6 +17,7 @@
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
 #include "riding/bike_control.hpp"
+#include "riding/ghost.hpp"
 #include "shared/body_ops.hpp"
 
 namespace rl {
@@ -155,7 +156,10 @@ void GamePlayController::LateCalling() {
 
 void GamePlayController::showObjective() {
     const std::string text = objectiveFor(selectedLevel);
-    if (text.empty()) return;
+    if (text.empty()) {
+        GhostRider::rideStarts(world()); // nothing to read: the ride starts now
+        return;
+    }
     show(objectivePanel, true);
     if (Text* t = objectiveText.get()) t->text = text;
     Time::setTimeScale(0.01f);
@@ -328,6 +332,7 @@ void GamePlayController::gamePlayControl(int choice) {
     case PanelChoice::CloseObjective:
         show(objectivePanel, false);
         Time::setTimeScale(1);
+        GhostRider::rideStarts(world()); // the objective read, the ride starts
         break;
     case PanelChoice::ShowBoxesOffer:
         show(boxesPanel, true);

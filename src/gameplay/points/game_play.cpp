@@ -21,6 +21,7 @@
 #include "platform/sdk/path_follower.hpp"
 #include "platform/ui/widgets.hpp"
 #include "progress/keys.hpp"
+#include "riding/ghost.hpp"
 #include "shared/body_ops.hpp"
 
 namespace rl {
@@ -145,6 +146,7 @@ Routine GamePlay::startCountdown() {
     show(counterPanel, false);
     for (int i = 0; i < 4; ++i)
         if (GameObject* c = at(VControls, i)) c->SetActive(true);
+    GhostRider::rideStarts(world()); // the ghost sets off with the player too
     // The opponents set off with the player.
     if (InitiallizingObjectsOnGamePlay* roster = initializingObjects.get())
         if (GameObject* group = roster->wayPointBikes.get()) {

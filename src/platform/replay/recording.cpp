@@ -203,6 +203,7 @@ void writeTrack(Writer& w, const PoseTrack& t) {
     w.u32(parts);
     w.u32(static_cast<std::uint32_t>(parts ? t.pieces.size() : 0));
     if (parts == 0) return;
+    w.raw(t.rideStart);
     for (std::uint32_t p = 0; p < parts; ++p)
         w.raw(p < t.parents.size() ? t.parents[p] : std::uint8_t{0});
     for (const PosePiece& p : t.pieces) {
@@ -246,6 +247,8 @@ bool readTrack(Reader& in, PoseTrack& t) {
     const std::uint32_t pieces = in.count(2 + 4 + 16 + 48);
     if (!in.ok || t.parts > kMaxParts || (t.parts == 0 && pieces != 0)) return false;
     if (t.parts == 0) return true;
+    t.rideStart = in.raw<double>();
+    if (!std::isfinite(t.rideStart) || t.rideStart < 0) in.ok = false;
     for (std::uint32_t p = 0; in.ok && p < t.parts; ++p) {
         t.parents.push_back(in.raw<std::uint8_t>());
         if (p > 0 && t.parents.back() >= p) in.ok = false; // an earlier part, so one pass poses them all

@@ -77,6 +77,9 @@ struct PoseTrack {
     std::vector<PosePiece> pieces;
     std::vector<std::int32_t> positions; // sample-major: 3 per part (millimetres)
     std::vector<std::int16_t> rotations; // 4 per part (times kTurnUnit), on the side the turning foretells
+    // When the ride itself started, in seconds of the track: the level scene switches in before its
+    // start panel or countdown lets the bike go, and a ghost sets off with the ride, not the scene.
+    double rideStart = 0;
 
     [[nodiscard]] bool empty() const { return parts == 0 || positions.empty(); }
     [[nodiscard]] std::size_t samples() const { return parts == 0 ? 0 : positions.size() / (3 * parts); }
