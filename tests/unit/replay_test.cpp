@@ -178,6 +178,32 @@ TEST(RecordingLibrary, KeepsTheNewestRunsAndEachLevelsBest) {
     EXPECT_EQ(newest.timeLeft, 5);
 }
 
+TEST(RecordingLibrary, AnAutopilotRunNeverTakesThePlayersBest) {
+    TempFolder dir;
+    replay::Library lib{dir.path.string(), 5};
+    std::string error;
+    const auto ride = [&](const char* driver, float timeLeft) {
+        Recording r = sampleRecording(10);
+        r.driver = driver;
+        r.timeLeft = timeLeft;
+        r.outcome = replay::Outcome::Complete;
+        ASSERT_FALSE(lib.add(r, error).empty()) << error;
+    };
+    const auto best = [&] {
+        Recording b;
+        EXPECT_TRUE(replay::load(lib.bestPath("money", 3), b, error)) << error;
+        return std::make_pair(b.driver, b.timeLeft);
+    };
+    ride("autopilot", 20);
+    EXPECT_EQ(best(), std::make_pair(std::string("autopilot"), 20.0f));
+    ride("player", 10); // the player's own run takes the autopilot's place, even slower
+    EXPECT_EQ(best(), std::make_pair(std::string("player"), 10.0f));
+    ride("autopilot", 50); // and keeps it against a faster autopilot
+    EXPECT_EQ(best(), std::make_pair(std::string("player"), 10.0f));
+    ride("player", 12);
+    EXPECT_EQ(best(), std::make_pair(std::string("player"), 12.0f));
+}
+
 TEST(RecordingLibrary, OnlyTheBestRunKeepsItsPoseTrack) {
     TempFolder dir;
     replay::Library lib{dir.path.string(), 5};

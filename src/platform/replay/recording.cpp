@@ -550,8 +550,16 @@ std::string Library::add(const Recording& r, std::string& error) const {
     const std::string best = bestPath(r.chain, r.level);
     Recording old;
     std::string ignored;
-    if (r.outcome == Outcome::Complete &&
-        (!load(best, old, ignored) || old.buildId != r.buildId || better(r, old)))
+    // The best is the player's own: a run the autopilot rode (the menu's idle demo records too) never
+    // takes the place of one the player rode, whatever its time, and the player's first finished run
+    // takes the place of the autopilot's.
+    const auto replaces = [&] {
+        if (!load(best, old, ignored)) return true;
+        const bool mine = r.driver == "player", oldMine = old.driver == "player";
+        if (mine != oldMine) return mine;
+        return old.buildId != r.buildId || better(r, old);
+    };
+    if (r.outcome == Outcome::Complete && replaces())
         if (!save(r, best, ignored)) log::warning("replay: the level's best run was not kept: " + ignored);
     return path;
 }
