@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/replay_theatre.hpp"
+#include "app/theatre_style.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/overlay_painter.hpp"
 
@@ -21,12 +22,10 @@ bool anyDown(const InputState& in, std::initializer_list<const char*> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return in.GetKeyDown(k); });
 }
 
-// The HUD's colours: the dark ink of its backdrops, its red accent, its gold values.
+using namespace theatre_style;
+
+// The dark ink of the HUD's backdrops.
 constexpr Color kInk{0.06f, 0.07f, 0.09f, 0.94f};
-constexpr Color kAccent{0.93f, 0.26f, 0.16f, 1};
-constexpr Color kGold{1, 0.85f, 0.2f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGrey{0.75f, 0.78f, 0.85f, 1};
 constexpr Color kTrack{0.24f, 0.27f, 0.34f, 1};
 constexpr Color kCap{0.05f, 0.055f, 0.07f, 0.75f};
 constexpr Color kCapRim{1, 1, 1, 0.35f};

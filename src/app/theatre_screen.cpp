@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/replay_run.hpp"
+#include "app/theatre_style.hpp"
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/overlay_painter.hpp"
@@ -46,12 +47,10 @@ struct ListLayout {
     }
 };
 
+using namespace theatre_style;
+
 constexpr Color kCard{0.09f, 0.1f, 0.13f, 0.94f};
-constexpr Color kAccent{0.93f, 0.26f, 0.16f, 1};
 constexpr Color kRow{0.24f, 0.27f, 0.34f, 0.55f};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGrey{0.75f, 0.78f, 0.85f, 1};
-constexpr Color kGold{1, 0.85f, 0.2f, 1};
 
 } // namespace
 

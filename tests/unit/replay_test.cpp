@@ -17,6 +17,7 @@
 #include "platform/prefs/prefs.hpp"
 #include "platform/replay/recording.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "record_fixture.hpp"
 
 namespace {
 
@@ -227,25 +228,10 @@ TEST(RecordingLibrary, OnlyTheBestRunKeepsItsPoseTrack) {
 // The keyboard ride of level 0, recorded in a world of its own as the program records it.
 const Recording& keyboardRun() {
     static const Recording run = [] {
-        World::resetStatics();
-        Recording out;
-        {
-            World world;
-            world.makeCurrent();
-            world.headless = true;
-            world.setPrefs(std::make_shared<PrefStore>());
-            SceneManager::of(world);
-            replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
-            std::ostringstream log;
-            const automation::RunResult res =
-                automation::runFile(world, REDLINE_TEST_DIR "/scenarios/replay/keyboard_level0.auto", log);
-            EXPECT_TRUE(res.ok()) << log.str();
-            rec.finish();
-            EXPECT_EQ(rec.finished.size(), 1u);
-            if (!rec.finished.empty()) out = rec.finished.back();
-        }
-        World::resetStatics();
-        return out;
+        const std::vector<Recording> runs =
+            test::recordRuns(REDLINE_TEST_DIR "/scenarios/replay/keyboard_level0.auto");
+        EXPECT_EQ(runs.size(), 1u);
+        return runs.empty() ? Recording{} : runs.back();
     }();
     return run;
 }

@@ -23,6 +23,7 @@
 #include "platform/prefs/prefs.hpp"
 #include "platform/replay/recording.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "record_fixture.hpp"
 #include "riding/bike_camera.hpp"
 
 namespace {
@@ -31,25 +32,10 @@ using namespace rl;
 using replay::Recording;
 using replay::Theatre;
 
-// A run recorded from an automation file, as the program records it.
+// A run recorded from an automation file, as the program records it: its first.
 Recording recordScenario(const char* file) {
-    World::resetStatics();
-    Recording out;
-    {
-        World world;
-        world.makeCurrent();
-        world.headless = true;
-        world.setPrefs(std::make_shared<PrefStore>());
-        SceneManager::of(world);
-        replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
-        std::ostringstream log;
-        const automation::RunResult res = automation::runFile(world, file, log);
-        EXPECT_TRUE(res.ok()) << log.str();
-        rec.finish();
-        if (!rec.finished.empty()) out = rec.finished.front();
-    }
-    World::resetStatics();
-    return out;
+    const std::vector<Recording> runs = test::recordRuns(file);
+    return runs.empty() ? Recording{} : runs.front();
 }
 
 // The keyboard ride of level 0.
