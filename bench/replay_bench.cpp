@@ -29,6 +29,7 @@
 #include "platform/replay/recording.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "progress/keys.hpp"
+#include "recorded_ride.hpp"
 #include "riding/ghost.hpp"
 
 namespace {
@@ -101,26 +102,7 @@ void BM_PoseSample(benchmark::State& state) {
 }
 BENCHMARK(BM_PoseSample)->Iterations(200000)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The autopilot's ride of level 0, recorded in a fresh world as the program records it.
-replay::Recording rideLevel0() {
-    World::resetStatics();
-    replay::Recording out;
-    {
-        World world;
-        world.makeCurrent();
-        world.profileFrames = false;
-        world.setPrefs(std::make_shared<PrefStore>());
-        SceneManager::of(world).setChain("money");
-        GhostRider& ghosts = GhostRider::attach(world, "");
-        replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
-        rec.beforeSave = [&ghosts](replay::Recording& r) { r.poses = ghosts.track(); };
-        (void)autoplay::rideLevel(world, 0);
-        rec.finish();
-        if (!rec.finished.empty()) out = rec.finished.back();
-    }
-    World::resetStatics();
-    return out;
-}
+using bench::rideLevel0;
 
 void BM_RideFile(benchmark::State& state) {
     log::setConsole(false);

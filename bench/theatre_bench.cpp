@@ -18,28 +18,13 @@
 #include "platform/prefs/prefs.hpp"
 #include "platform/replay/recording.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "recorded_ride.hpp"
 
 namespace {
 
 using namespace rl;
 
-replay::Recording rideLevel0() {
-    World::resetStatics();
-    replay::Recording out;
-    {
-        World world;
-        world.makeCurrent();
-        world.profileFrames = false;
-        world.setPrefs(std::make_shared<PrefStore>());
-        SceneManager::of(world).setChain("money");
-        replay::RunRecorder& rec = replay::RunRecorder::attach(world, "");
-        (void)autoplay::rideLevel(world, 0);
-        rec.finish();
-        if (!rec.finished.empty()) out = rec.finished.back();
-    }
-    World::resetStatics();
-    return out;
-}
+using bench::rideLevel0;
 
 const replay::Recording& ride() {
     static const replay::Recording r = [] {
