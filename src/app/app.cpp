@@ -108,6 +108,18 @@ private:
     std::filesystem::path path_;
 };
 
+// The store in --data-dir, else in a scratch folder of the run's own (kept by `scratch` while the run
+// lasts): a test run or a soak never touches a player's progress unless told to. Returns the folder.
+std::filesystem::path openRunStore(World& world, const AppOptions& o, std::unique_ptr<TempDir>& scratch) {
+    if (!o.dataDir.empty()) {
+        openStore(world, o.dataDir);
+        return o.dataDir;
+    }
+    scratch = std::make_unique<TempDir>();
+    openStore(world, scratch->path());
+    return scratch->path();
+}
+
 // Chooses the scene set and asks for the first scene; it switches in on the next frame.
 bool startGame(World& world, const AppOptions& o) {
     SceneManager& sm = SceneManager::of(world);
@@ -151,13 +163,7 @@ void startGameForWindow(World& world, const AppOptions& o) {
 
 int runScenario(World& world, const AppOptions& o) {
     std::unique_ptr<TempDir> scratch;
-    if (o.dataDir.empty()) {
-        scratch = std::make_unique<TempDir>();
-        openStore(world, scratch->path());
-    } else {
-        openStore(world, o.dataDir);
-    }
-    startRecording(world, o, o.dataDir.empty() ? scratch->path() : std::filesystem::path(o.dataDir));
+    startRecording(world, o, openRunStore(world, o, scratch));
     options::applyStored(world);
     // The main menu's idle wait starts the demo under automation too.
     (void)world.service<DemoMode>();
@@ -205,12 +211,7 @@ int runHeadless(World& world, const AppOptions& o) {
 // touch a player's progress.
 int runMonkeyMode(World& world, const AppOptions& o) {
     std::unique_ptr<TempDir> scratch;
-    if (o.dataDir.empty()) {
-        scratch = std::make_unique<TempDir>();
-        openStore(world, scratch->path());
-    } else {
-        openStore(world, o.dataDir);
-    }
+    openRunStore(world, o, scratch);
     MonkeyOptions m;
     m.seed = *o.monkey;
     m.minutes = o.minutes;
