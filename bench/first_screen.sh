@@ -7,6 +7,8 @@
 # 0,1 for a two-core machine (default: every core). Each figure is the median of RUNS (default 7):
 #   first run   an empty data folder and an empty driver shader cache, every run
 #   returning   the same data folder and driver cache, after one run that fills them
+# The session's first frame shows the scene's UI over the sky's colour and the next one adds the 3D
+# view ("3D view of SCENE on screen at T s"): where the log has that line, its time is printed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/release/src/redline}
@@ -23,6 +25,7 @@ import os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 bin, chain, runs, cpus = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 line = re.compile(r'first frame of "[^"]+" on screen at ([0-9.]+) s')
+view = re.compile(r'3D view of "[^"]+" on screen at ([0-9.]+) s')
 
 
 def launch(data, cache):
@@ -42,15 +45,19 @@ def launch(data, cache):
         game.kill()
         game.wait()
     with open(os.path.join(data, "redline.log"), errors="replace") as f:
-        m = line.search(f.read())
+        log = f.read()
+    m = line.search(log)
     if not m:
         sys.exit(f"first_screen: no first frame logged in {data}/redline.log")
-    return 1000 * (float(m.group(1)) - start)
+    v = view.search(log)
+    return 1000 * (float(m.group(1)) - start), 1000 * (float(v.group(1)) - start) if v else None
 
 
-def summary(name, times):
-    print(f"{name:10s} median {statistics.median(times):6.0f} ms  (min {min(times):.0f}, max {max(times):.0f}, "
-          f"{len(times)} runs)")
+def summary(name, runs):
+    for what, times in ((name, [r[0] for r in runs]), (name + ", 3D view", [r[1] for r in runs if r[1]])):
+        if times:
+            print(f"{what:21s} median {statistics.median(times):6.0f} ms  (min {min(times):.0f}, "
+                  f"max {max(times):.0f}, {len(times)} runs)")
 
 
 first = []

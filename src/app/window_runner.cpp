@@ -178,14 +178,23 @@ struct WindowDrawing : IFrameSystem {
     float resolutionScale = 1; // of the window's pixels the 3D view is drawn at
     bool showFrameRate = false;
     std::string frameRate; // "60 fps", for the counter
+    // The session's first frame shows the UI over the sky's colour and leaves the 3D view to the
+    // next one: on a first run the software driver compiles each program's code for the states a
+    // frame draws with, and the view's programs (sky and clouds, shadow map, lit meshes) cost it
+    // several times the UI's, so the menu is on screen that much sooner.
+    bool backgroundOnly = false;
     void render(World& world) override {
         using Clock = std::chrono::steady_clock;
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         const auto t0 = Clock::now();
         int w = width, h = height;
-        const bool lowered = scaled.begin(width, height, resolutionScale, w, h);
-        renderer.draw(world, w, h);
-        if (lowered) scaled.finish();
+        if (backgroundOnly) {
+            renderer.drawBackground(world, width, height);
+        } else {
+            const bool lowered = scaled.begin(width, height, resolutionScale, w, h);
+            renderer.draw(world, w, h);
+            if (lowered) scaled.finish();
+        }
         labels.clear();
         if (designerView) drawDesignerView(world);
         const auto t1 = Clock::now();
@@ -325,6 +334,17 @@ void noteFirstFrame(World& world, std::string& shownScene) {
     std::snprintf(line, sizeof line,
                   "window: first frame of \"%s\" on screen at %.4f s, %.0f ms after launch", scene.c_str(),
                   now, 1000.0 * processAge());
+    log::info(line);
+}
+
+// The same for the first frame that drew the 3D view as well (the one after the first, see
+// WindowDrawing::backgroundOnly).
+void noteFirstView(World& world) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "window: 3D view of \"%s\" on screen at %.4f s, %.0f ms after launch",
+                  SceneManager::of(world).activeScene().c_str(), now, 1000.0 * processAge());
     log::info(line);
 }
 
@@ -591,6 +611,9 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
+    // (Runs of a fixed number of frames draw every frame whole, so what they show repeats.)
+    drawing.backgroundOnly = !fixedFrames && !theatre;
+    bool viewNoted = fixedFrames || theatre != nullptr;
     const std::vector<KeyPress> presses = parsePresses(opts.presses);
     const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
     // With a frame count, as fast as it goes unless a cap was asked for.
@@ -691,6 +714,11 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
         SDL_GL_SwapWindow(sdl.window);
         const Uint64 swapEnd = SDL_GetPerformanceCounter();
         if (!theatre) noteFirstFrame(world, shownScene);
+        if (!viewNoted && !drawing.backgroundOnly) {
+            noteFirstView(world);
+            viewNoted = true;
+        }
+        drawing.backgroundOnly = false;
         drawing.overlay.swapMs = static_cast<double>(swapEnd - swapStart) * 1000.0 / freq;
         followProbe(world, drawing, preset, static_cast<double>(swapEnd - frameStart) * 1000.0 / freq);
         if (lastFrame) break;

@@ -703,20 +703,28 @@ Instance instanceOf(const glm::mat4& model, const Color& c, const Material* mat)
 
 } // namespace
 
-void GlRenderer::draw(World& world, int width, int height) {
+void GlRenderer::drawBackground(World& world, int width, int height) {
     Impl& d = *impl_;
-    d.frame++;
     d.stats = RenderStats{};
     d.viewProj = glm::mat4(0);
     gl::Viewport(0, 0, width, height);
-
     const Environment& env = environmentOf(world);
+    gl::ClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::draw(World& world, int width, int height) {
+    Impl& d = *impl_;
+    d.frame++;
     Camera* cam = drawingCamera(world);
     if (cam == nullptr) {
-        gl::ClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawBackground(world, width, height);
         return;
     }
+    d.stats = RenderStats{};
+    d.viewProj = glm::mat4(0);
+    gl::Viewport(0, 0, width, height);
+    const Environment& env = environmentOf(world);
     FrameView view = frameView(*cam, width, height);
     view.fogStart = env.fogStart * d.settings.viewDistance;
     view.fogEnd = env.fogEnd > env.fogStart ? env.fogEnd * d.settings.viewDistance : 1e30f;
