@@ -62,6 +62,9 @@ struct CopyVertex {
 // Meshes are stored as several copies one after another, so that one plain draw shows many
 // instances: a software rasteriser pays a fixed price per instance of an instanced draw that is
 // far above the price of its vertices. Copies are capped so one draw stays a few thousand vertices.
+// A mesh holds only as many copies as a frame has drawn of it (rounded up to a power of two, grown
+// from the next frame on): most meshes of a level are drawn once or a few times, and software GL
+// keeps every buffer in RAM.
 constexpr std::size_t kCopyVertexBudget = 8192;
 constexpr std::size_t kMaxCopies = 128;
 
@@ -69,6 +72,10 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0; // indices of one copy
     int copies = 1;
+    int wantedCopies = 1;       // what the frames so far have drawn of it at once (a power of two)
+    int maxCopies = 1;          // what the vertex budget allows
+    int seen = 0, seenCast = 0; // instances in view and shadow casters in the frame `seenFrame`
+    std::uint64_t seenFrame = ~0ull;
     Vec3 centre{0}; // bounding sphere in mesh space
     float radius = 0;
     std::uint64_t revision = ~0ull;
@@ -349,10 +356,23 @@ struct GlRenderer::Impl {
         }
     }
 
+    // Counts an instance of `g` drawn this frame (into the view or, `cast`, the shadow map); past the
+    // copies it holds, the next frame's upload gives it more.
+    void drawnOnce(GpuMesh& g, bool cast) {
+        if (g.seenFrame != frame) {
+            g.seenFrame = frame;
+            g.seen = g.seenCast = 0;
+        }
+        const int n = cast ? ++g.seenCast : ++g.seen;
+        while (g.wantedCopies < n && g.wantedCopies < g.maxCopies)
+            g.wantedCopies *= 2;
+    }
+
     GpuMesh& upload(const Mesh& m) {
         GpuMesh& g = gpuMeshes[m.instanceId()];
         g.lastUsed = frame;
-        if (g.revision == m.revision && g.vao) return g;
+        if (g.revision == m.revision && g.vao && (g.copies >= g.wantedCopies || g.seenFrame == frame))
+            return g;
         if (!g.vao) {
             gl::GenVertexArrays(1, &g.vao);
             gl::GenBuffers(1, &g.vbo);
@@ -380,8 +400,10 @@ struct GlRenderer::Impl {
                 for (int k = 0; k < 3; ++k)
                     idx.push_back(static_cast<GLuint>(m.triangles[t + static_cast<std::size_t>(k)]));
         }
-        const std::size_t copies = std::clamp<std::size_t>(
+        const std::size_t budget = std::clamp<std::size_t>(
             kCopyVertexBudget / std::max<std::size_t>(verts.size(), 1), 1, kMaxCopies);
+        g.maxCopies = static_cast<int>(budget);
+        const std::size_t copies = std::min(budget, static_cast<std::size_t>(g.wantedCopies));
         std::vector<CopyVertex> all;
         all.reserve(verts.size() * copies);
         std::vector<GLuint> allIdx;
@@ -901,11 +923,14 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     instances.push_back(in);
     const std::size_t index = instances.size() - 1;
     // A shadow needs no detail: round built-ins throw theirs with six segments.
-    if (caster)
+    if (caster) {
         casters.push_back({roundBuiltin(r.builtin) ? &upload(*meshes::builtin(r.builtin, 2)) : &gm, index});
+        drawnOnce(*casters.back().gpu, true);
+    }
     if (!drawn) return;
     GpuMesh* gpu =
         roundBuiltin(r.builtin) ? &roundDetail(r.builtin, model, view.pixelsPerUnitAtOne, dist, gm) : &gm;
+    drawnOnce(*gpu, false);
     const Texture* tex =
         r.texture ? r.texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
     // Backdrops lit per pixel take only the lights that light the ground (head lights, lamps).
