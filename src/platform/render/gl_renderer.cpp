@@ -213,13 +213,17 @@ struct GlRenderer::Impl {
     Program skyPlain, skyCloudsPlain; // the sky away from the sun: colours interpolated only
     std::string skyVs, cloudyVs;      // sources of the sky's vertex shaders, for programs linked later
     bool skyFailed[2][2] = {};        // [cloudy][around the sun]: did not build, not tried again
+    bool spriteFailed = false, shadowFailed = false;
 
-    Program& skyProgram(bool cloudy, bool aroundSun) {
-        Program& p = aroundSun ? (cloudy ? skyClouds : sky) : (cloudy ? skyCloudsPlain : skyPlain);
-        bool& failedBefore = skyFailed[cloudy ? 1 : 0][aroundSun ? 1 : 0];
+    // A program linked the first time a frame draws with it: id 0 (and not tried again) if it does
+    // not build. Each one kept costs memory under software GL (its compiled forms and the code built
+    // for each state it is drawn with), so a scene without clouds, particles or a shadow map, or
+    // with the sun never in view, keeps none of their programs; and the window's first frame, which
+    // draws only the UI, waits for none of them.
+    static Program& linkedOnUse(Program& p, bool& failedBefore, const char* vs, const char* fs) {
         if (p.id == 0 && !failedBefore) {
             std::string error;
-            if (!link(p, (cloudy ? cloudyVs : skyVs).c_str(), aroundSun ? kSkyFs : kSkyPlainFs, error)) {
+            if (!link(p, vs, fs, error)) {
                 failedBefore = true;
                 if (p.id) gl::DeleteProgram(p.id);
                 p = Program{};
@@ -228,6 +232,19 @@ struct GlRenderer::Impl {
         }
         return p;
     }
+
+    Program& skyProgram(bool cloudy, bool aroundSun) {
+        Program& p = aroundSun ? (cloudy ? skyClouds : sky) : (cloudy ? skyCloudsPlain : skyPlain);
+        return linkedOnUse(p, skyFailed[cloudy ? 1 : 0][aroundSun ? 1 : 0],
+                           (cloudy ? cloudyVs : skyVs).c_str(), aroundSun ? kSkyFs : kSkyPlainFs);
+    }
+    Program& shadowProgram() { return linkedOnUse(shadowCaster, shadowFailed, kShadowVs, kShadowFs); }
+    Program& spriteProgram() { return linkedOnUse(sprite, spriteFailed, kSpriteVs, kSpriteFs); }
+    // The billboards' uniforms of this frame, given to the sprite program with its first draw.
+    std::uint64_t spriteUniformsFrame = ~0ull;
+    glm::mat4 spriteViewProj{1};
+    Vec3 spriteCamPos{0}, spriteFogColor{0};
+    glm::vec2 spriteFog{0};
     GraphicsPreset preset = GraphicsPreset::Medium;
     GraphicsSettings settings = settingsOf(GraphicsPreset::Medium);
     bool initialised = false;
@@ -269,6 +286,7 @@ struct GlRenderer::Impl {
                     f = false;
         if (shadowCaster.id) gl::DeleteProgram(shadowCaster.id);
         shadowCaster = Program{};
+        shadowFailed = false;
     }
 
     // A mesh program is linked the first time a frame needs it: a preset or a scene that never
@@ -288,11 +306,9 @@ struct GlRenderer::Impl {
         return link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error);
     }
 
-    // The programs every preset starts with: the plainest mesh program (which most meshes use, and
-    // which proves the context can build the rest) and the shadow pass's.
-    bool linkMeshPrograms(std::string& error) {
-        return linkMeshProgram(0, 0, 0, error) && link(shadowCaster, kShadowVs, kShadowFs, error);
-    }
+    // The program every preset starts with: the plainest mesh program, which most meshes use and
+    // which proves the context can build the rest (all others are linked on first use).
+    bool linkMeshPrograms(std::string& error) { return linkMeshProgram(0, 0, 0, error); }
 
     // The mesh program for a batch, linked and given this frame's uniforms on first use (id 0 if
     // it does not build).
@@ -510,6 +526,19 @@ struct GlRenderer::Impl {
     void flushSprites(SpriteKind kind) {
         const bool glow = kind == SpriteKind::Glow;
         if (spriteVerts.empty()) return;
+        Program& sprite = spriteProgram();
+        if (sprite.id == 0) {
+            spriteVerts.clear();
+            return;
+        }
+        gl::UseProgram(sprite.id);
+        if (spriteUniformsFrame != frame) {
+            spriteUniformsFrame = frame;
+            gl::UniformMatrix4fv(sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(spriteViewProj));
+            gl::Uniform3f(sprite.loc("uCamPos"), spriteCamPos.x, spriteCamPos.y, spriteCamPos.z);
+            gl::Uniform3f(sprite.loc("uFogColor"), spriteFogColor.x, spriteFogColor.y, spriteFogColor.z);
+            gl::Uniform2f(sprite.loc("uFog"), spriteFog.x, spriteFog.y);
+        }
         gl::BindVertexArray(spriteVao);
         gl::BindBuffer(GL_ARRAY_BUFFER, spriteVbo);
         if (spriteVerts.size() > spriteCapacity) {
@@ -564,12 +593,9 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
     const std::string rows = "const int kSkyRows = " + std::to_string(kSkyRows) + ";\n";
     const std::string skyVs = withDefines(kSkyVs, rows),
                       cloudyVs = withDefines(kSkyVs, "#define CLOUDS\n" + rows);
-    // The other three sky programs are linked when a frame first needs them (a scene without clouds,
-    // or with the sun never in view, does not keep their code).
+    // The sky's programs are linked when a frame first needs them (see linkedOnUse).
     d.skyVs = skyVs;
     d.cloudyVs = cloudyVs;
-    if (!link(d.skyPlain, skyVs.c_str(), kSkyPlainFs, error) || !link(d.sprite, kSpriteVs, kSpriteFs, error))
-        return false;
 
     gl::GenBuffers(1, &d.instanceVbo);
     gl::BindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
@@ -1048,6 +1074,11 @@ void GlRenderer::Impl::drawShadowMap(int width, int height) {
     gl::BindTexture(GL_TEXTURE_2D, 0);
     gl::ActiveTexture(GL_TEXTURE0);
     shadow.begin();
+    Program& shadowCaster = shadowProgram();
+    if (shadowCaster.id == 0) {
+        shadow.end(0, width, height);
+        return;
+    }
     gl::UseProgram(shadowCaster.id);
     gl::UniformMatrix4fv(shadowCaster.loc("uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(shadow.viewProj()));
     gl::Uniform1i(shadowCaster.loc("uInstances"), 1);
@@ -1137,11 +1168,10 @@ void GlRenderer::Impl::drawBillboards(World& world, const FrameView& view, const
     gl::Enable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_CULL_FACE);
-    gl::UseProgram(sprite.id);
-    gl::UniformMatrix4fv(sprite.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    gl::Uniform3f(sprite.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
-    gl::Uniform3f(sprite.loc("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    gl::Uniform2f(sprite.loc("uFog"), view.fogStart, env.fogEnd * settings.viewDistance);
+    spriteViewProj = view.viewProj;
+    spriteCamPos = view.camPos;
+    spriteFogColor = rgb(env.fogColor);
+    spriteFog = {view.fogStart, env.fogEnd * settings.viewDistance};
     if (!shadow.ready()) drawBlobShadows(world, view);
     drawParticles(world, camRight, camUp);
     drawGlows(view, camRight, camUp);
