@@ -306,10 +306,6 @@ struct GlRenderer::Impl {
         return link(meshes[textured][lit][pixel], vs.c_str(), fs.c_str(), error);
     }
 
-    // The program every preset starts with: the plainest mesh program, which most meshes use and
-    // which proves the context can build the rest (all others are linked on first use).
-    bool linkMeshPrograms(std::string& error) { return linkMeshProgram(0, 0, 0, error); }
-
     // The mesh program for a batch, linked and given this frame's uniforms on first use (id 0 if
     // it does not build).
     Program& meshProgram(int textured, int lit, int pixel) {
@@ -589,7 +585,8 @@ bool GlRenderer::init(void* (*getProc)(const char*), std::string& error) {
         return false;
     }
     Impl& d = *impl_;
-    if (!d.linkMeshPrograms(error)) return false;
+    // Every program is linked the first time a frame draws with it (linkedOnUse, meshProgram): the
+    // window's first frame draws only the UI, whose programs prove the context builds ours.
     const std::string rows = "const int kSkyRows = " + std::to_string(kSkyRows) + ";\n";
     const std::string skyVs = withDefines(kSkyVs, rows),
                       cloudyVs = withDefines(kSkyVs, "#define CLOUDS\n" + rows);
@@ -624,9 +621,7 @@ void GlRenderer::setPreset(GraphicsPreset preset) {
     d.preset = preset;
     d.settings = settingsOf(preset);
     if (!d.initialised) return;
-    std::string error;
     d.deletePrograms();
-    if (!d.linkMeshPrograms(error)) log::error("renderer: " + error);
     d.applyPreset();
 }
 
