@@ -611,9 +611,11 @@ int runWindow(const AppOptions& opts, World& world, void (*startGame)(World&, co
 
     // With a frame count (tests, screenshots) every frame is exactly 1/60 s, so runs repeat.
     const bool fixedFrames = opts.frames.has_value();
-    // (Runs of a fixed number of frames draw every frame whole, so what they show repeats.)
-    drawing.backgroundOnly = !fixedFrames && !theatre;
-    bool viewNoted = fixedFrames || theatre != nullptr;
+    // Runs of a fixed number of frames draw every frame whole, so what they show repeats;
+    // REDLINE_UI_FIRST=1 lets such a run start as a timed one does (the first frame's own test).
+    const char* uiFirst = std::getenv("REDLINE_UI_FIRST");
+    drawing.backgroundOnly = (!fixedFrames || (uiFirst != nullptr && *uiFirst == '1')) && !theatre;
+    bool viewNoted = !drawing.backgroundOnly;
     const std::vector<KeyPress> presses = parsePresses(opts.presses);
     const int frameLimit = fixedFrames ? std::max(1, *opts.frames) : 0;
     // With a frame count, as fast as it goes unless a cap was asked for.

@@ -17,6 +17,27 @@ if(XVFB_RUN)
 --region red_box 560 300 100 120 red 0 0.9 \
 --region inactive_box_not_drawn 600 400 80 60 '!green' 0 0.01")
   set_tests_properties(screenshot/render_test PROPERTIES TIMEOUT 120)
+
+  # A session's first frame shows the UI over the sky's colour and the 3D view from the next frame
+  # on (REDLINE_UI_FIRST=1 makes a run of a fixed frame count start so): after one frame the UI is
+  # there and the red box is not; after two both are, and the log says when each reached the screen.
+  set(first ${CMAKE_CURRENT_BINARY_DIR}/screenshots/first_frame)
+  set(run "REDLINE_UI_FIRST=1 '${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' \
+--scene RenderTest --chain test --no-vsync")
+  add_test(NAME screenshot/first_frame_ui
+    COMMAND sh -c "rm -rf '${first}' && mkdir -p '${first}/one' '${first}/two' && \
+${run} --frames 1 --screenshot '${first}/one.png' --data-dir '${first}/one' && \
+'$<TARGET_FILE:screenshot_check>' '${first}/one.png' --size 1280 720 \
+--region banner 40 30 60 60 '#1a33f2' 40 0.9 --region play_button 1040 620 40 60 '#26bf40' 40 0.9 \
+--region red_box_not_yet 560 300 100 120 '!red' 0 0.01 && \
+grep -q 'first frame of .RenderTest. on screen' '${first}/one/redline.log' && \
+! grep -q '3D view of' '${first}/one/redline.log' && \
+${run} --frames 2 --screenshot '${first}/two.png' --data-dir '${first}/two' && \
+'$<TARGET_FILE:screenshot_check>' '${first}/two.png' --size 1280 720 \
+--region banner 40 30 60 60 '#1a33f2' 40 0.9 --region red_box 560 300 100 120 red 0 0.9 && \
+grep -A1000 'first frame of .RenderTest. on screen' '${first}/two/redline.log' | \
+grep -q '3D view of .RenderTest. on screen at [0-9.]* s, [0-9]* ms after launch'")
+  set_tests_properties(screenshot/first_frame_ui PROPERTIES TIMEOUT 120)
 else()
   message(STATUS "xvfb-run not found: the screenshot test is skipped")
 endif()
