@@ -754,6 +754,27 @@ void GlRenderer::drawBackground(World& world, int width, int height) {
     const Environment& env = environmentOf(world);
     gl::ClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Camera* cam = drawingCamera(world);
+    if (cam == nullptr || height <= 0) return;
+    // The sky's gradient without its clouds and sun, in bands of the screen cleared to the colour
+    // the sky's vertex shader gives their middle row (the ground below the horizon fades to the
+    // fog, as the sky under it does): close to what the first full frame shows behind the scene.
+    const FrameView view = frameView(*cam, width, height);
+    const glm::mat3 axes = glm::mat3_cast(view.camRot);
+    const Vec3 top = rgb(env.skyTop), horizon = rgb(env.skyHorizon), ground = rgb(env.fogColor) * 0.8f;
+    constexpr int kBands = 48;
+    gl::Enable(GL_SCISSOR_TEST);
+    for (int b = 0; b < kBands; ++b) {
+        const int y0 = height * b / kBands, y1 = height * (b + 1) / kBands;
+        const float ndcY = static_cast<float>(y0 + y1) / static_cast<float>(height) - 1.0f;
+        const float up = glm::normalize(axes * Vec3(0, ndcY * view.tanHalfFov, 1)).y;
+        const Vec3 c = up >= 0 ? glm::mix(horizon, top, std::sqrt(std::min(up, 1.0f)))
+                               : glm::mix(horizon, ground, std::min(-up * 4, 1.0f));
+        gl::Scissor(0, y0, width, y1 - y0);
+        gl::ClearColor(c.x, c.y, c.z, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl::Disable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw(World& world, int width, int height) {

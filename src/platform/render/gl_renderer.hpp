@@ -37,8 +37,9 @@ public:
     [[nodiscard]] bool init(void* (*getProc)(const char*), std::string& error);
     // Draws the 3D view of `world` over the whole `width` x `height` drawable.
     void draw(World& world, int width, int height);
-    // Only the background the 3D view stands in front of: the sky's colour at the horizon, no
-    // shader run (what a frame shows under the UI before the view's own shaders are ready).
+    // Only the background the 3D view stands in front of: the sky's gradient by the camera (its
+    // colour at the horizon without one) in a few cleared bands, no shader run (what a frame shows
+    // under the UI before the view's own shaders are ready).
     void drawBackground(World& world, int width, int height);
     // The GL name of a texture (uploaded or refreshed as needed), for the UI backend.
     [[nodiscard]] std::uint32_t textureName(const Texture* t);
