@@ -17,6 +17,7 @@
 #include <optional>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace rl {
@@ -118,6 +119,7 @@ struct AudioDevice::Impl {
     std::unordered_map<VoiceId, Voice> voices;
     std::vector<ALuint> freeSources;
     std::unordered_map<std::uint64_t, ALuint> buffers; // by clip id
+    std::unordered_set<std::uint64_t> undecodable;     // deferred clips whose file let us down
     VoiceId nextVoice = 1;
     bool warnedNoVoices = false;
     bool warnedLost = false;
@@ -219,8 +221,21 @@ struct AudioDevice::Impl {
         return s;
     }
 
-    std::optional<ALuint> bufferFor(const SoundData& clip) {
-        if (const auto it = buffers.find(clip.id()); it != buffers.end()) return it->second;
+    std::optional<ALuint> bufferFor(const SoundData& sound) {
+        if (const auto it = buffers.find(sound.id()); it != buffers.end()) return it->second;
+        // A deferred sound is decoded for its upload only: OpenAL keeps its own copy of the samples.
+        std::optional<SoundData> whole;
+        if (sound.deferred()) {
+            if (undecodable.count(sound.id())) return std::nullopt;
+            std::string why;
+            whole = sound.decoded(&why);
+            if (!whole) {
+                log::warning("audio: cannot decode clip \"" + sound.name() + "\": " + why);
+                undecodable.insert(sound.id()); // said once; the clip stays silent
+                return std::nullopt;
+            }
+        }
+        const SoundData& clip = whole ? *whole : sound;
         const bool stereo = clip.channels() == 2;
         ALenum format = 0;
         const void* data = nullptr;

@@ -54,7 +54,8 @@ public:
     [[nodiscard]] std::string name() const;
 
     // Starts the clip from its beginning on a new voice. Returns kNoVoice for an empty clip or
-    // when the output has no voice left. The clip's samples are uploaded once and cached.
+    // when the output has no voice left. The clip's samples are uploaded once and cached (a
+    // deferred clip is decoded for that upload, and only OpenAL's copy stays).
     VoiceId play(const SoundData& clip, float gain, float pitch, bool loop);
     void stop(VoiceId voice);
     void stopAll();
