@@ -347,6 +347,20 @@ TEST(AudioDevice, ClampsWhatOpenAlRefuses) {
     }
 }
 
+// Once OpenAL is bound to the wave writer there is no sound device for the process: the device
+// alone is nothing, and the default falls back to the null output, which still mixes.
+TEST(AudioDeviceWave, WithoutASoundDeviceOnlyTheDefaultFallsBackToTheNullOutput) {
+    auto wave = rl::AudioDevice::openWaveFile(tempPath("bound.wav"));
+    ASSERT_NE(wave, nullptr);
+    wave.reset();
+    EXPECT_EQ(rl::AudioDevice::openSystem(), nullptr);
+    auto fallback = rl::AudioDevice::openDefault();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->output(), rl::AudioDevice::Output::Null);
+    const rl::SoundData tone = sine(441.0, 0.2, 22050);
+    EXPECT_NE(fallback->play(tone, 1.0f, 1.0f, false), rl::kNoVoice);
+}
+
 // The null output mixes like a real one, so voices end on time, but nothing is heard.
 TEST(AudioDeviceNull, VoicesStartEndAndStop) {
     auto dev = rl::AudioDevice::openNull();

@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -318,6 +319,10 @@ struct AudioDevice::Impl {
 
 namespace {
 
+// No voice feeds an effect slot (the game uses none), so voices are made without sends: OpenAL
+// keeps each voice's send state for every input channel, a tenth of a context's memory.
+constexpr ALCint kNoSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
 std::unique_ptr<AudioDevice::Impl> withContext(std::unique_ptr<AudioDevice::Impl> impl, const ALCint* attrs) {
     impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context) return nullptr;
@@ -351,6 +356,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openNull() {
                             ALC_SHORT_SOFT,
                             ALC_FREQUENCY,
                             kNullRate,
+                            ALC_MAX_AUXILIARY_SENDS,
+                            0,
                             0};
     impl = withContext(std::move(impl), attrs);
     if (!impl) return nullptr;
@@ -359,6 +366,11 @@ std::unique_ptr<AudioDevice> AudioDevice::openNull() {
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
+    if (auto device = openSystem()) return device;
+    return openNull();
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::openSystem() {
     bool waveProcess = false;
     {
         LibraryState& lib = library();
@@ -371,13 +383,13 @@ std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
         impl->output = Output::System;
         impl->device = alcOpenDevice(nullptr);
         if (impl->device) {
-            impl = withContext(std::move(impl), nullptr);
+            impl = withContext(std::move(impl), kNoSends);
             if (impl) return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
         }
     }
     log::warning(waveProcess ? "audio: OpenAL is bound to the wave-file writer in this process; sound is off"
                              : "audio: no sound device could be opened; the game runs without sound");
-    return openNull();
+    return nullptr;
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::path& path, int channels) {
@@ -438,7 +450,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
     }
     lib.waveOpen = true;
     lock.unlock();
-    impl = withContext(std::move(impl), nullptr);
+    impl = withContext(std::move(impl), kNoSends);
     if (!impl) return nullptr; // Impl's destructor closed the device and released the writer
     return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
 }
