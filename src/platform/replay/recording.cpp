@@ -577,12 +577,13 @@ std::string Library::add(const Recording& r, std::string& error) const {
     for (std::size_t i = static_cast<std::size_t>(std::max(keepRuns, 0)); i < all.size(); ++i)
         std::filesystem::remove(all[i], ec);
     const std::string best = bestPath(r.chain, r.level);
-    Recording old;
     std::string ignored;
     // The best is the player's own: a run the autopilot rode (the menu's idle demo records too) never
     // takes the place of one the player rode, whatever its time, and the player's first finished run
-    // takes the place of the autopilot's.
+    // takes the place of the autopilot's. The old best (pose track and all) is gone before the new
+    // one is packed: a long ride's end is the most memory a level holds.
     const auto replaces = [&] {
+        Recording old;
         if (!load(best, old, ignored)) return true;
         const bool mine = r.driver == "player", oldMine = old.driver == "player";
         if (mine != oldMine) return mine;
