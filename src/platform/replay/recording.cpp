@@ -78,9 +78,6 @@ void predictRotation(std::size_t sample, const std::int16_t* last, const std::in
         out[k] = std::clamp<std::int64_t>(out[k], -PoseTrack::kTurnUnit, PoseTrack::kTurnUnit);
 }
 
-} // namespace
-
-namespace {
 // A ride's track grows for as long as the ride lasts, 30 samples a second: by a quarter at a time
 // rather than double, so a long ride holds at most a quarter more than its samples (and while it
 // grows, old and new together are 2.25 times the track, not 3).
