@@ -1,9 +1,11 @@
 // What sound costs a frame: advancing every source's voices (always, headless too), and mirroring
 // them onto an output (window mode). The scene has a bike's three engine layers whose pitch
-// follows the revs every frame, looping music, and a one-shot cue every few frames.
+// follows the revs every frame, looping music, and a one-shot cue every few frames. Then what a
+// clip costs from its file to its first voice.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
+#include "platform/scene/assets.hpp"
 
 namespace {
 
@@ -87,6 +90,31 @@ void BM_MirroredOntoOutput(benchmark::State& state) {
     state.counters["voices"] = static_cast<double>(system.outputVoiceCount());
 }
 BENCHMARK(BM_MirroredOntoOutput)->Arg(1)->Arg(8);
+
+// A clip of the game's from its file to its first voice: decoded when loaded (Auto, as the asset
+// loader once did) or deferred, read for its format when loaded and decoded for OpenAL's buffer at
+// that first play (the asset loader's way now). A one-second engine layer, 88 KB.
+void BM_ClipLoadedThenFirstPlayed(benchmark::State& state) {
+    auto device = rl::AudioDevice::openNull();
+    if (!device) {
+        state.SkipWithError("no OpenAL mixer");
+        return;
+    }
+    const std::filesystem::path file =
+        std::filesystem::path(rl::assets::contentDir()) / "sounds" / "engine_twin_idle.wav";
+    const auto keep = state.range(0) ? rl::SoundData::Keep::Deferred : rl::SoundData::Keep::Auto;
+    for (auto _ : state) {
+        const auto sound = rl::SoundData::load(file, keep);
+        if (!sound) {
+            state.SkipWithError("cannot read the clip");
+            return;
+        }
+        benchmark::DoNotOptimize(device->play(*sound, 1.0f, 1.0f, false));
+        device->release(*sound);
+    }
+    state.SetLabel(state.range(0) ? "deferred" : "decoded when loaded");
+}
+BENCHMARK(BM_ClipLoadedThenFirstPlayed)->Arg(0)->Arg(1);
 
 } // namespace
 

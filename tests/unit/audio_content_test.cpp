@@ -86,6 +86,8 @@ TEST(SoundContent, EverySoundLoadsInItsFormatAudibleWithoutClipping) {
             EXPECT_GT(c->length(), 0.05f);
             EXPECT_LT(c->length(), 20.0f);
             EXPECT_FALSE(c->data().streamed());
+            EXPECT_TRUE(c->data().deferred()) << "effects are decoded when first played";
+            EXPECT_TRUE(c->data().int16Samples().empty() && c->data().floatSamples().empty());
         }
         float peak = 0;
         for (int ch = 0; ch < c->channels(); ++ch)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -87,6 +88,61 @@ TEST(AudioDeviceWave, PitchedLoopThenOneShotOverItThenLoopEnds) {
     EXPECT_LT(power(rec, end - win * 4, win * 4, 660.0), 1e-6);
 }
 
+// A 16-bit mono tone file, as the game's effects are.
+fs::path writeTone(const std::string& name, double hz, double seconds) {
+    const fs::path path = tempPath(name);
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+    const rl::SoundData tone = sine(hz, seconds);
+    sf_writef_short(f, tone.int16Samples().data(), static_cast<sf_count_t>(tone.frames()));
+    sf_close(f);
+    return path;
+}
+
+// A deferred clip is decoded when first played and its upload kept: it plays again after its file
+// has gone. One whose file went before it was ever played gives no voice, each time it is asked.
+TEST(AudioDeviceWave, DeferredClipDecodesOnFirstPlayAndKeepsItsUpload) {
+    const fs::path tonePath = writeTone("deferred_tone.wav", 660.0, 1.0);
+    const fs::path lostPath = writeTone("deferred_lost.wav", 440.0, 1.0);
+    const auto tone = rl::SoundData::load(tonePath, rl::SoundData::Keep::Deferred);
+    const auto lost = rl::SoundData::load(lostPath, rl::SoundData::Keep::Deferred);
+    ASSERT_TRUE(tone && tone->deferred() && lost && lost->deferred());
+    fs::remove(lostPath);
+
+    const fs::path out = tempPath("deferred_out.wav");
+    auto dev = rl::AudioDevice::openWaveFile(out);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->play(*lost, 1.0f, 1.0f, false), rl::kNoVoice);
+    EXPECT_EQ(dev->play(*lost, 1.0f, 1.0f, false), rl::kNoVoice) << "and again, without a crash";
+    const rl::VoiceId first = dev->play(*tone, 1.0f, 1.0f, false);
+    ASSERT_NE(first, rl::kNoVoice);
+    fs::remove(tonePath);
+    std::this_thread::sleep_for(1100ms);
+    dev->update();
+    EXPECT_FALSE(dev->isPlaying(first));
+    const rl::VoiceId second = dev->play(*tone, 1.0f, 1.0f, false);
+    ASSERT_NE(second, rl::kNoVoice) << "the upload outlives the file";
+    std::this_thread::sleep_for(1100ms);
+    dev->update();
+    dev.reset();
+
+    const Recording rec = readWave(out);
+    ASSERT_EQ(rec.rate, 44100);
+    const auto win = static_cast<std::size_t>(0.05 * rec.rate);
+    std::size_t toneWindows = 0, lostWindows = 0;
+    for (std::size_t f = 0; f + win <= rec.samples.size(); f += win) {
+        if (power(rec, f, win, 660.0) > 0.02) ++toneWindows;
+        if (power(rec, f, win, 440.0) > 0.02) ++lostWindows;
+    }
+    EXPECT_GE(toneWindows, 34u) << "two passes of 1 s (40 windows of 50 ms)";
+    EXPECT_LE(toneWindows, 42u);
+    EXPECT_EQ(lostWindows, 0u);
+}
+
 TEST(SoundData, FromSamplesKnowsItsLength) {
     const rl::SoundData mono = sine(100.0, 0.5, 22050);
     EXPECT_EQ(mono.frames(), 11025u);
@@ -153,6 +209,106 @@ TEST(SoundData, LoadsWaveAndVorbis) {
     }
 }
 
+// The game's clips are deferred: loading reads the format and length only, and the samples a
+// player decodes later are the ones a load at once gives, under the deferred sound's id.
+TEST(SoundData, DeferredSoundsDecodeLaterToTheSameSamples) {
+    const LoadCase cases[] = {
+        {"deferred16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rl::SampleFormat::Int16},
+        {"deferred16_stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rl::SampleFormat::Int16},
+        {"deferred8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, rl::SampleFormat::Int16},
+        {"deferred_float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rl::SampleFormat::Float32},
+        {"deferred.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, rl::SampleFormat::Float32},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = tempPath(c.file);
+        SF_INFO info{};
+        info.samplerate = 22050;
+        info.channels = c.channels;
+        info.format = c.format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        std::vector<float> s(static_cast<std::size_t>(7000 * c.channels));
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = 0.4f * static_cast<float>(std::sin(0.03 * static_cast<double>(i)));
+        sf_writef_float(f, s.data(), 7000);
+        sf_close(f);
+
+        std::string error;
+        const auto later = rl::SoundData::load(path, rl::SoundData::Keep::Deferred, &error);
+        const auto now = rl::SoundData::load(path, rl::SoundData::Keep::Decoded, &error);
+        ASSERT_TRUE(later && now) << error;
+        EXPECT_TRUE(later->deferred());
+        EXPECT_FALSE(later->streamed());
+        EXPECT_TRUE(later->int16Samples().empty() && later->floatSamples().empty()) << "nothing decoded yet";
+        EXPECT_EQ(later->name(), now->name());
+        EXPECT_EQ(later->format(), c.expect);
+        EXPECT_EQ(later->format(), now->format());
+        EXPECT_EQ(later->channels(), now->channels());
+        EXPECT_EQ(later->sampleRate(), now->sampleRate());
+        EXPECT_EQ(later->frames(), now->frames());
+        EXPECT_FALSE(now->deferred());
+
+        const auto whole = later->decoded(&error);
+        ASSERT_TRUE(whole) << error;
+        EXPECT_FALSE(whole->deferred());
+        EXPECT_EQ(whole->id(), later->id()) << "players key their buffers by the deferred sound's id";
+        EXPECT_EQ(whole->name(), later->name());
+        EXPECT_TRUE(std::ranges::equal(whole->int16Samples(), now->int16Samples()));
+        EXPECT_TRUE(std::ranges::equal(whole->floatSamples(), now->floatSamples()));
+        EXPECT_EQ(whole->frames(), now->frames());
+
+        // A stream over it reads what a stream over the decoded sound reads.
+        rl::SoundStream a(*later), b(*now);
+        ASSERT_TRUE(a.ok() && b.ok());
+        std::vector<float> fromLater(now->frames() * static_cast<std::size_t>(c.channels) + 64),
+            fromNow(fromLater.size());
+        EXPECT_EQ(a.read(fromLater, false), now->frames());
+        EXPECT_EQ(b.read(fromNow, false), now->frames());
+        EXPECT_EQ(fromLater, fromNow);
+    }
+}
+
+TEST(SoundData, DeferredSoundWhoseFileChangedOrWentIsRefused) {
+    const fs::path path = tempPath("changing.wav");
+    auto write = [&](int channels, int rate) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        std::vector<float> s(static_cast<std::size_t>(2000 * channels), 0.25f);
+        sf_writef_float(f, s.data(), 2000);
+        sf_close(f);
+    };
+    write(1, 22050);
+    const auto sound = rl::SoundData::load(path, rl::SoundData::Keep::Deferred);
+    ASSERT_TRUE(sound && sound->deferred());
+    struct Change {
+        const char* what;
+        int channels, rate;
+    };
+    for (const Change& c : {Change{"now stereo", 2, 22050}, Change{"now at another rate", 1, 44100}}) {
+        SCOPED_TRACE(c.what);
+        write(c.channels, c.rate);
+        std::string error;
+        EXPECT_FALSE(sound->decoded(&error));
+        EXPECT_NE(error.find("changing.wav"), std::string::npos) << error;
+        EXPECT_FALSE(rl::SoundStream(*sound).ok());
+    }
+    write(1, 22050);
+    EXPECT_TRUE(sound->decoded()) << "the same kind of sound again plays";
+    fs::remove(path);
+    std::string error;
+    EXPECT_FALSE(sound->decoded(&error));
+    EXPECT_NE(error.find("changing.wav"), std::string::npos) << error;
+    rl::SoundStream gone(*sound);
+    EXPECT_FALSE(gone.ok());
+    std::vector<float> chunk(64);
+    EXPECT_EQ(gone.read(chunk, true), 0u);
+}
+
 TEST(SoundData, LoadFailuresSayWhy) {
     std::string error;
     EXPECT_FALSE(rl::SoundData::load(tempPath("missing.wav"), &error).has_value());
@@ -189,6 +345,20 @@ TEST(AudioDevice, ClampsWhatOpenAlRefuses) {
         EXPECT_EQ(rl::audio::clampGain(c.in), c.gain) << c.in;
         EXPECT_EQ(rl::audio::clampPitch(c.in), c.pitch) << c.in;
     }
+}
+
+// Once OpenAL is bound to the wave writer there is no sound device for the process: the device
+// alone is nothing, and the default falls back to the null output, which still mixes.
+TEST(AudioDeviceWave, WithoutASoundDeviceOnlyTheDefaultFallsBackToTheNullOutput) {
+    auto wave = rl::AudioDevice::openWaveFile(tempPath("bound.wav"));
+    ASSERT_NE(wave, nullptr);
+    wave.reset();
+    EXPECT_EQ(rl::AudioDevice::openSystem(), nullptr);
+    auto fallback = rl::AudioDevice::openDefault();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->output(), rl::AudioDevice::Output::Null);
+    const rl::SoundData tone = sine(441.0, 0.2, 22050);
+    EXPECT_NE(fallback->play(tone, 1.0f, 1.0f, false), rl::kNoVoice);
 }
 
 // The null output mixes like a real one, so voices end on time, but nothing is heard.

@@ -120,6 +120,18 @@ TEST(PoseTrack, SurvivesItsFileToTheMillimetre) {
     }
 }
 
+// A long ride's track holds little more than its samples: growing by doubling would leave up to as
+// much again unused, for the whole ride and in every run kept.
+TEST(PoseTrack, ALongRideHoldsLittleMoreThanItsSamples) {
+    for (std::size_t samples : {1u, 31u, 900u, 5400u, 12345u}) { // up to seven minutes at 30 a second
+        SCOPED_TRACE(samples);
+        const PoseTrack t = movingTrack(samples);
+        ASSERT_EQ(t.samples(), samples);
+        EXPECT_LE(t.positions.capacity(), t.positions.size() + t.positions.size() / 4 + 3 * t.parts);
+        EXPECT_LE(t.rotations.capacity(), t.rotations.size() + t.rotations.size() / 4 + 4 * t.parts);
+    }
+}
+
 TEST(PoseTrack, DamagedTracksAreRefused) {
     const auto bytesOf = [](PoseTrack t) {
         Recording r;

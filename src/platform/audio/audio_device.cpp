@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace rl {
@@ -118,6 +120,7 @@ struct AudioDevice::Impl {
     std::unordered_map<VoiceId, Voice> voices;
     std::vector<ALuint> freeSources;
     std::unordered_map<std::uint64_t, ALuint> buffers; // by clip id
+    std::unordered_set<std::uint64_t> undecodable;     // deferred clips whose file let us down
     VoiceId nextVoice = 1;
     bool warnedNoVoices = false;
     bool warnedLost = false;
@@ -219,8 +222,21 @@ struct AudioDevice::Impl {
         return s;
     }
 
-    std::optional<ALuint> bufferFor(const SoundData& clip) {
-        if (const auto it = buffers.find(clip.id()); it != buffers.end()) return it->second;
+    std::optional<ALuint> bufferFor(const SoundData& sound) {
+        if (const auto it = buffers.find(sound.id()); it != buffers.end()) return it->second;
+        // A deferred sound is decoded for its upload only: OpenAL keeps its own copy of the samples.
+        std::optional<SoundData> whole;
+        if (sound.deferred()) {
+            if (undecodable.count(sound.id())) return std::nullopt;
+            std::string why;
+            whole = sound.decoded(&why);
+            if (!whole) {
+                log::warning("audio: cannot decode clip \"" + sound.name() + "\": " + why);
+                undecodable.insert(sound.id()); // said once; the clip stays silent
+                return std::nullopt;
+            }
+        }
+        const SoundData& clip = whole ? *whole : sound;
         const bool stereo = clip.channels() == 2;
         ALenum format = 0;
         const void* data = nullptr;
@@ -303,6 +319,10 @@ struct AudioDevice::Impl {
 
 namespace {
 
+// No voice feeds an effect slot (the game uses none), so voices are made without sends: OpenAL
+// keeps each voice's send state for every input channel, a tenth of a context's memory.
+constexpr ALCint kNoSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
 std::unique_ptr<AudioDevice::Impl> withContext(std::unique_ptr<AudioDevice::Impl> impl, const ALCint* attrs) {
     impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context) return nullptr;
@@ -336,6 +356,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openNull() {
                             ALC_SHORT_SOFT,
                             ALC_FREQUENCY,
                             kNullRate,
+                            ALC_MAX_AUXILIARY_SENDS,
+                            0,
                             0};
     impl = withContext(std::move(impl), attrs);
     if (!impl) return nullptr;
@@ -344,6 +366,11 @@ std::unique_ptr<AudioDevice> AudioDevice::openNull() {
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
+    if (auto device = openSystem()) return device;
+    return openNull();
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::openSystem() {
     bool waveProcess = false;
     {
         LibraryState& lib = library();
@@ -356,13 +383,13 @@ std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
         impl->output = Output::System;
         impl->device = alcOpenDevice(nullptr);
         if (impl->device) {
-            impl = withContext(std::move(impl), nullptr);
+            impl = withContext(std::move(impl), kNoSends);
             if (impl) return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
         }
     }
     log::warning(waveProcess ? "audio: OpenAL is bound to the wave-file writer in this process; sound is off"
                              : "audio: no sound device could be opened; the game runs without sound");
-    return openNull();
+    return nullptr;
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::path& path, int channels) {
@@ -423,7 +450,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openWaveFile(const std::filesystem::pa
     }
     lib.waveOpen = true;
     lock.unlock();
-    impl = withContext(std::move(impl), nullptr);
+    impl = withContext(std::move(impl), kNoSends);
     if (!impl) return nullptr; // Impl's destructor closed the device and released the writer
     return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
 }

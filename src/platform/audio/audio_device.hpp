@@ -37,6 +37,10 @@ public:
     // The default sound device, or the null output when there is none (one warning line in the
     // log: a game without audio is still a game). Returns nullptr only if OpenAL cannot even mix.
     [[nodiscard]] static std::unique_ptr<AudioDevice> openDefault();
+    // The default sound device alone: nullptr (after the same warning line) when there is none.
+    // For callers that go silent without one rather than mix into the null output: OpenAL makes
+    // its voices for every context (about 8 MB, all of it written), and it takes a few ms.
+    [[nodiscard]] static std::unique_ptr<AudioDevice> openSystem();
     // Mixes without playing; time advances in update().
     [[nodiscard]] static std::unique_ptr<AudioDevice> openNull();
     // Writes everything heard, 16-bit 44.1 kHz, into `path`, which is complete once the device is
@@ -54,7 +58,8 @@ public:
     [[nodiscard]] std::string name() const;
 
     // Starts the clip from its beginning on a new voice. Returns kNoVoice for an empty clip or
-    // when the output has no voice left. The clip's samples are uploaded once and cached.
+    // when the output has no voice left. The clip's samples are uploaded once and cached (a
+    // deferred clip is decoded for that upload, and only OpenAL's copy stays).
     VoiceId play(const SoundData& clip, float gain, float pitch, bool loop);
     void stop(VoiceId voice);
     void stopAll();

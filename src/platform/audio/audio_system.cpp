@@ -201,20 +201,19 @@ bool enableDevice(World& world, std::unique_ptr<AudioDevice> device) {
     return true;
 }
 
+// Without a sound card the game goes silent (openSystem's warning line says so): the null output
+// would hear nothing, so it is not made at all.
 std::unique_ptr<AudioDevice> openOutput() {
-    std::unique_ptr<AudioDevice> device = AudioDevice::openDefault();
-    if (!device) {
-        log::warning("audio: no sound output could be opened; the game runs silent");
-        return nullptr;
-    }
-    if (device->output() == AudioDevice::Output::Null) return nullptr;
-    log::info("audio: playing on " + device->name());
+    std::unique_ptr<AudioDevice> device = AudioDevice::openSystem();
+    if (device) log::info("audio: playing on " + device->name());
     return device;
 }
 
-// Without a sound card openDefault falls back to the null output, with its own warning line.
 bool enableDevice(World& world) {
-    return enableDevice(world, AudioDevice::openDefault());
+    std::unique_ptr<AudioDevice> device = openOutput();
+    if (!device) return false;
+    world.service<AudioSystem>().attachDevice(std::move(device));
+    return true;
 }
 
 } // namespace rl::audio

@@ -26,13 +26,14 @@ std::unique_ptr<Asset> loadClip(const std::string& resource, std::string& error)
         const std::filesystem::path file = dir / (resource + ext);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
+        // Only the file's format is read now; the samples when the clip is first played.
         std::string why;
-        auto clip = AudioClip::load(file, &why);
-        if (!clip) {
+        auto sound = SoundData::load(file, SoundData::Keep::Deferred, &why);
+        if (!sound) {
             error = "AudioClip \"" + resource + "\": " + why;
             return nullptr;
         }
-        return clip;
+        return std::make_unique<AudioClip>(std::move(*sound));
     }
     error =
         "no AudioClip named \"" + resource + "\" (looked for " + (dir / resource).string() + ".wav or .ogg)";

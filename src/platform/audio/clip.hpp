@@ -1,6 +1,8 @@
 #pragma once
 // A sound the game refers to by resource name: scene fields ({ "asset": "coin" }) and code hold
-// it as Ref<AudioClip>. The "AudioClip" loader reads content/sounds/<name>.wav (or .ogg).
+// it as Ref<AudioClip>. The "AudioClip" loader reads content/sounds/<name>.wav (or .ogg): only its
+// format and length when the clip is loaded, its samples when it is first played (SoundData's
+// deferred sounds).
 #include <cstddef>
 #include <filesystem>
 #include <memory>

@@ -50,7 +50,7 @@ SoundData SoundData::fromSamples(std::string name, int sampleRate, int channels,
 
 std::size_t SoundData::frames() const {
     if (channels_ == 0) return 0;
-    if (streamed()) return streamFrames_;
+    if (!file_.empty()) return fileFrames_;
     const std::size_t n = format_ == SampleFormat::Int16 ? int16_.size() : float_.size();
     return n / static_cast<std::size_t>(channels_);
 }
@@ -82,10 +82,12 @@ struct LoopTags {
 };
 std::optional<LoopTags> loopTags(const std::filesystem::path& path) {
     std::ifstream f(path, std::ios::binary);
-    std::string head(64 * 1024, '\0');
-    f.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(f.gcount()));
-    if (head.compare(0, 4, "OggS") != 0) return std::nullopt;
+    std::string head(4, '\0');
+    f.read(head.data(), 4);
+    if (f.gcount() != 4 || head != "OggS") return std::nullopt; // a WAV file: nothing more to read
+    head.resize(64 * 1024);
+    f.read(head.data() + 4, static_cast<std::streamsize>(head.size() - 4));
+    head.resize(4 + static_cast<std::size_t>(f.gcount()));
     auto number = [&](const std::string& key) -> std::optional<std::size_t> {
         const auto at = head.find(key);
         if (at == std::string::npos) return std::nullopt;
@@ -130,16 +132,20 @@ std::optional<SoundData> SoundData::load(const std::filesystem::path& path, Keep
     }
     const auto total = frames * static_cast<std::size_t>(info.channels);
     const std::string name = path.stem().string();
-    if (keep == Keep::Auto && total > kStreamAboveSamples) {
+    // What a decode keeps: 16-bit where the file is (and no seam has to be faded in), else float.
+    const bool int16 = keepsInt16(info.format) && padding == 0;
+    const bool stream = keep != Keep::Decoded && total > kStreamAboveSamples;
+    if (stream || keep == Keep::Deferred) {
         SoundData c;
         c.name_ = name;
         c.sampleRate_ = info.samplerate;
         c.channels_ = info.channels;
-        c.format_ = SampleFormat::Float32;
+        c.format_ = !stream && int16 ? SampleFormat::Int16 : SampleFormat::Float32;
         c.file_ = path;
         c.fileOffset_ = offset;
         c.filePadding_ = padding;
-        c.streamFrames_ = frames;
+        c.fileFrames_ = frames;
+        c.deferred_ = !stream;
         c.id_ = nextId();
         return c;
     }
@@ -150,7 +156,7 @@ std::optional<SoundData> SoundData::load(const std::filesystem::path& path, Keep
             static_cast<sf_count_t>(offset))
             return fail("is shorter than its loop tags say");
     }
-    if (keepsInt16(info.format) && padding == 0) {
+    if (int16) {
         std::vector<std::int16_t> samples(total);
         const sf_count_t got = sf_readf_short(file.get(), samples.data(), static_cast<sf_count_t>(frames));
         samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) *
@@ -172,6 +178,21 @@ std::optional<SoundData> SoundData::load(const std::filesystem::path& path, Keep
     return fromSamples(name, info.samplerate, info.channels, std::move(samples));
 }
 
+std::optional<SoundData> SoundData::decoded(std::string* error) const {
+    if (!deferred_) return *this;
+    std::optional<SoundData> d = load(file_, Keep::Decoded, error);
+    if (!d) return std::nullopt;
+    // The file was read for its format when the sound was loaded; one rewritten since as another
+    // kind of sound is refused rather than played at the wrong rate or width.
+    if (d->channels_ != channels_ || d->sampleRate_ != sampleRate_ || d->format_ != format_) {
+        if (error) *error = file_.string() + ": is no longer the sound it was when loaded";
+        return std::nullopt;
+    }
+    d->name_ = name_;
+    d->id_ = id_;
+    return d;
+}
+
 // ---------------------------------------------------------------- streams
 
 struct SoundStream::File {
@@ -179,6 +200,11 @@ struct SoundStream::File {
 };
 
 SoundStream::SoundStream(const SoundData& sound) : sound_(sound), channels_(sound.channels()) {
+    if (sound_.deferred()) {
+        std::optional<SoundData> whole = sound_.decoded();
+        if (!whole) return; // not ok: reads nothing
+        sound_ = std::move(*whole);
+    }
     if (!sound_.streamed()) {
         ok_ = sound_.frames() > 0;
         return;

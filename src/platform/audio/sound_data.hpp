@@ -8,6 +8,11 @@
 // and its length, and the device decodes it bit by bit while it plays (SoundStream). A headless
 // run, which plays nothing, never decodes them, and a level's pieces cost no memory until heard.
 //
+// The game's clips (the asset loader's) go one step further: short sounds too are only looked at
+// when loaded (a deferred sound) and decoded by the player that first needs them, which keeps the
+// samples it made of them (OpenAL's buffer) and drops its decoded copy. A scene names every cue and
+// engine layer it might play; most are never heard in a ride, and headless none are.
+//
 // A file may hold more than the sound: an Ogg file whose comments carry LOOPSTART and LOOPLENGTH
 // (frames) holds the sound at that place, with padding round it: the sound's end before it and
 // its start again after it. The sound is exactly those frames, decoded or streamed. A lossy codec
@@ -44,13 +49,23 @@ public:
     // at 44.1 kHz, more than any effect and less than any piece of music.
     static constexpr std::size_t kStreamAboveSamples = std::size_t{1} << 20;
     static constexpr std::size_t kSeamFrames = 2048;
-    enum class Keep : std::uint8_t { Auto, Decoded };
-    // The same, choosing whether a long sound streams (Auto) or is decoded whole.
+    enum class Keep : std::uint8_t {
+        Auto,     // long sounds stream, short ones are decoded
+        Decoded,  // every sound decoded whole
+        Deferred, // long sounds stream, short ones are deferred: decoded() when played
+    };
+    // The same, choosing what is decoded at once.
     [[nodiscard]] static std::optional<SoundData> load(const std::filesystem::path& path, Keep keep,
                                                        std::string* error = nullptr);
 
     // A streamed sound holds no samples: its spans are empty and SoundStream reads its file.
-    [[nodiscard]] bool streamed() const { return !file_.empty(); }
+    [[nodiscard]] bool streamed() const { return !file_.empty() && !deferred_; }
+    // A deferred sound holds no samples either (its format, rate, channels and length are known);
+    // decoded() reads them from its file.
+    [[nodiscard]] bool deferred() const { return deferred_; }
+    // A deferred sound's samples, decoded now, under the same id; a copy of any other sound. Nothing
+    // if its file cannot be read any more or no longer holds the sound it did when loaded.
+    [[nodiscard]] std::optional<SoundData> decoded(std::string* error = nullptr) const;
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
     // The first frame of the sound within its file (nonzero for padded loops), and how many
     // frames of padding follow its end there.
@@ -82,10 +97,11 @@ private:
     std::vector<std::int16_t> int16_;
     std::vector<float> float_;
     std::uint64_t id_ = 0;
-    std::filesystem::path file_; // streamed sounds only
+    std::filesystem::path file_; // streamed and deferred sounds only
     std::size_t fileOffset_ = 0;
     std::size_t filePadding_ = 0;
-    std::size_t streamFrames_ = 0;
+    std::size_t fileFrames_ = 0;
+    bool deferred_ = false;
 };
 
 // Reads a sound's frames in order as float, interleaved, from its file (streamed sounds) or its
@@ -110,7 +126,7 @@ private:
     std::size_t readFrom(float* out, std::size_t frames);
     void wrap();
     bool skip(std::size_t frames);
-    SoundData sound_; // a streamed sound's copy holds no samples
+    SoundData sound_; // a streamed sound's copy holds no samples; a deferred one's is decoded
     std::unique_ptr<File> file_;
     std::size_t position_ = 0; // frames into the sound
     // A padded file's first frames, kept so that later passes can start with them faded in from

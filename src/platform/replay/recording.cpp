@@ -78,12 +78,21 @@ void predictRotation(std::size_t sample, const std::int16_t* last, const std::in
         out[k] = std::clamp<std::int64_t>(out[k], -PoseTrack::kTurnUnit, PoseTrack::kTurnUnit);
 }
 
+// A ride's track grows for as long as the ride lasts, 30 samples a second: by a quarter at a time
+// rather than double, so a long ride holds at most a quarter more than its samples (and while it
+// grows, old and new together are 2.25 times the track, not 3).
+template <class V> void roomFor(V& v, std::size_t more) {
+    if (v.size() + more <= v.capacity()) return;
+    v.reserve(v.capacity() + v.capacity() / 4 + more);
+}
 } // namespace
 
 void PoseTrack::add(std::span<const PartPose> poses) {
     if (poses.size() != parts) return;
     const bool first = positions.empty();
     const std::size_t sample = samples();
+    roomFor(positions, std::size_t{3} * parts);
+    roomFor(rotations, std::size_t{4} * parts);
     for (std::uint32_t p = 0; p < parts; ++p) {
         const PartPose& pose = poses[p];
         for (float v : pose.position)
@@ -304,7 +313,11 @@ bool readTrack(Reader& in, PoseTrack& t) {
 
 } // namespace
 
-std::string serialize(const Recording& r) {
+namespace {
+
+// The run as bytes, with the given pose track in the place of its own (a saved everyday run goes
+// without one, and must not copy the run to drop it).
+std::string serializeWith(const Recording& r, const PoseTrack& poses) {
     Writer w;
     w.o.append(kMagic, sizeof kMagic);
     w.u32(kVersion);
@@ -353,8 +366,16 @@ std::string serialize(const Recording& r) {
     w.raw(r.timeLeft);
     w.raw(r.score);
     w.raw(r.seconds);
-    writeTrack(w, r.poses);
+    writeTrack(w, poses);
     return std::move(w.o);
+}
+
+bool saveBytes(const std::string& raw, const std::string& path, std::string& error);
+
+} // namespace
+
+std::string serialize(const Recording& r) {
+    return serializeWith(r, r.poses);
 }
 
 bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
@@ -428,7 +449,12 @@ bool deserialize(std::string_view bytes, Recording& r, std::string& error) {
 }
 
 bool save(const Recording& r, const std::string& path, std::string& error) {
-    const std::string raw = serialize(r);
+    return saveBytes(serialize(r), path, error);
+}
+
+namespace {
+
+bool saveBytes(const std::string& raw, const std::string& path, std::string& error) {
     std::string packed(ZSTD_compressBound(raw.size()), '\0');
     // Level 9 with its own tables for a run of several hundred KB takes about 7 MB while it packs: the
     // largest thing a headless run holds. A run repeats itself frame after frame, so small tables
@@ -466,6 +492,8 @@ bool save(const Recording& r, const std::string& path, std::string& error) {
     }
     return true;
 }
+
+} // namespace
 
 bool load(const std::string& path, Recording& r, std::string& error) {
     std::ifstream f(path, std::ios::binary);
@@ -541,19 +569,18 @@ std::string Library::add(const Recording& r, std::string& error) const {
                    .string();
     // Only a level's best run is raced as a ghost, so only the best file keeps the pose track: the
     // many everyday runs stay a few KB a minute, the track is ten times that.
-    Recording lean = r;
-    lean.poses = PoseTrack{};
-    if (!save(lean, path, error)) return {};
+    if (!saveBytes(serializeWith(r, PoseTrack{}), path, error)) return {};
     const std::vector<std::string> all = runs();
     for (std::size_t i = static_cast<std::size_t>(std::max(keepRuns, 0)); i < all.size(); ++i)
         std::filesystem::remove(all[i], ec);
     const std::string best = bestPath(r.chain, r.level);
-    Recording old;
     std::string ignored;
     // The best is the player's own: a run the autopilot rode (the menu's idle demo records too) never
     // takes the place of one the player rode, whatever its time, and the player's first finished run
-    // takes the place of the autopilot's.
+    // takes the place of the autopilot's. The old best (pose track and all) is gone before the new
+    // one is packed: a long ride's end is the most memory a level holds.
     const auto replaces = [&] {
+        Recording old;
         if (!load(best, old, ignored)) return true;
         const bool mine = r.driver == "player", oldMine = old.driver == "player";
         if (mine != oldMine) return mine;
