@@ -9,6 +9,7 @@
 //   BM_LevelStart      what showing a level costs once the scene is up: its content files are read
 //                      and built then (the first showing in a run; later ones reuse the read files)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -236,20 +237,29 @@ void BM_LevelStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Heap in use, for what a kept plan holds.
+double heapBytes() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
 // The heaviest level's content file, read and checked with nothing kept: what showing it again
-// costs once its plan is no longer held.
+// costs once its plan is no longer held. `plan_MB`: the heap the checked plan holds while kept.
 void BM_HeaviestLevelContentParse(benchmark::State& state) {
     const std::string path = rl::LevelContent::pathOf("money_level_18");
+    double held = 0;
     for (auto _ : state) {
+        const double before = heapBytes();
         std::string error;
         auto plan = rl::scene::parseFile(path, error, rl::scene::KeepPlan::No);
         if (!plan) {
             state.SkipWithError(error.c_str());
             break;
         }
+        held = heapBytes() - before;
         state.counters["objects"] = static_cast<double>(rl::scene::objectCount(*plan));
         benchmark::DoNotOptimize(plan);
     }
+    state.counters["plan_MB"] = held / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HeaviestLevelContentParse)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -335,6 +335,13 @@ private:
 
     std::string pathOf(int node) const { return scene_detail::pathOf(plan_, node); }
 
+    int tagIndex(std::string_view tag) {
+        for (std::size_t i = 0; i < plan_.tags.size(); ++i)
+            if (plan_.tags[i] == tag) return static_cast<int>(i);
+        plan_.tags.emplace_back(tag);
+        return static_cast<int>(plan_.tags.size()) - 1;
+    }
+
     // `scope`: -1 paths from the scene roots; -2 this node starts a new template scope; else the
     // template root that the file's paths are relative to.
     int parseNode(json j, int parent, int file, int scope) {
@@ -412,7 +419,7 @@ private:
         if (auto v = j.find("tag"); v != j.end()) {
             w.field = "tag";
             if (!v->is_string()) wrongKind(w, "a text", *v);
-            n.tag = v->get<std::string>();
+            n.tag = tagIndex(v->str());
         }
         if (auto v = j.find("layer"); v != j.end()) {
             w.field = "layer";
@@ -549,6 +556,7 @@ private:
     std::vector<FieldSet> parseFields(const TypeInfo& type, const json& obj, const Where& w, int scope,
                                       const std::string& prefix = {}) {
         std::vector<FieldSet> out;
+        out.reserve(obj.size());
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             out.push_back(parseDotted(type, it.key(), *it, w, scope, prefix));
         }
@@ -573,8 +581,9 @@ private:
         const TypeInfo* rt = f->ops.recordType();
         if (!rt) refuse(w, "record type of '" + head + "' is not registered");
         fs.value.kind = Payload::Kind::Record;
-        fs.value.recordType = rt;
-        fs.value.fields.push_back(parseDotted(*rt, key.substr(dot + 1), v, w, scope, prefix + head + "."));
+        fs.value.extra().recordType = rt;
+        fs.value.more->fields.push_back(
+            parseDotted(*rt, key.substr(dot + 1), v, w, scope, prefix + head + "."));
         return fs;
     }
 
@@ -692,9 +701,10 @@ private:
                                : "a field referring to an object takes { \"object\": PATH } only (no \"" +
                                      std::string(it.key()) + "\")");
         p.kind = comp ? Payload::Kind::Component : Payload::Kind::Object;
-        p.path = v["object"].get<std::string>();
-        p.scopeRoot = scope;
-        if (comp) p.componentType = referredComponentType(ops, v, w);
+        PayloadMore& more = p.extra();
+        more.path = v["object"].get<std::string>();
+        more.scopeRoot = scope;
+        if (comp) more.componentType = referredComponentType(ops, v, w);
         return p;
     }
 
@@ -753,8 +763,8 @@ private:
         if (!v.is_object()) wrongKind(w, "{ field: value }", v);
         Payload p;
         p.kind = Payload::Kind::Record;
-        p.recordType = rt;
-        p.fields = parseFields(*rt, v, w, scope, w.field + ".");
+        p.extra().recordType = rt;
+        p.more->fields = parseFields(*rt, v, w, scope, w.field + ".");
         return p;
     }
 
@@ -764,10 +774,11 @@ private:
         Payload p;
         p.kind = Payload::Kind::List;
         const std::string base = w.field;
-        p.items.reserve(v.size());
+        std::vector<Payload>& items = p.extra().items;
+        items.reserve(v.size());
         for (size_t i = 0; i < v.size(); ++i) {
             w.field = base + "[" + std::to_string(i) + "]";
-            p.items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
+            items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
         }
         w.field = base;
         return p;
@@ -826,42 +837,45 @@ private:
         switch (p.kind) {
         case Payload::Kind::Object:
         case Payload::Kind::Component: {
-            int target = p.scopeRoot >= 0 ? findInScope(p.scopeRoot, p.path) : findFromScene(p.path);
-            if (target < 0) refuse(w, "dangling reference: no object \"" + p.path + "\"");
+            const PayloadMore& ref = *p.more;
+            int target = ref.scopeRoot >= 0 ? findInScope(ref.scopeRoot, ref.path) : findFromScene(ref.path);
+            if (target < 0) refuse(w, "dangling reference: no object \"" + ref.path + "\"");
             p.node = target;
             if (p.kind == Payload::Kind::Component) {
                 const auto& comps = plan_.nodes[static_cast<size_t>(target)].components;
                 for (size_t i = 0; i < comps.size(); ++i)
-                    if (comps[i].type->isA(*p.componentType)) {
+                    if (comps[i].type->isA(*ref.componentType)) {
                         p.component = static_cast<int>(i);
                         break;
                     }
                 if (p.component < 0)
-                    refuse(w,
-                           "dangling reference: object \"" + p.path + "\" has no " + p.componentType->name);
+                    refuse(w, "dangling reference: object \"" + ref.path + "\" has no " +
+                                  ref.componentType->name);
             }
+            p.more.reset(); // resolved: the path is not needed again
             break;
         }
         case Payload::Kind::List: {
             const std::string base = w.field;
-            for (size_t i = 0; i < p.items.size(); ++i) {
-                const Payload::Kind k = p.items[i].kind;
+            std::vector<Payload>& items = p.more->items;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Payload::Kind k = items[i].kind;
                 if (k == Payload::Kind::Plain || k == Payload::Kind::Null || k == Payload::Kind::Asset)
                     continue;
                 w.field = base + "[" + std::to_string(i) + "]";
-                resolvePayload(p.items[i], w);
+                resolvePayload(items[i], w);
             }
             w.field = base;
             break;
         }
         case Payload::Kind::Record: {
             const std::string base = w.field;
-            for (FieldSet& s : p.fields) {
+            for (FieldSet& s : p.more->fields) {
                 w.field = base + "." + s.field->name;
                 resolvePayload(s.value, w);
             }
             w.field = base;
-            if (p.recordType && p.recordType->type == typeid(EventBinding)) checkBinding(p, w);
+            if (p.more->recordType && p.more->recordType->type == typeid(EventBinding)) checkBinding(p, w);
             break;
         }
         default:
@@ -873,7 +887,7 @@ private:
     void checkBinding(const Payload& p, const Where& w) {
         int target = -1;
         std::string component, method, argument;
-        for (const FieldSet& s : p.fields) {
+        for (const FieldSet& s : p.more->fields) {
             if (s.field->name == "target" && s.value.kind == Payload::Kind::Object) target = s.value.node;
             if (s.value.kind == Payload::Kind::Plain)
                 if (auto* str = std::get_if<std::string>(&s.value.value)) {
@@ -965,6 +979,7 @@ std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std:
             p.parseTemplateRoot(doc.root(), label, *templateName);
         else
             p.parseScene(doc.root(), label);
+        plan->nodes.shrink_to_fit(); // kept, perhaps for long: no room for more
     } catch (const Refusal& r) {
         error = r.message;
         return nullptr;
