@@ -65,6 +65,11 @@ TEST(JsonDoc, ReadsValuesAsTheGeneralLibraryDid) {
         {"fractions and exponents doubles", "[1.5, 1e2, 1E+2, -2.5e-3, 0.0]",
          "[f1.5,f100,f100,f-0.0025000000000000001,f0]"},
         {"the smallest double", "[4.9e-324]", "[f4.9406564584124654e-324]"},
+        // Short decimals are converted without the general conversion; longer ones with it.
+        {"decimals rounded as the general conversion does",
+         "[0.72, -0.0, 9000.0, 0.1, 123456.789012345, 1234567890123456.7, 0.000000000000001]",
+         "[f0.71999999999999997,f-0,f9000,f0.10000000000000001,f123456.78901234501,f1234567890123456.8,f1."
+         "0000000000000001e-15]"},
         {"members in key order", R"({"b": 1, "a": 2, "": 3, "B": 4})", "{:u3,B:u4,a:u2,b:u1}"},
         {"a repeated key keeps its last value", R"({"k": 1, "j": 0, "k": 2, "k": [3]})", "{j:u0,k:[u3]}"},
         {"escapes", R"(["a\"b\\c\/d\n\t\u0041\u00e9\ud83d\ude00"])",

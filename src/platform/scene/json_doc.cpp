@@ -252,9 +252,40 @@ private:
             return true;
         }
         double d = 0;
+        if (exact(start, p_, d)) {
+            doc_.nodes_[doc_.push(JsonValue::Type::Float)].d = d;
+            return true;
+        }
         auto [q, ec] = std::from_chars(start, p_, d);
         if (ec != std::errc() || q != p_) return false;
         doc_.nodes_[doc_.push(JsonValue::Type::Float)].d = d;
+        return true;
+    }
+
+    // The common short decimal ("0.72", "-12.5", "9000.0") without a general conversion: at most 15
+    // digits and no exponent, so that both the digits and the power of ten are exact doubles and one
+    // division rounds correctly, as the general conversion would.
+    static bool exact(const char* p, const char* end, double& out) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        std::uint64_t digits = 0;
+        int count = 0;
+        int fraction = -1; // digits after the point, once it is seen
+        for (; p != end; ++p) {
+            if (*p == '.') {
+                fraction = 0;
+                continue;
+            }
+            if (*p < '0' || *p > '9') return false; // an exponent
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (fraction >= 0) ++fraction;
+        }
+        if (fraction < 0) return false;
+        const double v = static_cast<double>(digits) / kPowers[fraction];
+        out = negative ? -v : v;
         return true;
     }
 

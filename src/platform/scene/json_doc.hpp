@@ -155,7 +155,7 @@ private:
     };
 
     [[nodiscard]] std::string_view text(const Node& n) const {
-        return n.own ? std::string_view(strings_).substr(n.a, n.b) : text_.substr(n.a, n.b);
+        return {(n.own ? strings_.data() : text_.data()) + n.a, n.b};
     }
     [[nodiscard]] std::string_view keyOf(std::uint32_t value) const { return text(nodes_[value - 1]); }
     std::uint32_t push(JsonValue::Type t);
@@ -215,6 +215,13 @@ inline JsonValue::iterator JsonValue::find(std::string_view key) const {
     if (n.type != Type::Object) return end();
     const std::uint32_t* first = doc_->members_.data() + n.a;
     const std::uint32_t* last = first + n.b;
+    if (n.b <= 16) { // an object entry's few keys: most differ in length
+        for (const std::uint32_t* at = first; at != last; ++at) {
+            const JsonDoc::Node& k = doc_->nodes_[*at - 1];
+            if (k.b == key.size() && doc_->text(k) == key) return {doc_, at};
+        }
+        return {doc_, last};
+    }
     const std::uint32_t* at = std::lower_bound(
         first, last, key, [this](std::uint32_t v, std::string_view k) { return doc_->keyOf(v) < k; });
     if (at != last && doc_->keyOf(*at) == key) return {doc_, at};
