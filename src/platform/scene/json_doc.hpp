@@ -111,6 +111,11 @@ template <> inline double JsonValue::get<double>() const {
 
 class JsonDoc {
 public:
+    JsonDoc() = default;
+    // Texts may point into the document itself (a short kept text): it stays where it was made.
+    JsonDoc(const JsonDoc&) = delete;
+    JsonDoc& operator=(const JsonDoc&) = delete;
+
     // Reads `text`, which must outlive the document (see keep()). False when the fast reader does
     // not take it, or when lists and objects lie more than `maxNesting` levels deep; the document is
     // then empty.

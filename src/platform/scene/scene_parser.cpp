@@ -362,12 +362,13 @@ private:
             }
             w.leaf = n->get<std::string>();
         }
-        static const char* const known[] = {"name",     "tag",      "layer",    "active",
-                                            "position", "rotation", "scale",    "components",
-                                            "children", "template", "overrides"};
+        using namespace std::string_view_literals;
+        static constexpr std::string_view known[] = {"name"sv,     "tag"sv,      "layer"sv,    "active"sv,
+                                                     "position"sv, "rotation"sv, "scale"sv,    "components"sv,
+                                                     "children"sv, "template"sv, "overrides"sv};
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool ok = false;
-            for (const char* k : known)
+            for (std::string_view k : known)
                 ok = ok || it.key() == k;
             if (!ok) refuse(w, "unknown key \"" + std::string(it.key()) + "\"");
         }
