@@ -253,7 +253,8 @@ inline std::int64_t JsonValue::asSigned() const {
     case Type::Unsigned:
         return static_cast<std::int64_t>(n.u);
     case Type::Float:
-        return static_cast<std::int64_t>(n.d);
+        // Never asked of a double by the parser; in range only, so that no cast is undefined.
+        return n.d > -9.2e18 && n.d < 9.2e18 ? static_cast<std::int64_t>(n.d) : 0;
     default:
         return 0;
     }
@@ -267,7 +268,7 @@ inline std::uint64_t JsonValue::asUnsigned() const {
     case Type::Unsigned:
         return n.u;
     case Type::Float:
-        return static_cast<std::uint64_t>(n.d);
+        return n.d > -1 && n.d < 1.8e19 ? static_cast<std::uint64_t>(n.d) : 0;
     default:
         return 0;
     }
