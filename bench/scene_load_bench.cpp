@@ -3,12 +3,15 @@
 //   BM_GeneratedScene  5,000 objects with 15,000 components (probe, mesh renderer, box collider)
 //   BM_ParseOnly       the same file, read and checked without building
 //   BM_ShippedScene    the largest scene the game ships ("GamePlay" of the money set)
+//   BM_ShippedSceneParse  the same file, read and checked without building
 //   BM_MoneyGamePlay20 the money "GamePlay" with all 20 level slots built: the twenty shipped levels
 //                      (were any place of the list empty, the shipped levels would be dressed again
 //                      into it: copy k of level k % built, 3 km further on each)
 //   BM_LevelStart      what showing a level costs once the scene is up: its content files are read
 //                      and built then (the first showing in a run; later ones reuse the read files)
+//   BM_HeaviestLevelContentParse  the heaviest level's content file, read and checked
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +33,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Heap in use, for what a kept plan holds.
+double heapBytes() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
 
 // One object with its three components; each probe refers to its block's parent and to the
 // first part's probe. Objects stand 3 m apart, so their boxes do not overlap.
@@ -132,6 +140,27 @@ void BM_ShippedScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShippedScene)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The largest shipped scene read and checked, nothing built and nothing kept. `plan_MB`: the heap its
+// checked plan holds, as the scene loader keeps it for the next load of the scene.
+void BM_ShippedSceneParse(benchmark::State& state) {
+    const std::string path = rl::assets::contentDir() + "/scenes/money/GamePlay.json";
+    double held = 0;
+    for (auto _ : state) {
+        const double before = heapBytes();
+        std::string error;
+        auto plan = rl::scene::parseFile(path, error, rl::scene::KeepPlan::No);
+        if (!plan) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        held = heapBytes() - before;
+        state.counters["objects"] = static_cast<double>(rl::scene::objectCount(*plan));
+        benchmark::DoNotOptimize(plan);
+    }
+    state.counters["plan_MB"] = held / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ShippedSceneParse)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The money "GamePlay" scene with every one of the 20 level slots built: the shipped scene as it is
 // now that every place of the list holds a level. Should places be empty again, the built levels
@@ -237,19 +266,23 @@ void BM_LevelStart(benchmark::State& state) {
 BENCHMARK(BM_LevelStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The heaviest level's content file, read and checked with nothing kept: what showing it again
-// costs once its plan is no longer held.
+// costs once its plan is no longer held. `plan_MB`: the heap the checked plan holds while kept.
 void BM_HeaviestLevelContentParse(benchmark::State& state) {
     const std::string path = rl::LevelContent::pathOf("money_level_18");
+    double held = 0;
     for (auto _ : state) {
+        const double before = heapBytes();
         std::string error;
         auto plan = rl::scene::parseFile(path, error, rl::scene::KeepPlan::No);
         if (!plan) {
             state.SkipWithError(error.c_str());
             break;
         }
+        held = heapBytes() - before;
         state.counters["objects"] = static_cast<double>(rl::scene::objectCount(*plan));
         benchmark::DoNotOptimize(plan);
     }
+    state.counters["plan_MB"] = held / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HeaviestLevelContentParse)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -14,7 +14,7 @@ namespace rl {
 namespace {
 
 // The content files read last are kept, checked: replaying a level (a scene load) builds it again
-// from the kept plan. Only the last two: a level's plan is several MB, and a session (or a run of
+// from the kept plan. Only the last two: a big level's plan is a few MB, and a session (or a run of
 // the autopilot through a chain) that kept every level it showed would grow by each of them.
 constexpr std::size_t kKeptFiles = 2;
 

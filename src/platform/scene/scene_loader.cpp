@@ -50,13 +50,13 @@ struct Builder {
             ops.setRef(slot, p.asset);
             break;
         case Payload::Kind::List:
-            ops.resize(slot, p.items.size());
-            for (size_t i = 0; i < p.items.size(); ++i)
-                apply(*ops.elementOps, ops.element(slot, i), p.items[i]);
+            ops.resize(slot, p.more->items.size());
+            for (size_t i = 0; i < p.more->items.size(); ++i)
+                apply(*ops.elementOps, ops.element(slot, i), p.more->items[i]);
             break;
         case Payload::Kind::Record: {
             void* rec = ops.record(slot);
-            for (const FieldSet& s : p.fields)
+            for (const FieldSet& s : p.more->fields)
                 apply(s.field->ops, s.field->address(rec), s.value);
             break;
         }
@@ -70,7 +70,7 @@ struct Builder {
             const NodePlan& n = plan.nodes[i];
             Transform* p = n.parent >= 0 ? &objects[static_cast<size_t>(n.parent)]->transform() : parent;
             GameObject& go = world.CreateDormant(n.name, p);
-            go.tag = n.tag;
+            go.tag = plan.tags[static_cast<size_t>(n.tag)];
             go.layer = n.layer;
             go.SetActive(n.active);
             go.transform().setLocalPosition(n.position);

@@ -16,13 +16,81 @@
 #include "platform/core/bounded_file.hpp"
 #include "platform/reflect/binding.hpp"
 #include "platform/scene/assets.hpp"
+#include "platform/scene/json_doc.hpp"
 #include "platform/scene/json_limits.hpp"
 
 namespace rl::scene_detail {
 
-using json = nlohmann::json;
+// The parser walks the game's own read-only tree (json_doc.hpp); the general library reads what the
+// fast reader leaves to it and spells values in messages.
+using json = JsonValue;
+using general = nlohmann::json;
 
 namespace {
+
+// What JsonDoc leaves to the general library: its tree copied in, so that the parser walks one
+// kind of tree whichever read the text. Nesting is bounded (json_limits.hpp) before either reads.
+void copyGeneral(const general& j, JsonDoc& doc) {
+    switch (j.type()) {
+    case general::value_t::null:
+        doc.addNull();
+        break;
+    case general::value_t::boolean:
+        doc.addBool(j.get<bool>());
+        break;
+    case general::value_t::number_integer:
+        doc.addSigned(j.get<std::int64_t>());
+        break;
+    case general::value_t::number_unsigned:
+        doc.addUnsigned(j.get<std::uint64_t>());
+        break;
+    case general::value_t::number_float:
+        doc.addFloat(j.get<double>());
+        break;
+    case general::value_t::string:
+        doc.addString(j.get_ref<const std::string&>());
+        break;
+    case general::value_t::array:
+        doc.openArray();
+        for (const general& e : j)
+            copyGeneral(e, doc);
+        doc.close();
+        break;
+    case general::value_t::object:
+        doc.openObject();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            doc.key(it.key());
+            copyGeneral(*it, doc);
+        }
+        doc.close();
+        break;
+    default: // binary values and discarded ones never come out of parsing text
+        doc.addNull();
+        break;
+    }
+}
+
+// Reads `text` into `doc`: the fast reader, else the general library (its message in `error`,
+// stripped of the exception's "[json.exception...] " prefix when `strip`). The nesting check comes
+// first, as it always has, but only when the fast reader did not already find the text shallow.
+enum class ReadOutcome : std::uint8_t { Ok, TooDeep, Malformed };
+ReadOutcome readJson(std::string_view text, JsonDoc& doc, bool strip, std::string& error) {
+    if (doc.read(text, kMaxJsonNesting)) return ReadOutcome::Ok;
+    if (!nestingWithin(text)) return ReadOutcome::TooDeep;
+    general j;
+    try {
+        j = general::parse(text.begin(), text.end());
+    } catch (const general::exception& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        if (strip)
+            if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        error = std::move(what);
+        return ReadOutcome::Malformed;
+    }
+    copyGeneral(j, doc);
+    return ReadOutcome::Ok;
+}
 
 // ---------------------------------------------------------------- files
 
@@ -41,7 +109,7 @@ std::string templatePathOf(const std::string& name) {
 // Parsed template files by name; a template used a hundred times is read once.
 struct TemplateFile {
     std::string path;
-    json doc;
+    JsonDoc doc;
 };
 std::map<std::string, std::shared_ptr<const TemplateFile>>& templateCache() {
     static std::map<std::string, std::shared_ptr<const TemplateFile>> m;
@@ -94,24 +162,23 @@ struct Where {
 
 std::string describe(const json& j) {
     switch (j.type()) {
-    case json::value_t::null:
+    case json::Type::Null:
         return "null";
-    case json::value_t::boolean:
+    case json::Type::Bool:
         return "a bool";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
+    case json::Type::Signed:
+    case json::Type::Unsigned:
         return "an integer";
-    case json::value_t::number_float:
+    case json::Type::Float:
         return "a number";
-    case json::value_t::string:
+    case json::Type::String:
         return "a text";
-    case json::value_t::array:
+    case json::Type::Array:
         return "a list";
-    case json::value_t::object:
+    case json::Type::Object:
         return "an object";
-    default:
-        return "something else";
     }
+    return "something else";
 }
 
 std::string truncated(std::string s) {
@@ -123,17 +190,25 @@ std::string truncated(std::string s) {
 // or an object only its size. Never a walk into the value: a file may nest it to any depth.
 std::string preview(const json& j) {
     switch (j.type()) {
-    case json::value_t::string: {
-        const std::string& s = j.get_ref<const std::string&>();
-        return truncated(json(s.substr(0, 64)).dump(-1, ' ', false, json::error_handler_t::replace));
-    }
-    case json::value_t::array:
+    case json::Type::String:
+        return truncated(general(std::string(j.str().substr(0, 64)))
+                             .dump(-1, ' ', false, general::error_handler_t::replace));
+    case json::Type::Array:
         return "[...] (" + std::to_string(j.size()) + (j.size() == 1 ? " item)" : " items)");
-    case json::value_t::object:
+    case json::Type::Object:
         return "{...} (" + std::to_string(j.size()) + (j.size() == 1 ? " key)" : " keys)");
-    default:
-        return truncated(j.dump());
+    case json::Type::Null:
+        return truncated(general(nullptr).dump());
+    case json::Type::Bool:
+        return truncated(general(j.boolean()).dump());
+    case json::Type::Signed:
+        return truncated(general(j.asSigned()).dump());
+    case json::Type::Unsigned:
+        return truncated(general(j.asUnsigned()).dump());
+    case json::Type::Float:
+        return truncated(general(j.asDouble()).dump());
     }
+    return {};
 }
 
 [[noreturn]] void wrongKind(const Where& w, const char* expected, const json& got) {
@@ -210,7 +285,7 @@ public:
         Where w{&plan_.files[static_cast<size_t>(f)]};
         if (!doc.is_object()) refuse(w, "a scene file is a JSON object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects") refuse(w, "unknown key \"" + it.key() + "\"");
+            if (it.key() != "objects") refuse(w, "unknown key \"" + std::string(it.key()) + "\"");
         auto objs = doc.find("objects");
         if (objs == doc.end() || !objs->is_array()) refuse(w, "\"objects\" must be a list");
         for (const json& o : *objs)
@@ -231,7 +306,8 @@ public:
         Where w{&fileName(f)};
         if (!doc.is_object()) refuse(w, "a settings file is { \"type\": TYPE, \"fields\": { ... } }");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "type" && it.key() != "fields") refuse(w, "unknown key \"" + it.key() + "\"");
+            if (it.key() != "type" && it.key() != "fields")
+                refuse(w, "unknown key \"" + std::string(it.key()) + "\"");
         auto t = doc.find("type");
         if (t == doc.end() || !t->is_string()) refuse(w, "settings without a \"type\"");
         type = TypeRegistry::instance().find(t->get<std::string>());
@@ -259,9 +335,16 @@ private:
 
     std::string pathOf(int node) const { return scene_detail::pathOf(plan_, node); }
 
+    int tagIndex(std::string_view tag) {
+        for (std::size_t i = 0; i < plan_.tags.size(); ++i)
+            if (plan_.tags[i] == tag) return static_cast<int>(i);
+        plan_.tags.emplace_back(tag);
+        return static_cast<int>(plan_.tags.size()) - 1;
+    }
+
     // `scope`: -1 paths from the scene roots; -2 this node starts a new template scope; else the
     // template root that the file's paths are relative to.
-    int parseNode(const json& j, int parent, int file, int scope) {
+    int parseNode(json j, int parent, int file, int scope) {
         Where w{&fileName(file), &plan_, parent, "?"};
         // Each level of children is a level of recursion here and in every tree walk after it.
         struct Depth {
@@ -279,14 +362,15 @@ private:
             }
             w.leaf = n->get<std::string>();
         }
-        static const char* const known[] = {"name",     "tag",      "layer",    "active",
-                                            "position", "rotation", "scale",    "components",
-                                            "children", "template", "overrides"};
+        using namespace std::string_view_literals;
+        static constexpr std::string_view known[] = {"name"sv,     "tag"sv,      "layer"sv,    "active"sv,
+                                                     "position"sv, "rotation"sv, "scale"sv,    "components"sv,
+                                                     "children"sv, "template"sv, "overrides"sv};
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool ok = false;
-            for (const char* k : known)
+            for (std::string_view k : known)
                 ok = ok || it.key() == k;
-            if (!ok) refuse(w, "unknown key \"" + it.key() + "\"");
+            if (!ok) refuse(w, "unknown key \"" + std::string(it.key()) + "\"");
         }
 
         int idx = -1;
@@ -336,7 +420,7 @@ private:
         if (auto v = j.find("tag"); v != j.end()) {
             w.field = "tag";
             if (!v->is_string()) wrongKind(w, "a text", *v);
-            n.tag = v->get<std::string>();
+            n.tag = tagIndex(v->str());
         }
         if (auto v = j.find("layer"); v != j.end()) {
             w.field = "layer";
@@ -403,7 +487,7 @@ private:
         if (!tf) refuse(w, error);
         stack_.push_back(name);
         int f = addFile(tf->path);
-        int idx = parseNode(tf->doc, parent, f, -2);
+        int idx = parseNode(tf->doc.root(), parent, f, -2);
         stack_.pop_back();
         return idx;
     }
@@ -413,10 +497,10 @@ private:
         if (!ov.is_object()) wrongKind(w, "{ \"path\": { \"Type\": { fields } } }", ov);
         for (auto it = ov.begin(); it != ov.end(); ++it) {
             int target = findInScope(root, it.key());
-            if (target < 0) refuse(w, "no object \"" + it.key() + "\" in the template");
+            if (target < 0) refuse(w, "no object \"" + std::string(it.key()) + "\" in the template");
             if (!it->is_object()) wrongKind(w, "{ \"Type\": { fields } }", *it);
             for (auto ct = it->begin(); ct != it->end(); ++ct) {
-                Where cw{&fileName(file), &plan_, target, {}, ct.key()};
+                Where cw{&fileName(file), &plan_, target, {}, std::string(ct.key())};
                 NodePlan& n = plan_.nodes[static_cast<size_t>(target)];
                 ComponentPlan* cp = nullptr;
                 for (ComponentPlan& c : n.components)
@@ -449,7 +533,7 @@ private:
         if (!type->createComponent) refuse(w, "not a component type that can be added");
         for (auto it = c.begin(); it != c.end(); ++it)
             if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
-                refuse(w, "unknown key \"" + it.key() + "\"");
+                refuse(w, "unknown key \"" + std::string(it.key()) + "\"");
         ComponentPlan cp;
         cp.type = type;
         if (auto e = c.find("enabled"); e != c.end()) {
@@ -473,6 +557,7 @@ private:
     std::vector<FieldSet> parseFields(const TypeInfo& type, const json& obj, const Where& w, int scope,
                                       const std::string& prefix = {}) {
         std::vector<FieldSet> out;
+        out.reserve(obj.size());
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             out.push_back(parseDotted(type, it.key(), *it, w, scope, prefix));
         }
@@ -497,8 +582,9 @@ private:
         const TypeInfo* rt = f->ops.recordType();
         if (!rt) refuse(w, "record type of '" + head + "' is not registered");
         fs.value.kind = Payload::Kind::Record;
-        fs.value.recordType = rt;
-        fs.value.fields.push_back(parseDotted(*rt, key.substr(dot + 1), v, w, scope, prefix + head + "."));
+        fs.value.extra().recordType = rt;
+        fs.value.more->fields.push_back(
+            parseDotted(*rt, key.substr(dot + 1), v, w, scope, prefix + head + "."));
         return fs;
     }
 
@@ -612,13 +698,14 @@ private:
             wrongKind(w, comp ? "{ \"object\": PATH, \"component\": TYPE }" : "{ \"object\": PATH }", v);
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.key() != "object" && !(comp && it.key() == "component"))
-                refuse(w, comp ? "unknown key \"" + it.key() + "\" in a component reference"
+                refuse(w, comp ? "unknown key \"" + std::string(it.key()) + "\" in a component reference"
                                : "a field referring to an object takes { \"object\": PATH } only (no \"" +
-                                     it.key() + "\")");
+                                     std::string(it.key()) + "\")");
         p.kind = comp ? Payload::Kind::Component : Payload::Kind::Object;
-        p.path = v["object"].get<std::string>();
-        p.scopeRoot = scope;
-        if (comp) p.componentType = referredComponentType(ops, v, w);
+        PayloadMore& more = p.extra();
+        more.path = v["object"].get<std::string>();
+        more.scopeRoot = scope;
+        if (comp) more.componentType = referredComponentType(ops, v, w);
         return p;
     }
 
@@ -677,8 +764,8 @@ private:
         if (!v.is_object()) wrongKind(w, "{ field: value }", v);
         Payload p;
         p.kind = Payload::Kind::Record;
-        p.recordType = rt;
-        p.fields = parseFields(*rt, v, w, scope, w.field + ".");
+        p.extra().recordType = rt;
+        p.more->fields = parseFields(*rt, v, w, scope, w.field + ".");
         return p;
     }
 
@@ -688,10 +775,11 @@ private:
         Payload p;
         p.kind = Payload::Kind::List;
         const std::string base = w.field;
-        p.items.reserve(v.size());
+        std::vector<Payload>& items = p.extra().items;
+        items.reserve(v.size());
         for (size_t i = 0; i < v.size(); ++i) {
             w.field = base + "[" + std::to_string(i) + "]";
-            p.items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
+            items.push_back(parseValue(*ops.elementOps, v[i], w, scope));
         }
         w.field = base;
         return p;
@@ -750,42 +838,45 @@ private:
         switch (p.kind) {
         case Payload::Kind::Object:
         case Payload::Kind::Component: {
-            int target = p.scopeRoot >= 0 ? findInScope(p.scopeRoot, p.path) : findFromScene(p.path);
-            if (target < 0) refuse(w, "dangling reference: no object \"" + p.path + "\"");
+            const PayloadMore& ref = *p.more;
+            int target = ref.scopeRoot >= 0 ? findInScope(ref.scopeRoot, ref.path) : findFromScene(ref.path);
+            if (target < 0) refuse(w, "dangling reference: no object \"" + ref.path + "\"");
             p.node = target;
             if (p.kind == Payload::Kind::Component) {
                 const auto& comps = plan_.nodes[static_cast<size_t>(target)].components;
                 for (size_t i = 0; i < comps.size(); ++i)
-                    if (comps[i].type->isA(*p.componentType)) {
+                    if (comps[i].type->isA(*ref.componentType)) {
                         p.component = static_cast<int>(i);
                         break;
                     }
                 if (p.component < 0)
-                    refuse(w,
-                           "dangling reference: object \"" + p.path + "\" has no " + p.componentType->name);
+                    refuse(w, "dangling reference: object \"" + ref.path + "\" has no " +
+                                  ref.componentType->name);
             }
+            p.more.reset(); // resolved: the path is not needed again
             break;
         }
         case Payload::Kind::List: {
             const std::string base = w.field;
-            for (size_t i = 0; i < p.items.size(); ++i) {
-                const Payload::Kind k = p.items[i].kind;
+            std::vector<Payload>& items = p.more->items;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Payload::Kind k = items[i].kind;
                 if (k == Payload::Kind::Plain || k == Payload::Kind::Null || k == Payload::Kind::Asset)
                     continue;
                 w.field = base + "[" + std::to_string(i) + "]";
-                resolvePayload(p.items[i], w);
+                resolvePayload(items[i], w);
             }
             w.field = base;
             break;
         }
         case Payload::Kind::Record: {
             const std::string base = w.field;
-            for (FieldSet& s : p.fields) {
+            for (FieldSet& s : p.more->fields) {
                 w.field = base + "." + s.field->name;
                 resolvePayload(s.value, w);
             }
             w.field = base;
-            if (p.recordType && p.recordType->type == typeid(EventBinding)) checkBinding(p, w);
+            if (p.more->recordType && p.more->recordType->type == typeid(EventBinding)) checkBinding(p, w);
             break;
         }
         default:
@@ -797,7 +888,7 @@ private:
     void checkBinding(const Payload& p, const Where& w) {
         int target = -1;
         std::string component, method, argument;
-        for (const FieldSet& s : p.fields) {
+        for (const FieldSet& s : p.more->fields) {
             if (s.field->name == "target" && s.value.kind == Payload::Kind::Object) target = s.value.node;
             if (s.value.kind == Payload::Kind::Plain)
                 if (auto* str = std::get_if<std::string>(&s.value.value)) {
@@ -831,15 +922,14 @@ private:
                                 : "template \"" + name + "\" (" + tf->path + "): " + why;
             return nullptr;
         }
-        if (!nestingWithin(text)) {
+        std::string what;
+        switch (readJson(tf->doc.keep(std::move(text)), tf->doc, true, what)) {
+        case ReadOutcome::Ok:
+            break;
+        case ReadOutcome::TooDeep:
             error = "template \"" + name + "\" (" + tf->path + "): " + nestingTooDeep();
             return nullptr;
-        }
-        try {
-            tf->doc = json::parse(text);
-        } catch (const json::exception& e) {
-            std::string what = e.what();
-            if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        case ReadOutcome::Malformed:
             error = "template \"" + name + "\" (" + tf->path + "): malformed JSON: " + what;
             return nullptr;
         }
@@ -871,17 +961,15 @@ void clearTemplateFiles() {
 
 std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std::string& label,
                                                std::string& error, const std::string* templateName) {
-    if (!nestingWithin(text)) {
+    JsonDoc doc;
+    std::string what;
+    switch (readJson(text, doc, true, what)) {
+    case ReadOutcome::Ok:
+        break;
+    case ReadOutcome::TooDeep:
         error = "scene: " + label + ": " + nestingTooDeep();
         return nullptr;
-    }
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    case ReadOutcome::Malformed:
         error = "scene: " + label + ": malformed JSON: " + what;
         return nullptr;
     }
@@ -889,13 +977,14 @@ std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std:
     try {
         Parser p(*plan);
         if (templateName)
-            p.parseTemplateRoot(doc, label, *templateName);
+            p.parseTemplateRoot(doc.root(), label, *templateName);
         else
-            p.parseScene(doc, label);
+            p.parseScene(doc.root(), label);
+        plan->nodes.shrink_to_fit(); // kept, perhaps for long: no room for more
     } catch (const Refusal& r) {
         error = r.message;
         return nullptr;
-    } catch (const json::exception& e) {
+    } catch (const general::exception& e) {
         error = "scene: " + label + ": " + e.what();
         return nullptr;
     }
@@ -905,20 +994,21 @@ std::shared_ptr<const ScenePlan> parseDocument(std::string_view text, const std:
 // A settings file's text: its registered type and checked field values. False with the message.
 bool parseSettings(std::string_view text, const std::string& label, const TypeInfo*& type,
                    std::vector<FieldSet>& sets, ScenePlan& scratch, std::string& error) {
-    if (!nestingWithin(text)) {
+    JsonDoc doc;
+    std::string what;
+    switch (readJson(text, doc, false, what)) {
+    case ReadOutcome::Ok:
+        break;
+    case ReadOutcome::TooDeep:
         error = "settings: " + label + ": " + nestingTooDeep();
         return false;
-    }
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        error = "settings: " + label + ": malformed JSON: " + e.what();
+    case ReadOutcome::Malformed:
+        error = "settings: " + label + ": malformed JSON: " + what;
         return false;
     }
     try {
         Parser p(scratch);
-        sets = p.parseSettings(doc, label, type);
+        sets = p.parseSettings(doc.root(), label, type);
     } catch (const Refusal& r) {
         error = "settings: " + r.message.substr(r.message.rfind("scene: ", 0) == 0 ? 7 : 0);
         return false;
