@@ -176,7 +176,7 @@ private:
         blocked.report(problems_, limits_,
                        [](const std::string& what) { return "the route runs into the solid " + what; });
         for (const auto& [side, open] : {std::pair{"left", &openLeft}, std::pair{"right", &openRight}})
-            open->report(problems_, limits_, [&](const std::string&) {
+            open->report(problems_, limits_, [&, side = side](const std::string&) {
                 return "no ground or barrier within " + metres(reach) + " " + side + " of the route";
             });
     }
