@@ -6,7 +6,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,6 +35,24 @@ inline btQuaternion toBt(const Quat& q) {
 inline Quat toRl(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
+
+// math::Rotate, Normalized and ProjectOnPlane, the same arithmetic in the same order, inline for the
+// step's inner loops (the out-of-line calls were a tenth of a wheel's work).
+namespace phys {
+inline Vec3 rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
+inline Vec3 normalized(const Vec3& v) {
+    const float m = std::sqrt(glm::dot(v, v));
+    if (m > 1e-5f) return v / m;
+    return Vec3(0.0f);
+}
+inline Vec3 projectOnPlane(const Vec3& v, const Vec3& normal) {
+    const float sq = glm::dot(normal, normal);
+    if (sq < FLT_EPSILON) return v;
+    return v - normal * (glm::dot(v, normal) / sq);
+}
+} // namespace phys
 
 enum class ShapeType : std::uint8_t { Box, Sphere, Capsule, Mesh, Terrain };
 
@@ -246,6 +267,21 @@ struct WheelCollider::Impl {
     float sprungMass = 0;
     float lastCompression = -1;
     WheelRayCache rayCache;
+    // math::Euler(0, steerAngle, 0) for the steer angle whose bits are in `steerBits` (it changes
+    // only when the rider steers; the sines and cosines were a tenth of a wheel's work).
+    std::uint32_t steerBits = 0;
+    bool steerKnown = false;
+    Quat steerRotation{1, 0, 0, 0};
+    [[nodiscard]] const Quat& steered(float steerAngle) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &steerAngle, sizeof bits);
+        if (!steerKnown || bits != steerBits) {
+            steerRotation = math::Euler(0, steerAngle, 0);
+            steerBits = bits;
+            steerKnown = true;
+        }
+        return steerRotation;
+    }
 };
 
 struct PhysicsWorld::State {
