@@ -737,6 +737,20 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
     }
     applyMassAndFlags(bw, *b);
 
+    // A kinematic body with nothing to place (no live collider, no riding trigger) and no move to
+    // make: nothing can touch it, ray or overlap it, so it waits outside Bullet (a rider's limbs
+    // while their colliders are off would otherwise be re-placed, boxed and paired every step).
+    // Its velocity is what Bullet derives for a body that follows its transform: none. It comes
+    // back, placed from its transform, as soon as it has something to place or a move.
+    if (b->self->isKinematic && b->children.empty() && b->pendingTriggers.empty() && !b->movePos &&
+        !b->moveRot) {
+        if (b->inWorld) leaveWorld(bw, *b);
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->seen = false;
+        return;
+    }
+
     const Filter filter = filterOf(*b, layerMasks_);
     if (b->inWorld && filterChanged(*b, filter)) leaveWorld(bw, *b);
     applyTeleport(bw, *b);
