@@ -435,13 +435,17 @@ struct ExactRay : btBroadphaseRayCallback {
         fromT.setOrigin(f);
         toT.setIdentity();
         toT.setOrigin(t);
-        const btVector3 dir = (t - f).normalized();
+    }
+
+    // What Bullet's own ray walk reads (a short ray visits the trees by its box and needs none).
+    void prepareWalk() {
+        const btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] =
                 dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
-        m_lambda_max = dir.dot(t - f);
+        m_lambda_max = dir.dot(to - from);
     }
 
     void report(const btCollisionObject* o, int child, double t, const btVector3& n) {
@@ -578,13 +582,14 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
         else
             visitOverlapping(dbvt->m_sets[1], box, walk, state_->rayStack);
     } else {
+        walk.prepareWalk();
         dbvt->rayTest(from, to, walk);
     }
     if (!cb.hit) return false;
     Collider& c = *cb.hit->self;
     hit.distance = cb.m_closestHitFraction * dist;
     hit.point = origin + dir * hit.distance;
-    hit.normal = math::Normalized(toRl(cb.normal));
+    hit.normal = phys::normalized(toRl(cb.normal));
     hit.collider = &c;
     hit.rigidbody = cb.hit->owner ? cb.hit->owner->self : nullptr;
     hit.transform = &c.transform();
