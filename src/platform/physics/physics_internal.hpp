@@ -307,17 +307,16 @@ struct PhysicsWorld::State {
     std::vector<Collider::Impl*> queued;
     std::vector<Collider::Impl*> onBodies; // live colliders on an active body, registration order
     // Live colliders placed as static scenery, with the bytes of their designer values as the
-    // last sync saw them, side by side so that comparing them touches only the components.
+    // last sync saw them, side by side so that comparing them touches only the components: the
+    // centre and the shape's own values right after it (a box's size, a sphere's radius, a capsule's
+    // radius, height and direction), one compare; meshes and terrains their centre, then in full.
     struct SceneryEntry {
-        Collider::Impl* ci;
         const Collider* c;
         const int* layer;
-        const void* values; // the shape's own fields (a box's size, a capsule's radius...)
-        std::uint8_t valueBytes;
-        bool trigger;
         int seenLayer;
-        Vec3 center;
-        std::array<std::uint8_t, 12> seenValues;
+        std::uint8_t valueBytes; // from the centre on: 24 box or capsule, 16 sphere, 12 the centre alone
+        bool trigger;
+        std::array<std::uint8_t, 24> seen;
     };
     std::vector<SceneryEntry> statics;
     std::vector<Collider::Impl*> work; // scratch of a sync
