@@ -513,8 +513,11 @@ void visitOverlapping(const btDbvt& tree, const btDbvtVolume& box, ExactRay& wal
     }
 }
 
-// Rays up to this long walk the broad phase by their box (see visitOverlapping).
+// Rays up to this long (the wheels') meet mesh triangles by their box (see shortRayOnMesh).
 constexpr float kShortRay = 4.0f;
+// Rays up to this long walk the broad phase by their box (see visitOverlapping): a follow camera's
+// line of sight (5 to 6 m) costs a fifth of what Bullet's ray walk over a level's scenery costs.
+constexpr float kBoxWalkRay = 8.0f;
 
 // A wheel's ray through the fixed set (static scenery) from its cache: the leaves a walk over a
 // larger box gathered, in the walk's order, each taken when its own box overlaps the ray's (its
@@ -568,15 +571,15 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     RayCallback cb(layerMask, hitTriggers, ignoreBody);
     ExactRay walk(from, to, cb);
     auto* dbvt = static_cast<btDbvtBroadphase*>(state_->broadphase.get());
-    if (dist <= kShortRay) {
-        walk.shortRay = true;
-        walk.meshCache = rayCache;
+    if (dist <= kBoxWalkRay) {
+        walk.shortRay = dist <= kShortRay;
+        walk.meshCache = walk.shortRay ? rayCache : nullptr;
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
         visitOverlapping(dbvt->m_sets[0], box, walk, state_->rayStack);
-        if (rayCache)
+        if (walk.meshCache)
             visitSceneryCached(dbvt->m_sets[1], static_cast<Broadphase*>(dbvt)->fixedRevision, box, walk,
                                *rayCache, state_->rayStack);
         else
