@@ -631,7 +631,11 @@ void PhysicsWorld::syncIfStale() {
 namespace {
 PhysicsWorld* current() {
     World* w = World::current();
-    return w ? &w->service<PhysicsWorld>() : nullptr;
+    if (!w) return nullptr;
+    // The world's fixed-step system is its physics service once created (only PhysicsWorld
+    // registers as one): no service lookup by type on every query.
+    if (IFixedStepSystem* p = w->physics()) return static_cast<PhysicsWorld*>(p);
+    return &w->service<PhysicsWorld>();
 }
 } // namespace
 
