@@ -516,7 +516,7 @@ void visitOverlapping(const btDbvt& tree, const btDbvtVolume& box, ExactRay& wal
 // Rays up to this long (the wheels') meet mesh triangles by their box (see shortRayOnMesh).
 constexpr float kShortRay = 4.0f;
 // Rays up to this long walk the broad phase by their box (see visitOverlapping): a follow camera's
-// line of sight (5 to 6 m) costs a fifth of what Bullet's ray walk over a level's scenery costs.
+// line of sight (5 to 6 m) costs about a third of what Bullet's ray walk over a level's scenery costs.
 constexpr float kBoxWalkRay = 8.0f;
 
 // A wheel's ray through the fixed set (static scenery) from its cache: the leaves a walk over a
