@@ -5,6 +5,8 @@
 // with 1 to 256 ridden bikes, to see that the cost per bike stays flat.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -106,19 +108,32 @@ void BM_BikeControllersOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BikeControllersOnly)->Unit(benchmark::kMicrosecond);
 
+// The CPU time this thread has used, in nanoseconds (on a loaded machine wall time also counts the
+// time other processes held the core).
+double threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 // Cost per bike as the bikes multiply: 1 to 256 bikes, every one ridden in its own circle, a whole
-// frame each. us_per_bike is a frame's wall time divided by the bikes; it should stay flat.
+// frame each. us_per_bike is a frame's wall time divided by the bikes, cpu_us_per_bike its CPU time;
+// they should stay flat.
 void BM_FrameManyBikes(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Level l(count, true);
     using Clock = std::chrono::steady_clock;
-    double ns = 0;
+    double ns = 0, cpuNs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double c0 = threadCpuNs();
         l.w.runFrame(0.02);
+        cpuNs += threadCpuNs() - c0;
         ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     }
-    state.counters["us_per_bike"] = ns / 1000 / static_cast<double>(state.iterations()) / count;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["us_per_bike"] = ns / 1000 / frames / count;
+    state.counters["cpu_us_per_bike"] = cpuNs / 1000 / frames / count;
     float speed = 0;
     for (BikeControl* b : l.bikes)
         speed += b->speed;

@@ -1,4 +1,6 @@
 // Ray casts and sphere overlaps.
+#include <cmath>
+
 #include "physics_fixture.hpp"
 
 using namespace rl;
@@ -233,4 +235,53 @@ TEST_F(PhysicsTest, ColliderOnAMovedChildOfABodyMovesInTheCompound) {
     ASSERT_TRUE(Physics::Raycast(Vec3(3, 0, 10), Vec3(-1, 0, 0), hit)) << "the child moved out along x";
     EXPECT_NEAR(hit.distance, 0.5f, 1e-2f);
     EXPECT_EQ(hit.collider, arm.GetComponent<BoxCollider>());
+}
+
+// Rays of a few metres find their candidates by their box, longer ones by Bullet's own walk; a ray
+// cut short must meet exactly what the same ray cast long meets within that length (the collider,
+// the distance, the normal), over a field of every kind of scenery and a moving body.
+TEST_F(PhysicsTest, ShortRaysMeetWhatTheSameRayCastLongMeets) {
+    GameObject& ramp = w.CreateGameObject("Ramp");
+    auto& mesh = ramp.AddComponent<MeshCollider>();
+    for (int z = 0; z <= 8; ++z)
+        for (int x = 0; x <= 8; ++x)
+            mesh.vertices.push_back(Vec3(-20 + 5.0f * static_cast<float>(x),
+                                         0.4f * std::sin(static_cast<float>(x * 3 + z)),
+                                         -20 + 5.0f * static_cast<float>(z)));
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x) {
+            const int a = z * 9 + x, b = a + 1, c = a + 9, d = c + 1;
+            mesh.triangles.insert(mesh.triangles.end(), {a, c, b, b, c, d});
+        }
+    for (int i = 0; i < 60; ++i) {
+        const float ang = static_cast<float>(i) * 2.39996f, r = 2 + static_cast<float>(i % 15);
+        const Vec3 at(r * std::cos(ang), 0.5f + static_cast<float>(i % 4), r * std::sin(ang));
+        GameObject& g = w.CreateGameObject("Prop");
+        g.transform().setPosition(at);
+        g.transform().setRotation(math::Euler(0, static_cast<float>(i * 17), static_cast<float>(i % 3) * 20));
+        if (i % 3 == 0)
+            g.AddComponent<BoxCollider>().size = Vec3(1, 0.6f + 0.1f * static_cast<float>(i % 5), 1.5f);
+        if (i % 3 == 1) g.AddComponent<SphereCollider>().radius = 0.4f + 0.05f * static_cast<float>(i % 7);
+        if (i % 3 == 2) g.AddComponent<CapsuleCollider>().direction = i % 2 == 0 ? 0 : 2;
+    }
+    box("Crate", Vec3(3, 4, 3), Vec3(1), 10);
+    step(3);
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float a = static_cast<float>(i) * 0.7853f, b = static_cast<float>(i % 9) * 0.25f - 1.0f;
+        const Vec3 from(static_cast<float>(i % 17) - 8, 1.5f + static_cast<float>(i % 5),
+                        static_cast<float>(i % 13) - 6);
+        const Vec3 dir(std::cos(a), b, std::sin(a));
+        const float len = 1.0f + static_cast<float>(i % 12); // 1 to 12 m: each way of walking
+        RaycastHit shortHit, longHit;
+        const bool s = Physics::Raycast(from, dir, shortHit, len);
+        const bool l = Physics::Raycast(from, dir, longHit, 100) && longHit.distance <= len;
+        ASSERT_EQ(s, l) << "ray " << i << " of " << len << " m";
+        if (!s) continue;
+        ++hits;
+        EXPECT_EQ(shortHit.collider, longHit.collider) << "ray " << i;
+        EXPECT_NEAR(shortHit.distance, longHit.distance, 1e-5f) << "ray " << i;
+        EXPECT_NEAR(glm::length(shortHit.normal - longHit.normal), 0, 1e-5f) << "ray " << i;
+    }
+    EXPECT_GT(hits, 100) << "the field is dense enough to test something";
 }

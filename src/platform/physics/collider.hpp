@@ -16,9 +16,18 @@ class Mesh;
 
 class Collider : public Component {
 public:
+    struct Impl;
+
+protected:
+    Collider();
+    std::unique_ptr<Impl> impl_;
+
+public:
     ~Collider() override;
     bool isTrigger = false;
-    Vec3 center{0, 0, 0}; // local offset of the shape
+    // Local offset of the shape. The shapes' own values follow it in memory (the inner pointer is
+    // declared first for that), so that a step compares a static collider's values in one go.
+    Vec3 center{0, 0, 0};
 
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
     [[nodiscard]] Vec3 ClosestPoint(const Vec3& worldPoint) const;
@@ -31,12 +40,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    struct Impl;
     [[nodiscard]] Impl* impl() const { return impl_.get(); }
-
-protected:
-    Collider();
-    std::unique_ptr<Impl> impl_;
 };
 
 class BoxCollider : public Collider {

@@ -6,7 +6,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,6 +35,24 @@ inline btQuaternion toBt(const Quat& q) {
 inline Quat toRl(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
+
+// math::Rotate, Normalized and ProjectOnPlane, the same arithmetic in the same order, inline for the
+// step's inner loops (the out-of-line calls were a tenth of a wheel's work).
+namespace phys {
+inline Vec3 rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
+inline Vec3 normalized(const Vec3& v) {
+    const float m = std::sqrt(glm::dot(v, v));
+    if (m > 1e-5f) return v / m;
+    return Vec3(0.0f);
+}
+inline Vec3 projectOnPlane(const Vec3& v, const Vec3& normal) {
+    const float sq = glm::dot(normal, normal);
+    if (sq < FLT_EPSILON) return v;
+    return v - normal * (glm::dot(v, normal) / sq);
+}
+} // namespace phys
 
 enum class ShapeType : std::uint8_t { Box, Sphere, Capsule, Mesh, Terrain };
 
@@ -246,6 +267,21 @@ struct WheelCollider::Impl {
     float sprungMass = 0;
     float lastCompression = -1;
     WheelRayCache rayCache;
+    // math::Euler(0, steerAngle, 0) for the steer angle whose bits are in `steerBits` (it changes
+    // only when the rider steers; the sines and cosines were a tenth of a wheel's work).
+    std::uint32_t steerBits = 0;
+    bool steerKnown = false;
+    Quat steerRotation{1, 0, 0, 0};
+    [[nodiscard]] const Quat& steered(float steerAngle) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &steerAngle, sizeof bits);
+        if (!steerKnown || bits != steerBits) {
+            steerRotation = math::Euler(0, steerAngle, 0);
+            steerBits = bits;
+            steerKnown = true;
+        }
+        return steerRotation;
+    }
 };
 
 struct PhysicsWorld::State {
@@ -271,17 +307,16 @@ struct PhysicsWorld::State {
     std::vector<Collider::Impl*> queued;
     std::vector<Collider::Impl*> onBodies; // live colliders on an active body, registration order
     // Live colliders placed as static scenery, with the bytes of their designer values as the
-    // last sync saw them, side by side so that comparing them touches only the components.
+    // last sync saw them, side by side so that comparing them touches only the components: the
+    // centre and the shape's own values right after it (a box's size, a sphere's radius, a capsule's
+    // radius, height and direction), one compare; meshes and terrains their centre, then in full.
     struct SceneryEntry {
-        Collider::Impl* ci;
         const Collider* c;
         const int* layer;
-        const void* values; // the shape's own fields (a box's size, a capsule's radius...)
-        std::uint8_t valueBytes;
-        bool trigger;
         int seenLayer;
-        Vec3 center;
-        std::array<std::uint8_t, 12> seenValues;
+        std::uint8_t valueBytes; // from the centre on: 24 box or capsule, 16 sphere, 12 the centre alone
+        bool trigger;
+        std::array<std::uint8_t, 24> seen;
     };
     std::vector<SceneryEntry> statics;
     std::vector<Collider::Impl*> work; // scratch of a sync

@@ -435,13 +435,17 @@ struct ExactRay : btBroadphaseRayCallback {
         fromT.setOrigin(f);
         toT.setIdentity();
         toT.setOrigin(t);
-        const btVector3 dir = (t - f).normalized();
+    }
+
+    // What Bullet's own ray walk reads (a short ray visits the trees by its box and needs none).
+    void prepareWalk() {
+        const btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] =
                 dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
-        m_lambda_max = dir.dot(t - f);
+        m_lambda_max = dir.dot(to - from);
     }
 
     void report(const btCollisionObject* o, int child, double t, const btVector3& n) {
@@ -509,8 +513,11 @@ void visitOverlapping(const btDbvt& tree, const btDbvtVolume& box, ExactRay& wal
     }
 }
 
-// Rays up to this long walk the broad phase by their box (see visitOverlapping).
+// Rays up to this long (the wheels') meet mesh triangles by their box (see shortRayOnMesh).
 constexpr float kShortRay = 4.0f;
+// Rays up to this long walk the broad phase by their box (see visitOverlapping): a follow camera's
+// line of sight (5 to 6 m) costs about a third of what Bullet's ray walk over a level's scenery costs.
+constexpr float kBoxWalkRay = 8.0f;
 
 // A wheel's ray through the fixed set (static scenery) from its cache: the leaves a walk over a
 // larger box gathered, in the walk's order, each taken when its own box overlaps the ray's (its
@@ -564,27 +571,28 @@ bool PhysicsWorld::raycastNoSync(const Vec3& origin, const Vec3& direction, Rayc
     RayCallback cb(layerMask, hitTriggers, ignoreBody);
     ExactRay walk(from, to, cb);
     auto* dbvt = static_cast<btDbvtBroadphase*>(state_->broadphase.get());
-    if (dist <= kShortRay) {
-        walk.shortRay = true;
-        walk.meshCache = rayCache;
+    if (dist <= kBoxWalkRay) {
+        walk.shortRay = dist <= kShortRay;
+        walk.meshCache = walk.shortRay ? rayCache : nullptr;
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
         visitOverlapping(dbvt->m_sets[0], box, walk, state_->rayStack);
-        if (rayCache)
+        if (walk.meshCache)
             visitSceneryCached(dbvt->m_sets[1], static_cast<Broadphase*>(dbvt)->fixedRevision, box, walk,
                                *rayCache, state_->rayStack);
         else
             visitOverlapping(dbvt->m_sets[1], box, walk, state_->rayStack);
     } else {
+        walk.prepareWalk();
         dbvt->rayTest(from, to, walk);
     }
     if (!cb.hit) return false;
     Collider& c = *cb.hit->self;
     hit.distance = cb.m_closestHitFraction * dist;
     hit.point = origin + dir * hit.distance;
-    hit.normal = math::Normalized(toRl(cb.normal));
+    hit.normal = phys::normalized(toRl(cb.normal));
     hit.collider = &c;
     hit.rigidbody = cb.hit->owner ? cb.hit->owner->self : nullptr;
     hit.transform = &c.transform();
@@ -623,7 +631,11 @@ void PhysicsWorld::syncIfStale() {
 namespace {
 PhysicsWorld* current() {
     World* w = World::current();
-    return w ? &w->service<PhysicsWorld>() : nullptr;
+    if (!w) return nullptr;
+    // The world's fixed-step system is its physics service once created (only PhysicsWorld
+    // registers as one): no service lookup by type on every query.
+    if (IFixedStepSystem* p = w->physics()) return static_cast<PhysicsWorld*>(p);
+    return &w->service<PhysicsWorld>();
 }
 } // namespace
 

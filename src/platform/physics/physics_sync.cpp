@@ -254,40 +254,39 @@ bool onActiveBody(const Collider::Impl& ci) {
 // The designer values of static scenery as they are now: plain fields the game may write at any
 // time (its moves are told by its transform). Meshes and terrains are compared in full each step
 // (a level has a few); the primitives by the bytes of their values.
+const std::uint8_t* bytesOf(const void* p) {
+    return static_cast<const std::uint8_t*>(p);
+}
+
 PhysicsWorld::State::SceneryEntry sceneryEntry(Collider::Impl* ci) {
     PhysicsWorld::State::SceneryEntry e{};
     const Collider& c = *ci->self;
-    e.ci = ci;
     e.c = &c;
     e.layer = &ci->tr->gameObject().layer;
     e.trigger = c.isTrigger;
     e.seenLayer = *e.layer;
-    e.center = c.center;
+    const std::uint8_t* at = bytesOf(&c.center);
+    e.valueBytes = sizeof(Vec3);
+    // The shape's values count with the centre only where they follow it without a gap (else they
+    // are compared in full, as meshes are).
     switch (ci->type) {
     case ShapeType::Box:
-        e.values = &static_cast<const BoxCollider&>(c).size;
-        e.valueBytes = sizeof(Vec3);
+        if (bytesOf(&static_cast<const BoxCollider&>(c).size) == at + 12) e.valueBytes = 24;
         break;
     case ShapeType::Sphere:
-        e.values = &static_cast<const SphereCollider&>(c).radius;
-        e.valueBytes = sizeof(float);
+        if (bytesOf(&static_cast<const SphereCollider&>(c).radius) == at + 12) e.valueBytes = 16;
         break;
     case ShapeType::Capsule: {
-        // radius, height and direction, one after the other (else compared in full).
         const auto& cc = static_cast<const CapsuleCollider&>(c);
-        const auto* from = reinterpret_cast<const std::uint8_t*>(&cc.radius);
-        if (reinterpret_cast<const std::uint8_t*>(&cc.direction) - from == 8 && sizeof(cc.direction) == 4) {
-            e.values = from;
-            e.valueBytes = 12;
-        }
+        if (bytesOf(&cc.radius) == at + 12 && bytesOf(&cc.height) == at + 16 &&
+            bytesOf(&cc.direction) == at + 20 && sizeof(cc.direction) == 4)
+            e.valueBytes = 24;
         break;
     }
     default:
-        e.values = nullptr;
-        e.valueBytes = 0;
         break;
     }
-    if (e.values) std::memcpy(e.seenValues.data(), e.values, e.valueBytes);
+    std::memcpy(e.seen.data(), at, e.valueBytes);
     return e;
 }
 
@@ -296,12 +295,11 @@ template <std::size_t N> bool sameBits(const void* a, const void* b) {
 }
 
 bool designerValuesUnchanged(const PhysicsWorld::State::SceneryEntry& e) {
-    if (!sameBits<sizeof(Vec3)>(&e.c->center, &e.center) || e.c->isTrigger != e.trigger ||
-        *e.layer != e.seenLayer)
-        return false;
-    if (e.valueBytes == 12) return sameBits<12>(e.values, e.seenValues.data());
-    if (e.valueBytes == 4) return sameBits<4>(e.values, e.seenValues.data());
-    return shapeUnchanged(*e.ci);
+    if (e.c->isTrigger != e.trigger || *e.layer != e.seenLayer) return false;
+    const std::uint8_t* at = bytesOf(&e.c->center);
+    if (e.valueBytes == 24) return sameBits<24>(at, e.seen.data());
+    if (e.valueBytes == 16) return sameBits<16>(at, e.seen.data());
+    return sameBits<12>(at, e.seen.data()) && shapeUnchanged(*e.c->impl());
 }
 
 } // namespace
@@ -361,8 +359,8 @@ void PhysicsWorld::syncColliders() {
     }
     for (State::SceneryEntry& e : s.statics)
         if (!designerValuesUnchanged(e)) {
-            s.queue(*e.ci);
-            e = sceneryEntry(e.ci); // what this sync makes of them
+            s.queue(*e.c->impl());
+            e = sceneryEntry(e.c->impl()); // what this sync makes of them
         }
     s.work.clear();
     s.work.swap(s.queued);
@@ -736,6 +734,20 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
         refreshCompound(*b, com, changes.structural);
     }
     applyMassAndFlags(bw, *b);
+
+    // A kinematic body with nothing to place (no live collider, no riding trigger) and no move to
+    // make: nothing can touch it, ray or overlap it, so it waits outside Bullet (a rider's limbs
+    // while their colliders are off would otherwise be re-placed, boxed and paired every step).
+    // Its velocity is what Bullet derives for a body that follows its transform: none. It comes
+    // back, placed from its transform, as soon as it has something to place or a move.
+    if (b->self->isKinematic && b->children.empty() && b->pendingTriggers.empty() && !b->movePos &&
+        !b->moveRot) {
+        if (b->inWorld) leaveWorld(bw, *b);
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->seen = false;
+        return;
+    }
 
     const Filter filter = filterOf(*b, layerMasks_);
     if (b->inWorld && filterChanged(*b, filter)) leaveWorld(bw, *b);

@@ -185,7 +185,7 @@ void PhysicsWorld::remove(Collider& c) {
     s.colliders.erase(std::remove(s.colliders.begin(), s.colliders.end(), &ci), s.colliders.end());
     for (auto* list : {&s.queued, &s.onBodies})
         list->erase(std::remove(list->begin(), list->end(), &ci), list->end());
-    std::erase_if(s.statics, [&](const State::SceneryEntry& e) { return e.ci == &ci; });
+    std::erase_if(s.statics, [&](const State::SceneryEntry& e) { return e.c == &c; });
     ci.queued = false;
     if (ci.tr) s.unwatch(ci);
     s.listsStale = true;

@@ -78,8 +78,8 @@ float WheelCollider::sprungMass() const {
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();
     const Quat rot = t.rotation();
-    position = t.TransformPoint(center) - math::Rotate(rot, Vec3(0, 1, 0)) * impl_->extension;
-    rotation = rot * math::Euler(0, steerAngle, 0) * math::Euler(impl_->spin, 0, 0);
+    position = t.TransformPoint(center) - phys::rotate(rot, Vec3(0, 1, 0)) * impl_->extension;
+    rotation = rot * impl_->steered(steerAngle) * math::Euler(impl_->spin, 0, 0);
 }
 
 namespace {
@@ -103,7 +103,7 @@ void sprungMasses(Rigidbody::Impl& b) {
         if (t.parent() == &bt) {
             // The usual set-up: wheel holders are children of the body (local values suffice).
             p[i] =
-                (math::Rotate(t.localRotation(), w.center * t.localScale()) + t.localPosition()) * bodyScale;
+                (phys::rotate(t.localRotation(), w.center * t.localScale()) + t.localPosition()) * bodyScale;
         } else {
             p[i] = math::Rotate(math::Inverse(bt.rotation()), t.TransformPoint(w.center) - bt.position());
         }
@@ -240,7 +240,7 @@ WheelPose wheelPose(const WheelCollider& w, const WheelCollider::Impl& wi, float
     s.inertia = std::max(0.5f * w.mass * s.r * s.r, 1e-4f);
     const Transform& t = w.transform();
     s.rot = t.rotation();
-    s.up = math::Rotate(s.rot, Vec3(0, 1, 0));
+    s.up = phys::rotate(s.rot, Vec3(0, 1, 0));
     s.top = t.TransformPoint(w.center);
     s.omega = wi.omega + (w.motorTorque - w.wheelDampingRate * wi.omega) * dt / s.inertia;
     s.brakeDw = std::max(w.brakeTorque, 0.0f) * dt / s.inertia;
@@ -285,12 +285,12 @@ Contact contactAt(const WheelStep& st, WheelCollider::Impl* wi, const RaycastHit
 // read v sin(pitch) at speed). This step's gravity is balanced by the m_s (w.g) term, so it is
 // taken out here.
 float suspensionForce(const WheelStep& st, const WheelCollider& w, const WheelCollider::Impl& wi,
-                      const WheelPose& s, const Contact& c, const RaycastHit& hit, const btVector3& vGround) {
+                      const WheelPose& s, const RaycastHit& hit, const Vec3& vRel) {
     const float dt = st.dt;
     const float ms = std::max(wi.sprungMass, 1e-3f);
     const Vec3 down = -s.up;
     const float j = wi.compression - w.suspensionSpring.targetPosition * s.d;
-    Vec3 vPoint = toRl(st.body.getVelocityInLocalPoint(c.rc) - vGround);
+    Vec3 vPoint = vRel;
     if (st.b.self->useGravity) vPoint -= st.g * dt;
     // A travel axis almost along the ground would blow the ratio up; the ray rarely finds ground
     // there, and 0.2 (78 degrees) keeps the damper bounded.
@@ -315,20 +315,19 @@ void queueSuspension(WheelStep& st, const WheelCollider& w, const WheelPose& s, 
 }
 
 // Tyre frame on the ground.
-void tyreFrame(Contact& c, const Quat& rot, float steerAngle, const Vec3& n) {
-    const Quat steered = rot * math::Euler(0, steerAngle, 0);
-    c.fwd = math::Normalized(math::ProjectOnPlane(math::Rotate(steered, Vec3(0, 0, 1)), n));
-    if (c.fwd == Vec3(0)) c.fwd = math::Rotate(steered, Vec3(0, 0, 1));
-    c.side = math::Normalized(glm::cross(n, c.fwd));
+void tyreFrame(Contact& c, const Quat& rot, const Quat& steer, const Vec3& n) {
+    const Quat steered = rot * steer;
+    c.fwd = phys::normalized(phys::projectOnPlane(phys::rotate(steered, Vec3(0, 0, 1)), n));
+    if (c.fwd == Vec3(0)) c.fwd = phys::rotate(steered, Vec3(0, 0, 1));
+    c.side = phys::normalized(glm::cross(n, c.fwd));
 }
 
 // Slips from the velocities before any wheel acts, and the impulses the friction curves allow.
 // Returns the forward and sideways slips.
 std::pair<float, float> prepareTyre(const WheelStep& st, const WheelCollider& w, const WheelPose& s,
-                                    Contact& c, float force, const btVector3& vGround) {
+                                    Contact& c, float force, const Vec3& v) {
     const float dt = st.dt;
     const float r = s.r;
-    const Vec3 v = toRl(st.body.getVelocityInLocalPoint(c.rc) - vGround);
     const float vf = glm::dot(v, c.fwd);
     const float vs = glm::dot(v, c.side);
     c.r = r;
@@ -378,11 +377,13 @@ void senseWheel(WheelStep& st, WheelCollider::Impl* wi) {
     wi->compression = s.d - ext;
 
     Contact c = contactAt(st, wi, hit);
-    const btVector3 vGround = groundVelocity(hit.rigidbody, c.contact);
-    const float force = suspensionForce(st, w, *wi, s, c, hit, vGround);
+    // The chassis point's velocity over the ground, before any wheel acts (the suspension impulses
+    // wait; the ground's reaction does not move the chassis).
+    const Vec3 vRel = toRl(st.body.getVelocityInLocalPoint(c.rc) - groundVelocity(hit.rigidbody, c.contact));
+    const float force = suspensionForce(st, w, *wi, s, hit, vRel);
     queueSuspension(st, w, s, c, force);
-    tyreFrame(c, s.rot, w.steerAngle, hit.normal);
-    const auto [slipF, slipS] = prepareTyre(st, w, s, c, force, vGround);
+    tyreFrame(c, s.rot, wi->steered(w.steerAngle), hit.normal);
+    const auto [slipF, slipS] = prepareTyre(st, w, s, c, force, vRel);
     recordHit(wi->hit, hit, c, force, slipF, slipS);
     st.contacts.push_back(c);
 }
@@ -393,6 +394,8 @@ void solveTyres(btRigidBody& body, std::vector<Contact>& contacts) {
     constexpr int kPasses = 4;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (Contact& c : contacts) {
+            // One reading of the contact's velocity serves both directions: the impulses of this
+            // contact are applied together, after both are known.
             const btVector3 vGround = groundVelocity(c.groundBody, c.contact);
             const Vec3 v = toRl(body.getVelocityInLocalPoint(c.rc) - vGround);
             // Along the wheel: the slip is ground speed against tread speed.
@@ -403,7 +406,7 @@ void solveTyres(btRigidBody& body, std::vector<Contact>& contacts) {
             c.jf = jf;
             if (!c.locked) c.omega -= djf * c.r / c.inertia;
             // Across the wheel.
-            const float vs = glm::dot(toRl(body.getVelocityInLocalPoint(c.rc) - vGround), c.side);
+            const float vs = glm::dot(v, c.side);
             const float js = std::clamp(c.js - vs / c.ws, -c.limitS, c.limitS);
             const float djs = js - c.js;
             c.js = js;
