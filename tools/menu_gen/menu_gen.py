@@ -147,9 +147,10 @@ def stripe_width(box):
     return round(box[0] - 2 * 0.22 * min(box))
 
 
-def dialog(name, message, buttons, active=False, size=(620, 320)):
-    return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect")], [
-        image("Box", (0, 0), size, PANEL, children=[
+def dialog(name, message, buttons, active=False, size=(620, 320), anchor=(0.5, 0.5), pos=(0, 0), dim=0.6):
+    """A box over a dimmed screen; `anchor` and `pos` place the box (by default in the middle)."""
+    return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, dim], shape="Rect")], [
+        image("Box", pos, size, PANEL, anchor=anchor, children=[
             image("Stripe", (0, size[1] / 2 - 4), (stripe_width(size), 8), ACCENT, "Rect"),
             text("Message", message, (0, 50), (size[0] - 60, 140), 30),
         ] + buttons),
