@@ -3,7 +3,8 @@
 //                                     the ad banners up on screen (at least one must be up)
 //   expect nobanner                   no ad banner on screen
 //   expect uncovered OBJECT by TARGET the world object, as the main camera shows it, stands in view and
-//                                     outside every shown widget under TARGET (a card over the rider)
+//                                     outside every shown text and (at least half opaque) image under
+//                                     TARGET (a card over the rider)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +90,14 @@ void nobanner(Context& c) {
     c.expectation(up == 0, "no banner on screen", std::to_string(up) + " up");
 }
 
+// A widget that hides what lies behind it: a text, or an image at least half opaque (a screen
+// dimmed under a dialog, or a clear full-screen catcher of clicks, still shows the scene).
+bool hides(const GameObject& go) {
+    if (const Text* t = go.GetComponent<Text>()) return !t->text.empty();
+    const Image* i = go.GetComponent<Image>();
+    return i != nullptr && i->color.a >= 0.5f;
+}
+
 // Where the main camera shows a world point, in screen pixels from the bottom left; false behind it.
 bool onScreen(const Camera& cam, Vec3 world, Vec2 screen, Vec2& out) {
     const Transform& t = cam.transform();
@@ -116,7 +125,7 @@ void uncovered(Context& c) {
         return c.expectation(false, a[0] + " in view", "out of the camera's view");
     std::string over;
     for (const ui::UiNode& n : ui::layout(c.world(), screen)) {
-        if (!under(*n.object, *top)) continue;
+        if (!under(*n.object, *top) || !hides(*n.object)) continue;
         if (const Box b = screenBox(n); b.contains(at)) {
             over = describe(n.object->name, b);
             break;
