@@ -644,8 +644,10 @@ def level_scene(free):
     # Ground under every road, reaching far past them and fenced at its edge: a bike that leaves the
     # road meets the "Terrain" (and fails the level when it goes over), never the edge of the world.
     # Each level's tile has its look's colour; neighbours meet halfway between their roads.
+    # Its top a millimetre under the roads' beds (points_levels.GROUND_DROP), where the wheels rode.
     terrain, fence = ld.ground_and_fence([(n, L.road.route.bounds()) for n, L in sorted(levels.items())],
-                                         color_of=lambda n: levels[n].theme["ground"], name_of=lambda n: "Terrain")
+                                         color_of=lambda n: levels[n].theme["ground"], name_of=lambda n: "Terrain",
+                                         y=-0.5 - pl.GROUND_DROP)
     # The tiles' look sits a little below the ground they are, under each level's near ground.
     for tile in terrain:
         look = [c for c in tile.components if c.type == "MeshRenderer"]
