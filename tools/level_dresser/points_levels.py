@@ -335,9 +335,10 @@ def pitch_of(ya, yb, flat):
 # surface's ground. It is ground, so it is called "Terrain" as the ground is: a bike that goes over on
 # the road fails the level as it does beside it. Its top is where the wheels rode the road before
 # there were beds (the ground's top, or a bank's), and the ground and the banks sit a millimetre lower
-# instead: the road rides exactly as it did, and the wheels meet the bed, never a tie between the two.
-# (A bed a millimetre proud of the ground, as the money roads have, moved every contact by that much:
-# enough for the keyboard rider's knife-edge line through level 5's climb to leave the bank.)
+# instead: the wheels meet the bed, never a tie between the two, where they met the ground before (to
+# the half millimetre a written place rounds a slope's bed by; on the flat, exactly). A bed a
+# millimetre proud of the ground, as the money roads have, moved every contact by that much: enough
+# for the keyboard rider's knife-edge line through level 5's climb to run off the raised bank.
 BED_LIFT = 0.0
 GROUND_DROP = 0.001
 BED_DEPTH = 0.5
