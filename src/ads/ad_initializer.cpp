@@ -312,6 +312,10 @@ void AdInitializer::HideBannerView() {
     destroyBanner();
 }
 
+bool AdInitializer::BannerInUse() {
+    return bannerView_TopLeft && !bannerView_TopLeft->IsDestroyed();
+}
+
 void AdInitializer::destroyBanner() {
     try {
         if (!bannerView_TopLeft) throw sdk::AdError("no banner yet");

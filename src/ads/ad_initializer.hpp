@@ -60,6 +60,9 @@ public:
     static void ShowBannerView();
     static void HideBannerView();
     static void ShowBannerViewTopRightCorner();
+    // A banner is up, or loaded on its way up: a full-screen panel that takes it down while it is
+    // read (the options, the help) puts it back when it closes.
+    [[nodiscard]] static bool BannerInUse();
     void CreateAndLoadAdUnitBanner();
     static void StartGamePlay();
     void ShowBannerViewNonStatic() { ShowBannerView(); }

@@ -111,6 +111,12 @@ void Autopilot::Update() {
         return;
     }
     if (answerPanels(*gp)) return;
+    // Not before the objective has been shown and closed, as a player first reads it: a ride that
+    // set off while the level was still being shown would start metres ahead of the player's.
+    if (!gp->rideStarted) {
+        letGo();
+        return;
+    }
 
     const int b = roster->currentBike;
     GameObject* bike = b >= 0 && b < static_cast<int>(roster->Bikes.size())

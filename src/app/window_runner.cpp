@@ -450,7 +450,10 @@ void openTheatreProgram(const AppOptions& opts, const TheatreRequest& request, S
         args.insert(args.end(), {"--replay", request.file});
     }
     args.insert(args.end(), {"--data-dir", opts.dataDir, "--width", std::to_string(std::max(ww, 320)),
-                             "--height", std::to_string(std::max(wh, 240)), "--graphics", opts.graphics});
+                             "--height", std::to_string(std::max(wh, 240))});
+    // A preset chosen for this run goes with it; without one, the theatre reads the stored one, as
+    // the game did (an empty --graphics would be refused, and the theatre would never open).
+    if (!opts.graphics.empty()) args.insert(args.end(), {"--graphics", opts.graphics});
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) args.emplace_back("--fullscreen");
     if (!opts.videoDriver.empty()) args.insert(args.end(), {"--video-driver", opts.videoDriver});
     std::vector<char*> argv;

@@ -1,5 +1,7 @@
 #include "frontend/chain_switch.hpp"
 
+#include "ads/ad_initializer.hpp"
+
 #include "platform/reflect/registry.hpp"
 #include "platform/scene/scene_manager.hpp"
 
@@ -9,6 +11,9 @@ namespace rl {
 void ChainSwitch::SwitchChain(std::string set) {
     SceneManager& scenes = SceneManager::of(world());
     if (!scenes.setChain(set)) return;
+    // The banner belongs to the screen that put it up: the points tour's screens show none, and the
+    // money tour's main menu puts its own back up.
+    if (AdInitializer::BannerInUse()) AdInitializer::HideBannerView();
     scenes.LoadScene(scenes.firstScene());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/panel_banner.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -76,12 +77,14 @@ void HelpPanel::OnEnable() {
 void HelpPanel::Open() {
     const ControlScheme scheme = world().input().bindings().scheme;
     page = scheme == ControlScheme::Gamepad ? 1 : scheme == ControlScheme::Mouse ? 2 : 0;
+    panel_banner::takeDown(bannerTakenDown);
     gameObject().SetActive(true);
     ShowPage(page);
 }
 
 void HelpPanel::Close() {
     gameObject().SetActive(false);
+    panel_banner::putBack(bannerTakenDown);
 }
 
 void HelpPanel::ShowPage(int index) {
@@ -101,6 +104,7 @@ static const Registrar<HelpPanel> reg("HelpPanel", [](TypeBuilder<HelpPanel>& t)
     t.field("riding", &HelpPanel::riding);
     t.field("menus", &HelpPanel::menus);
     t.kept("page", &HelpPanel::page);
+    t.kept("bannerTakenDown", &HelpPanel::bannerTakenDown);
     t.method("Open", &HelpPanel::Open);
     t.method("Close", &HelpPanel::Close);
     t.method("ShowPage", &HelpPanel::ShowPage);

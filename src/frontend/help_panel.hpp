@@ -27,6 +27,7 @@ public:
 
     // Kept state.
     int page = 0;
+    bool bannerTakenDown = false; // the ad banner was up when the panel opened: back up on closing
 
     void OnEnable() override;
     void Open(); // the page of the chosen control scheme

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/game_options.hpp"
+#include "frontend/panel_banner.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
@@ -77,6 +78,7 @@ GameObject* OptionsPanel::keyPanel() const {
 }
 
 void OptionsPanel::Open() {
+    panel_banner::takeDown(bannerTakenDown);
     gameObject().SetActive(true);
     ShowPage(0);
 }
@@ -84,6 +86,7 @@ void OptionsPanel::Open() {
 void OptionsPanel::Close() {
     capturing = -1;
     gameObject().SetActive(false);
+    panel_banner::putBack(bannerTakenDown);
 }
 
 void OptionsPanel::ShowPage(int index) {
@@ -340,6 +343,7 @@ static const Registrar<OptionsPanel> reg("OptionsPanel", [](TypeBuilder<OptionsP
     t.field("ghostText", &O::ghostText);
     t.kept("page", &O::page);
     t.kept("capturing", &O::capturing);
+    t.kept("bannerTakenDown", &O::bannerTakenDown);
     t.method("Open", &O::Open);
     t.method("Close", &O::Close);
     t.method("ShowPage", &O::ShowPage);

@@ -42,7 +42,8 @@ public:
 
     // Kept state.
     int page = 0;
-    int capturing = -1; // the slot (action * 3 + slot) waiting for its new key, or -1
+    int capturing = -1;           // the slot (action * 3 + slot) waiting for its new key, or -1
+    bool bannerTakenDown = false; // the ad banner was up when the panel opened: back up on closing
 
     void Awake() override;
     void OnEnable() override;

@@ -26,8 +26,10 @@ if(XVFB_RUN)
     --region play_button 1010 400 30 20 "#ed4229" 40 0.9
     --region coin_rim 1019 44 12 4 "#ffcc38" 40 0.8
     --region price_tag 332 597 30 12 "#ffcc38" 40 0.9)
-  # The level opens on its goals, drawn over the dashboard: the green ride button in the middle.
+  # The level opens on its goals, drawn over the dashboard at the left (the green ride button), the
+  # rider in the middle of the screen in view beside them, not under the goals card's ink.
   redline_points_shot(level GamePlay 30
-    --region ride_button 540 422 30 20 "#38b359" 40 0.9
+    --region ride_button 162 415 30 20 "#38b359" 40 0.9
+    --region rider_in_view 625 290 30 40 "!#1a1e2b" 30 0.9
     --region timer_box 560 26 30 12 "#1a1e2b" 40 0.5)
 endif()

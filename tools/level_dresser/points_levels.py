@@ -18,6 +18,7 @@ import math
 import os
 
 import level_dresser as ld
+import roadside
 import scenekit as sk
 from level_dresser import LevelError, check_along, check_keys, merged, read_json, rel
 from scenekit import Instance, Obj, ahead, comp, heading, side, vec
@@ -203,6 +204,8 @@ class PointsLevel:
         if "line" not in self.theme or "sky" not in self.theme or not isinstance(self.theme["sky"], dict):
             raise LevelError(f"{where}: theme \"{doc['theme']}\" is not one of the tour's (content/levels/points/themes.json)")
         self.piece_colors = ld.piece_surfaces(where, doc, self.road, surfaces)
+        self.piece_tags = [ld.surface_tag(where, surfaces, n)
+                           for n in ld.piece_surface_names(where, doc, self.road, surfaces)]
         self.music = ld.level_music(where, doc)
         kinds = [m.get("kind") for m in doc["marks"]]
         if kinds != MARKS[self.kind]:
@@ -327,6 +330,28 @@ def pitch_of(ya, yb, flat):
     return -math.degrees(math.atan2(yb - ya, flat)) or 0.0
 
 
+# The wheels read the ground they roll on from its tag (the skid and rolling sounds, the dust); the
+# paint is only seen. Under each piece lies its bed: the paint's footprint, solid, tagged with the
+# surface's ground. It is ground, so it is called "Terrain" as the ground is: a bike that goes over on
+# the road fails the level as it does beside it. Its top is where the wheels rode the road before
+# there were beds (the ground's top, or a bank's), and the ground and the banks sit a millimetre lower
+# instead: the wheels meet the bed, never a tie between the two, where they met the ground before (to
+# the half millimetre a written place rounds a slope's bed by; on the flat, exactly). A bed a
+# millimetre proud of the ground, as the money roads have, moved every contact by that much: enough
+# for the keyboard rider's knife-edge line through level 5's climb to run off the raised bank.
+BED_LIFT = 0.0
+GROUND_DROP = 0.001
+BED_DEPTH = 0.5
+
+
+def road_bed(mid, y, pitch, h, width, length, tag):
+    ux, uy, uz = roadside.up_vector(pitch, h)
+    drop = BED_DEPTH / 2 - BED_LIFT
+    return Obj("Terrain", [comp("BoxCollider")], tag=tag,
+               position=vec(mid[0] - ux * drop, y - uy * drop, mid[1] - uz * drop),
+               rotation=vec(pitch, h, 0), scale=vec(width, BED_DEPTH, length))
+
+
 def road_pieces(L):
     """The road: a flat strip per straight piece, overlapping its neighbours where the road turns so
     the outside of a bend shows no notch; and under a raised piece its bank (flat top beside the
@@ -337,7 +362,7 @@ def road_pieces(L):
     turns = piece_turns(L.road)
     ground = L.theme.get("bank", [c * 0.85 for c in L.theme["ground"]])
     half_bank = w / 2 + SHOULDER
-    for s, ((a, b), color) in enumerate(zip(L.road.route.pieces(), L.piece_colors)):
+    for s, ((a, b), color, tag) in enumerate(zip(L.road.route.pieces(), L.piece_colors, L.piece_tags)):
         ya, yb = pts[s][1], pts[s + 1][1]
         flat = math.dist(a, b)
         h = heading(a, b)
@@ -348,6 +373,7 @@ def road_pieces(L):
         mid = ahead(((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), h, (e1 - e0) / 2)
         out.append(Obj(f"Road{s}", [mesh("box", color)], position=vec(mid[0], (ya + yb) / 2 + 0.01, mid[1]),
                        rotation=vec(pitch, h, 0), scale=vec(w, 0.02, length + e0 + e1)))
+        out.append(road_bed(mid, (ya + yb) / 2, pitch, h, w, length + e0 + e1, tag))
         top = max(ya, yb)
         if top <= 0.05:
             continue
@@ -356,7 +382,8 @@ def road_pieces(L):
         bmid = ahead(((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), h, (b1 - b0) / 2)
         depth = top + 1.0
         banks.append(Obj("Terrain", solid("box", ground),
-                         position=vec(bmid[0], (ya + yb) / 2 - depth / 2, bmid[1]), rotation=vec(pitch, h, 0),
+                         position=vec(bmid[0], (ya + yb) / 2 - depth / 2 - GROUND_DROP, bmid[1]),
+                         rotation=vec(pitch, h, 0),
                          scale=vec(2 * half_bank, depth, length + b0 + b1)))
         # The sides slope down to the ground; wide enough to reach it at the piece's high end.
         slope = math.radians(BANK_SLOPE)

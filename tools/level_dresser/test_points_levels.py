@@ -189,6 +189,35 @@ class Levels(unittest.TestCase):
                         self.assertLess(abs(max(tops) - y), 0.12)
             self.assertTrue(all(b.name == "Terrain" for b in banks))
 
+    def test_the_road_lies_on_beds_of_its_surface(self):
+        # The wheels read the road's surface from a bed under the paint: across the whole width,
+        # every few metres, a solid called "Terrain" (ground, as a fall on it fails the level) with
+        # the surface's ground tag, its top on the road's line.
+        for n, L in self.levels.items():
+            roads, _ = pl.road_pieces(L)
+            beds = [r for r in roads if r.name == "Terrain"]
+            self.assertEqual(len(beds), len(L.road.route.pieces()))
+            tag = {"asphalt": "street", "tarmac_dark": "street", "packed_snow": "street", "red_dirt": "dirt"}[L.doc["surface"]]
+            self.assertTrue(all(b.tag == tag for b in beds), (n, {b.tag for b in beds}))
+            for d in range(1, int(L.road.length), 4):
+                p, h, y = L.road.at(d)
+                for across in (-L.width / 2 + 0.3, 0, L.width / 2 - 0.3):
+                    q = ld.side(p, h, across)
+                    tops = [t for t in (box_top_contains(b, q[0], q[1]) for b in beds) if t is not None]
+                    with self.subTest(level=n, at=d, across=across):
+                        self.assertTrue(tops, "no bed under the road")
+                        self.assertLess(abs(max(tops) - y), 0.05)  # as the paint follows it
+            # Each bed lies in the plane under its own piece of paint: where the paint lay on the ground
+            # or a bank, the bed does, and the bank under it stands a millimetre lower.
+            paints = [r for r in roads if r.name.startswith("Road")]
+            for paint, bed in zip(paints, beds):
+                x, _, z = paint.position
+                with self.subTest(level=n, piece=paint.name):
+                    under = box_top_contains(paint, x, z) - paint.scale[1]
+                    # (places are written to the millimetre)
+                    self.assertAlmostEqual(box_top_contains(bed, x, z) - under, pl.BED_LIFT, delta=1.2e-3)
+                    self.assertEqual(list(bed.rotation), list(paint.rotation))
+
     def test_the_road_pieces_cover_the_centre_line(self):
         for n, L in self.levels.items():
             roads, _ = pl.road_pieces(L)

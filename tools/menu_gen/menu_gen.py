@@ -147,17 +147,20 @@ def stripe_width(box):
     return round(box[0] - 2 * 0.22 * min(box))
 
 
-def dialog(name, message, buttons, active=False, size=(620, 320)):
-    return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, 0.6], shape="Rect")], [
-        image("Box", (0, 0), size, PANEL, children=[
+def dialog(name, message, buttons, active=False, size=(620, 320), anchor=(0.5, 0.5), pos=(0, 0), dim=0.6):
+    """A box over a dimmed screen; `anchor` and `pos` place the box (by default in the middle)."""
+    return Obj(name, [rect(stretch=True), comp("Image", color=[0, 0, 0, dim], shape="Rect")], [
+        image("Box", pos, size, PANEL, anchor=anchor, children=[
             image("Stripe", (0, size[1] / 2 - 4), (stripe_width(size), 8), ACCENT, "Rect"),
             text("Message", message, (0, 50), (size[0] - 60, 140), 30),
         ] + buttons),
     ], active=active)
 
 
-def camera(position, rotation):
-    comps = [comp("Camera", fieldOfView=50)]
+def camera(position, rotation, keep_width=False):
+    """The scene's camera; `keep_width`: a narrower screen than 16:9 shows the same width of the scene
+    (the main menus' model stays in the gap between their columns of buttons)."""
+    comps = [comp("Camera", fieldOfView=50)] + ([comp("CameraWidth")] if keep_width else [])
     return Obj("Main Camera", comps, tag="MainCamera", position=position, rotation=rotation)
 
 
@@ -350,9 +353,9 @@ def main_menu():
     showcase = Obj("Showcase", [comp("Turntable", degreesPerSecond=12)], [
         part("Plate", CYLINDER, [0.2, 0.22, 0.28, 1], (0, -0.05, 0), (2.6, 0.05, 2.6)),
         bike_model("Bike", 0, True),
-    ], position=[0.45, 0, 0])
-    return Scene([camera([0, 1.4, -5.2], [8, 0, 0]), light(), environment(), sound_controller(), ad_manager(),
-                  menu, showcase, ui])
+    ], position=[0.25, 0, 0])
+    return Scene([camera([0, 1.4, -6.2], [8, 0, 0], keep_width=True), light(), environment(), sound_controller(),
+                  ad_manager(), menu, showcase, ui])
 
 
 def carousel_screen(kind):

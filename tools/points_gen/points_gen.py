@@ -400,14 +400,18 @@ def hud(free):
                 button("DoneButton", "DONE", (140, 80), (240, 84), [gp(2)], GREEN, 30, anchor=(0.5, 0)),
             ], active=False))
         kids += [
+            # The goals stand at the left, between the mode buttons and the gauge, so the rider in
+            # the middle of the screen shows while the player reads them (at 4:3 too); the screen
+            # is dimmed less than under the other dialogs for the same reason. A long goal takes two lines.
             dialog("GoalsDialogBox", "", [
-                text("GoalImage1", GOALS[1], (0, 60), (560, 50), 26, WHITE, active=False),
-                text("GoalImage2", GOALS[2], (0, 60), (560, 50), 26, WHITE, active=False),
-                text("GoalImage3", GOALS[3], (0, 60), (560, 50), 26, WHITE, active=False),
-                text("_2ndGoalImage1", "3 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
-                text("_2ndGoalImage2", "4 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
-                text("_2ndGoalImage3", "3 minutes on the clock", (0, 10), (560, 40), 22, GREY, active=False),
-                button("OkButton", "RIDE", (0, -90), (220, 70), [dlg(6)], GREEN)], active=True),
+                text("GoalImage1", GOALS[1], (0, 70), (430, 64), 24, WHITE, active=False),
+                text("GoalImage2", GOALS[2], (0, 70), (430, 64), 24, WHITE, active=False),
+                text("GoalImage3", GOALS[3], (0, 70), (430, 64), 24, WHITE, active=False),
+                text("_2ndGoalImage1", "3 minutes on the clock", (0, 15), (430, 36), 21, GREY, active=False),
+                text("_2ndGoalImage2", "4 minutes on the clock", (0, 15), (430, 36), 21, GREY, active=False),
+                text("_2ndGoalImage3", "3 minutes on the clock", (0, 15), (430, 36), 21, GREY, active=False),
+                button("OkButton", "RIDE", (0, -80), (220, 70), [dlg(6)], GREEN)],
+                   active=True, size=(470, 300), anchor=(0, 0.5), pos=(16, 15), dim=0.35),
             dialog("PauseDialogBox", "Paused: the clock keeps running", [
                 button("ResumeButton", "RESUME", (-210, -130), (180, 70), [dlg(4)], GREEN),
                 button("RetryButton", "RETRY", (0, -130), (180, 70), [dlg(7)]),
@@ -640,8 +644,10 @@ def level_scene(free):
     # Ground under every road, reaching far past them and fenced at its edge: a bike that leaves the
     # road meets the "Terrain" (and fails the level when it goes over), never the edge of the world.
     # Each level's tile has its look's colour; neighbours meet halfway between their roads.
+    # Its top a millimetre under the roads' beds (points_levels.GROUND_DROP), where the wheels rode.
     terrain, fence = ld.ground_and_fence([(n, L.road.route.bounds()) for n, L in sorted(levels.items())],
-                                         color_of=lambda n: levels[n].theme["ground"], name_of=lambda n: "Terrain")
+                                         color_of=lambda n: levels[n].theme["ground"], name_of=lambda n: "Terrain",
+                                         y=-0.5 - pl.GROUND_DROP)
     # The tiles' look sits a little below the ground they are, under each level's near ground.
     for tile in terrain:
         look = [c for c in tile.components if c.type == "MeshRenderer"]

@@ -157,6 +157,7 @@ void GamePlayController::LateCalling() {
 void GamePlayController::showObjective() {
     const std::string text = objectiveFor(selectedLevel);
     if (text.empty()) {
+        rideStarted = true;
         GhostRider::rideStarts(world()); // nothing to read: the ride starts now
         return;
     }
@@ -332,6 +333,7 @@ void GamePlayController::gamePlayControl(int choice) {
     case PanelChoice::CloseObjective:
         show(objectivePanel, false);
         Time::setTimeScale(1);
+        rideStarted = true;
         GhostRider::rideStarts(world()); // the objective read, the ride starts
         break;
     case PanelChoice::ShowBoxesOffer:
@@ -524,6 +526,7 @@ static const Registrar<GamePlayController> reg("GamePlayController", [](TypeBuil
     t.kept("UpdateCheck", &G::UpdateCheck);
     t.kept("timerSound", &G::timerSound);
     t.kept("LevComplete", &G::LevComplete);
+    t.kept("rideStarted", &G::rideStarted);
     t.kept("LevFail", &G::LevFail);
     t.kept("selectedBike", &G::selectedBike);
     t.kept("selectedLevel", &G::selectedLevel);

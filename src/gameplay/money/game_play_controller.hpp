@@ -60,6 +60,9 @@ public:
     bool UpdateCheck = true;
     bool timerSound = false;
     bool LevComplete = false;
+    // The level is shown and its objective read (or it has none): the ride is on. The autopilot
+    // waits for it, as a player does.
+    bool rideStarted = false;
     bool LevFail = false;
     int selectedBike = 0;
     int selectedLevel = 0;

@@ -50,6 +50,18 @@ void drag(Slider& s, const std::vector<UiNode>& nodes, Vec2 at) {
     }
 }
 
+// A panel opened over a held button (the pause panel over the throttle) stands between it and the
+// finger: the topmost target at the button's middle is no longer the button or part of it.
+bool covered(const Button& b, const std::vector<UiNode>& nodes) {
+    for (const UiNode& n : nodes) {
+        if (n.object != &b.gameObject()) continue;
+        const Vec2 middle = (n.corner(0) + n.corner(2)) * 0.5f * n.scale;
+        GameObject* top = hitTarget(nodes, middle);
+        return top != nullptr && buttonOf(top) != &b;
+    }
+    return false; // not laid out: hidden, and OnDisable has let go already
+}
+
 void flip(Toggle* t) {
     if (t && t->interactable && t->isActiveAndEnabled()) t->setIsOn(!t->isOn);
 }
@@ -91,6 +103,12 @@ void UiEventSystem::pointer(World& world) {
             dragged_ = sliderOf(under);
         }
         if (Slider* s = dragged_.get(); s != nullptr && touching_) drag(*s, nodes, at);
+        // Covered while held: the button lets go without a click, as it does when hidden, and the
+        // finger holds nothing until it lifts (resuming does not find the throttle still open).
+        if (Button* b = pressed_.get(); b != nullptr && touching_ && !ended && covered(*b, nodes)) {
+            pressed_ = nullptr;
+            b->release();
+        }
         if (ended && touching_) {
             touching_ = false;
             dragged_ = nullptr;

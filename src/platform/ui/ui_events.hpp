@@ -5,7 +5,8 @@
 // menus' keyboard focus) answer the keys they use; ButtonShortcut keys press and release their buttons. It
 // runs at the start of each frame, before the scene's components, on the input of that frame, in that order:
 // pointer, key takers, shortcuts. While a key taker holds an open panel, the shortcuts outside that panel let
-// go and wait, as a finger cannot reach what the panel covers. A world gets one as soon as a Canvas wakes.
+// go and wait, as a finger cannot reach what the panel covers; a button the pointer holds lets go when a
+// panel comes up over it. A world gets one as soon as a Canvas wakes.
 #include "platform/core/object.hpp"
 #include "platform/core/world.hpp"
 
