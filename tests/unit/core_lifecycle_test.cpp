@@ -332,3 +332,42 @@ TEST(TimedCalls, InvokeCancelAndIsInvoking) {
         w.runFrame(1.0 / 60.0);
     EXPECT_EQ(n, 1);
 }
+
+// GetComponent keeps its answer per type: every way the answer can change must be seen, including a
+// component destroyed while the object's other components run their destroy callbacks.
+TEST_F(Lifecycle, ComponentLookupsSeeEveryAddAndDestroy) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    struct AskOnDestroy : Component {
+        Base** seen = nullptr;
+        void OnDestroy() override { *seen = GetComponent<Base>(); }
+    };
+    GameObject& go = w.CreateGameObject("go");
+    EXPECT_EQ(go.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(go.GetComponent<Base>(), nullptr) << "asked twice, still none";
+    Derived& d = go.AddComponent<Derived>();
+    EXPECT_EQ(go.GetComponent<Base>(), &d) << "a component added after a miss";
+    EXPECT_EQ(go.GetComponent<Derived>(), &d);
+    EXPECT_EQ(go.GetComponent<Other>(), nullptr);
+    Base& b = go.AddComponent<Base>();
+    EXPECT_EQ(go.GetComponent<Base>(), &d) << "the first in order, not the last added";
+    w.Destroy(&d);
+    EXPECT_EQ(go.GetComponent<Base>(), &d) << "alive until the destruction runs";
+    frame();
+    EXPECT_EQ(go.GetComponent<Base>(), &b) << "the next one after a destroy";
+    EXPECT_EQ(go.GetComponent<Derived>(), nullptr);
+    // Destroying the object: the first component's callback asks while the others still live,
+    // the last one's asks when every other is gone.
+    Base* seenFirst = reinterpret_cast<Base*>(1);
+    Base* seenLast = reinterpret_cast<Base*>(1);
+    GameObject& two = w.CreateGameObject("two");
+    two.AddComponent<AskOnDestroy>().seen = &seenFirst;
+    Base& kept = two.AddComponent<Base>();
+    two.AddComponent<AskOnDestroy>().seen = &seenLast;
+    EXPECT_EQ(two.GetComponent<Base>(), &kept);
+    w.Destroy(&two);
+    frame();
+    EXPECT_EQ(seenFirst, &kept);
+    EXPECT_EQ(seenLast, nullptr) << "a component already destroyed is not handed out";
+}

@@ -334,10 +334,14 @@ void World::componentEnabledChanged(Component& c) {
 }
 
 void World::runStarts() {
-    // Starts may create objects whose starts wait for the next frame.
-    std::vector<Component*> batch;
+    if (pendingStart_.empty()) return;
+    // Starts may create objects whose starts wait for the next frame. The two lists are kept
+    // between frames so that a frame with only waiting components allocates nothing.
+    std::vector<Component*>& batch = startBatch_;
+    std::vector<Component*>& later = startLater_;
+    batch.clear();
+    later.clear();
     batch.swap(pendingStart_);
-    std::vector<Component*> later;
     for (Component* c : batch) {
         if (!c->alive() || c->destroyed_ || c->started_) continue;
         if (!c->enabled_ || !c->owner_->activeInHierarchy_) {
@@ -543,6 +547,7 @@ void World::destroyComponentNow(Component& c) {
         c.OnDisable();
     }
     c.destroyed_ = true;
+    c.owner_->forgetLookups();
     findablesChanged();
     if (c.awoken_) c.OnDestroy();
     stopRoutinesOf(c);
@@ -581,6 +586,7 @@ void World::destroyNow(GameObject& go) {
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            g->forgetLookups();
             if (c->awoken_) c->OnDestroy();
             cancelTimedCalls(*c, {}, true);
             c->markDead();

@@ -222,6 +222,7 @@ private:
     std::vector<Component*> components_;
     std::vector<Component*> updaters_[3]; // by UpdatePhase: who has one
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_, startLater_; // runStarts' working lists
     std::vector<RoutineEntry> routines_;
     std::vector<TimedCall> timedCalls_;
     std::vector<DelayedDestroy> delayedDestroys_;
