@@ -1,6 +1,7 @@
 // The engine's frame order and object lifecycle, as the game's components rely on them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,4 +371,62 @@ TEST_F(Lifecycle, ComponentLookupsSeeEveryAddAndDestroy) {
     frame();
     EXPECT_EQ(seenFirst, &kept);
     EXPECT_EQ(seenLast, nullptr) << "a component already destroyed is not handed out";
+}
+
+// An update pass calls every component that is due when the pass reaches it, in list order: one
+// switched on, enabled or made due by an earlier component's update gets its call in the same pass,
+// one switched off before it is reached gets none, and one earlier in the list waits for the next.
+TEST_F(Lifecycle, UpdatePassSeesChangesMadeEarlierInTheSamePass) {
+    struct Act : Component {
+        std::function<void()> onUpdate;
+        void Update() override {
+            g_log.push_back(name() + ".Update");
+            if (onUpdate) onUpdate();
+        }
+    };
+    GameObject& early = w.CreateGameObject("early");
+    Act& e = early.AddComponent<Act>();
+    GameObject& driver = w.CreateGameObject("driver");
+    Act& d = driver.AddComponent<Act>();
+    GameObject& late = w.CreateGameObject("late");
+    Act& l = late.AddComponent<Act>();
+    GameObject& parent = w.CreateGameObject("parent");
+    GameObject& child = w.CreateGameObject("child", &parent.transform());
+    child.AddComponent<Act>();
+    frame(); // all started
+    auto updates = [&] {
+        g_log.clear();
+        frame();
+        return g_log;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update", "late.Update", "child.Update"}));
+    // Disabled and switched off: no calls, and the pass does not visit them.
+    l.setEnabled(false);
+    parent.SetActive(false);
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update"}));
+    // The driver brings back the later ones during the pass: called in this very pass.
+    d.onUpdate = [&] {
+        l.setEnabled(true);
+        parent.SetActive(true);
+    };
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update", "late.Update", "child.Update"}));
+    // The driver switches the later ones off, and an earlier one too.
+    d.onUpdate = [&] {
+        late.SetActive(false);
+        child.SetActive(false);
+        e.setEnabled(false);
+    };
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update"}));
+    // ... and the earlier one back on: its call waits for the next pass.
+    d.onUpdate = [&] { e.setEnabled(true); };
+    EXPECT_EQ(updates(), (L{"driver.Update"}));
+    d.onUpdate = nullptr;
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update"}));
+    // A component destroyed and swept between passes: the rest keep their order.
+    w.Destroy(&driver);
+    frame(); // gone by the end of this frame
+    EXPECT_EQ(updates(), (L{"early.Update"}));
+    late.SetActive(true);
+    EXPECT_EQ(updates(), (L{"early.Update", "late.Update"}));
 }
