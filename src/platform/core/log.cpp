@@ -66,9 +66,9 @@ void write(LogLevel level, std::string_view text) {
                      static_cast<int>(text.size()), text.data());
     LogLine* line;
     if (s.ring.size() < s.capacity) {
-        // Grown by doubling, but never past the capacity.
-        if (s.ring.size() == s.ring.capacity())
-            s.ring.reserve(std::min(s.capacity, std::max<std::size_t>(64, 2 * s.ring.size())));
+        // Room for the whole ring at once: its pages are only touched as lines come, and a ring
+        // that never moves holds no second copy of itself while it grows.
+        if (s.ring.size() == s.ring.capacity()) s.ring.reserve(s.capacity);
         line = &s.ring.emplace_back();
     } else {
         // Full (a lowered capacity keeps the lines it had): the oldest line's place takes it.
