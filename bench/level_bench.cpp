@@ -6,7 +6,9 @@
 //                        median over the iterations) and once with every frame's CPU time taken
 // Counters: sim_per_wall (simulated seconds per wall second; budget at least 1000), sim_per_cpu
 // (the same per CPU second of the game's thread), frame_us_p50,
-// frame_us_p99 (CPU microseconds a frame; budget 1000 and 3000), complete (1 when it finished).
+// frame_us_p99 (CPU microseconds a frame; budget 1000 and 3000), complete (1 when it finished),
+// news_per_frame (C++ allocations, operator new, a frame of the timed play: a frame that allocates
+// pays for it twice, once now and once in the free).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,8 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,28 @@
 #include "platform/prefs/prefs.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "progress/keys.hpp"
+
+namespace {
+// Allocations are counted on the game's thread while it runs a timed frame.
+thread_local bool g_countNews = false;
+std::uint64_t g_news = 0;
+} // namespace
+
+// The replaced pair hands malloc's blocks to free; GCC cannot see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    if (g_countNews) ++g_news;
+    if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -74,7 +101,9 @@ Play playLevel0(const fs::path& dir, std::vector<double>* frameCosts, PhaseSums*
         if (frameCosts) {
             while (!(gp->LevComplete || gp->LevFail) && world.time().time - t0 < 300) {
                 const double c0 = cpuMicros();
+                g_countNews = true;
                 world.runFrame(1.0 / 60.0);
+                g_countNews = false;
                 frameCosts->push_back(cpuMicros() - c0);
                 for (std::size_t i = 0; i < phases->size(); ++i)
                     (*phases)[i] += world.profile().micros[i];
@@ -135,6 +164,7 @@ void BM_Level0Autopilot(benchmark::State& state) {
     state.counters["frames"] =
         static_cast<double>(frameCosts.size()) / static_cast<double>(state.iterations());
     state.counters["complete"] = complete ? 1 : 0;
+    state.counters["news_per_frame"] = static_cast<double>(g_news) / static_cast<double>(frameCosts.size());
     // Where a frame's time goes, on average (wall microseconds per frame and phase).
     for (std::size_t i = 0; i < phaseSums.size(); ++i)
         state.counters[std::string("us_") + rl::FrameProfile::phaseName(static_cast<rl::FramePhase>(i))] =

@@ -82,4 +82,53 @@ TEST_F(RiderPose, IKPassRunsWhileEnabledAndEndsWithItsOwner) {
     EXPECT_EQ(passes, 2); // the owner is gone: its pass is dropped
     EXPECT_EQ(a.passCount(), 5u);
 }
+
+// A pass that adds a pass while it runs: the new one runs from the next animation pass on.
+TEST_F(RiderPose, IKPassAddedDuringAPassRunsFromTheNextOne) {
+    GameObject& rider = w.CreateGameObject("Rider");
+    Animator& a = rider.AddComponent<Animator>();
+    IKUser& u = w.CreateGameObject("Bike").AddComponent<IKUser>();
+    int first = 0, added = 0;
+    a.addIKPass(u, [&](int) {
+        if (first++ == 0)
+            for (int i = 0; i < 8; ++i) // enough to move the list's storage
+                a.addIKPass(u, [&added](int) { ++added; });
+    });
+    frame();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(added, 0);
+    frame();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(added, 8);
+}
+
+// The held pose keeps to the bones still below the animator: a bone taken elsewhere (the rider
+// thrown off the seat, a part handed to another object) is left where it is, and one brought back
+// is held again.
+TEST_F(RiderPose, HeldPoseLeavesBonesMovedAwayAndTakesThemBack) {
+    GameObject& rider = w.CreateDormant("Rider");
+    GameObject& torso = w.CreateDormant("Torso", &rider.transform());
+    GameObject& hand = w.CreateDormant("Hand", &torso.transform());
+    hand.transform().setLocalPosition({0.3f, 0, 0});
+    rider.AddComponent<Animator>();
+    w.bringToLife({&rider});
+    frame();
+    GameObject& elsewhere = w.CreateGameObject("Elsewhere");
+    hand.transform().SetParent(&elsewhere.transform(), false);
+    hand.transform().setLocalPosition({5, 5, 5});
+    frame();
+    EXPECT_EQ(hand.transform().localPosition(), Vec3(5, 5, 5)) << "not below the animator";
+    frame();
+    EXPECT_EQ(hand.transform().localPosition(), Vec3(5, 5, 5)) << "nor on the frame after";
+    hand.transform().SetParent(&torso.transform(), false);
+    frame();
+    EXPECT_EQ(hand.transform().localPosition(), Vec3(0.3f, 0, 0)) << "held again once back";
+    torso.transform().SetParent(&elsewhere.transform(), false); // the hand goes with its parent
+    hand.transform().setLocalPosition({1, 1, 1});
+    frame();
+    EXPECT_EQ(hand.transform().localPosition(), Vec3(1, 1, 1));
+    w.Destroy(&hand);
+    frame();
+    frame(); // a destroyed bone is passed over
+}
 } // namespace

@@ -1,6 +1,7 @@
 // The engine's frame order and object lifecycle, as the game's components rely on them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -331,4 +332,101 @@ TEST(TimedCalls, InvokeCancelAndIsInvoking) {
     for (int i = 0; i < 20; ++i)
         w.runFrame(1.0 / 60.0);
     EXPECT_EQ(n, 1);
+}
+
+// GetComponent keeps its answer per type: every way the answer can change must be seen, including a
+// component destroyed while the object's other components run their destroy callbacks.
+TEST_F(Lifecycle, ComponentLookupsSeeEveryAddAndDestroy) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    struct AskOnDestroy : Component {
+        Base** seen = nullptr;
+        void OnDestroy() override { *seen = GetComponent<Base>(); }
+    };
+    GameObject& go = w.CreateGameObject("go");
+    EXPECT_EQ(go.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(go.GetComponent<Base>(), nullptr) << "asked twice, still none";
+    Derived& d = go.AddComponent<Derived>();
+    EXPECT_EQ(go.GetComponent<Base>(), &d) << "a component added after a miss";
+    EXPECT_EQ(go.GetComponent<Derived>(), &d);
+    EXPECT_EQ(go.GetComponent<Other>(), nullptr);
+    Base& b = go.AddComponent<Base>();
+    EXPECT_EQ(go.GetComponent<Base>(), &d) << "the first in order, not the last added";
+    w.Destroy(&d);
+    EXPECT_EQ(go.GetComponent<Base>(), &d) << "alive until the destruction runs";
+    frame();
+    EXPECT_EQ(go.GetComponent<Base>(), &b) << "the next one after a destroy";
+    EXPECT_EQ(go.GetComponent<Derived>(), nullptr);
+    // Destroying the object: the first component's callback asks while the others still live,
+    // the last one's asks when every other is gone.
+    Base* seenFirst = reinterpret_cast<Base*>(1);
+    Base* seenLast = reinterpret_cast<Base*>(1);
+    GameObject& two = w.CreateGameObject("two");
+    two.AddComponent<AskOnDestroy>().seen = &seenFirst;
+    Base& kept = two.AddComponent<Base>();
+    two.AddComponent<AskOnDestroy>().seen = &seenLast;
+    EXPECT_EQ(two.GetComponent<Base>(), &kept);
+    w.Destroy(&two);
+    frame();
+    EXPECT_EQ(seenFirst, &kept);
+    EXPECT_EQ(seenLast, nullptr) << "a component already destroyed is not handed out";
+}
+
+// An update pass calls every component that is due when the pass reaches it, in list order: one
+// switched on, enabled or made due by an earlier component's update gets its call in the same pass,
+// one switched off before it is reached gets none, and one earlier in the list waits for the next.
+TEST_F(Lifecycle, UpdatePassSeesChangesMadeEarlierInTheSamePass) {
+    struct Act : Component {
+        std::function<void()> onUpdate;
+        void Update() override {
+            g_log.push_back(name() + ".Update");
+            if (onUpdate) onUpdate();
+        }
+    };
+    GameObject& early = w.CreateGameObject("early");
+    Act& e = early.AddComponent<Act>();
+    GameObject& driver = w.CreateGameObject("driver");
+    Act& d = driver.AddComponent<Act>();
+    GameObject& late = w.CreateGameObject("late");
+    Act& l = late.AddComponent<Act>();
+    GameObject& parent = w.CreateGameObject("parent");
+    GameObject& child = w.CreateGameObject("child", &parent.transform());
+    child.AddComponent<Act>();
+    frame(); // all started
+    auto updates = [&] {
+        g_log.clear();
+        frame();
+        return g_log;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update", "late.Update", "child.Update"}));
+    // Disabled and switched off: no calls, and the pass does not visit them.
+    l.setEnabled(false);
+    parent.SetActive(false);
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update"}));
+    // The driver brings back the later ones during the pass: called in this very pass.
+    d.onUpdate = [&] {
+        l.setEnabled(true);
+        parent.SetActive(true);
+    };
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update", "late.Update", "child.Update"}));
+    // The driver switches the later ones off, and an earlier one too.
+    d.onUpdate = [&] {
+        late.SetActive(false);
+        child.SetActive(false);
+        e.setEnabled(false);
+    };
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update"}));
+    // ... and the earlier one back on: its call waits for the next pass.
+    d.onUpdate = [&] { e.setEnabled(true); };
+    EXPECT_EQ(updates(), (L{"driver.Update"}));
+    d.onUpdate = nullptr;
+    EXPECT_EQ(updates(), (L{"early.Update", "driver.Update"}));
+    // A component destroyed and swept between passes: the rest keep their order.
+    w.Destroy(&driver);
+    frame(); // gone by the end of this frame
+    EXPECT_EQ(updates(), (L{"early.Update"}));
+    late.SetActive(true);
+    EXPECT_EQ(updates(), (L{"early.Update", "late.Update"}));
 }

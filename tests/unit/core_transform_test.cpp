@@ -139,3 +139,36 @@ TEST_F(TransformCache, ChangeStampsGrowAndSignedZeroIsKeptAsWritten) {
 
 } // namespace
 } // namespace rl
+
+namespace rl {
+namespace {
+
+// Read-back angles are kept like the other world values: they follow every change of the node,
+// of an ancestor and of the parent itself, and equal the angles of the rotation they come from.
+TEST_F(TransformCache, EulerAnglesFollowRotationChanges) {
+    Transform& leaf = *chain[3];
+    auto expectAngles = [&](const char* when) {
+        EXPECT_EQ(leaf.eulerAngles(), math::EulerAngles(leaf.rotation())) << when;
+        EXPECT_EQ(leaf.localEulerAngles(), math::EulerAngles(leaf.localRotation())) << when;
+        EXPECT_EQ(chain[0]->localEulerAngles(), math::EulerAngles(chain[0]->localRotation())) << when;
+        EXPECT_EQ(chain[0]->eulerAngles(), chain[0]->localEulerAngles()) << "a root: " << when;
+    };
+    expectAngles("first read");
+    leaf.setLocalRotation(math::Euler(5, 20, 0));
+    expectAngles("the node turned");
+    leaf.setLocalPosition(Vec3(3, 0, 0));
+    expectAngles("the node moved (angles kept)");
+    chain[1]->setLocalRotation(math::Euler(0, 0, 70));
+    expectAngles("an ancestor turned");
+    chain[0]->setEulerAngles(Vec3(10, 200, 0));
+    expectAngles("the root turned by angles");
+    Transform& other = w.CreateGameObject("other").transform();
+    other.setLocalRotation(math::Euler(0, 45, 0));
+    chain[2]->SetParent(&other, false);
+    expectAngles("a middle node changed parent");
+    other.setLocalRotation(math::Euler(0, 90, 0));
+    expectAngles("the new parent turned");
+}
+
+} // namespace
+} // namespace rl

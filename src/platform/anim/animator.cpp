@@ -15,7 +15,7 @@ bool Animator::GetBool(const std::string& name) const {
 }
 
 void Animator::addIKPass(Component& owner, std::function<void(int)> pass) {
-    ikPasses_.push_back({Ref<Component>(&owner), std::move(pass)});
+    ikPasses_.push_back(std::make_unique<IKPass>(IKPass{Ref<Component>(&owner), std::move(pass)}));
 }
 
 void Animator::collectPose(Transform& t) {
@@ -35,9 +35,14 @@ void Animator::LateUpdate() {
     if (holdPose) {
         // Bones are children of this object for as long as it lives; a bone that was moved
         // elsewhere (or destroyed) has left the pose.
-        for (const BonePose& b : bindPose_) {
+        const std::uint64_t hierarchy = Transform::hierarchySequence();
+        const bool recheck = hierarchy != checkedHierarchy_;
+        checkedHierarchy_ = hierarchy;
+        for (BonePose& b : bindPose_) {
             GameObject* bone = b.bone.get();
-            if (!bone || !bone->transform().IsChildOf(transform())) continue;
+            if (!bone) continue;
+            if (recheck) b.attached = bone->transform().IsChildOf(transform());
+            if (!b.attached) continue;
             bone->transform().setLocalPosition(b.position);
             bone->transform().setLocalRotation(b.rotation);
         }
@@ -48,11 +53,13 @@ void Animator::LateUpdate() {
     }
     // Goals last for the pass that sets them, as with a real animation graph.
     leftFootGoal = rightFootGoal = leftHandGoal = rightHandGoal = IKGoal{};
-    std::erase_if(ikPasses_, [](const IKPass& p) { return !p.owner; });
-    // A pass may add further passes; walk a copy.
-    std::vector<IKPass> now = ikPasses_;
-    for (const IKPass& p : now)
+    std::erase_if(ikPasses_, [](const std::unique_ptr<IKPass>& p) { return !p->owner; });
+    // A pass may add further passes: they run from the next pass on.
+    const std::size_t n = ikPasses_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const IKPass& p = *ikPasses_[i];
         if (p.owner) p.fn(0);
+    }
 }
 
 static const Registrar<Animator::IKGoal> regGoal("IKGoal", [](TypeBuilder<Animator::IKGoal>& t) {

@@ -3,6 +3,7 @@
 // to pose itself; tests and the automation runner read them to check what the game asked for.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -81,13 +82,18 @@ private:
         Ref<Component> owner;
         std::function<void(int)> fn;
     };
-    std::vector<IKPass> ikPasses_;
+    // Held by pointer: a pass may add passes while it runs, and must not move under its own call.
+    std::vector<std::unique_ptr<IKPass>> ikPasses_;
     struct BonePose {
         Ref<GameObject> bone;
         Vec3 position;
         Quat rotation;
+        bool attached = true; // still below the animator, as of checkedHierarchy_
     };
     std::vector<BonePose> bindPose_;
+    // Transform::hierarchySequence() when the bones' places were last checked: no parent changed
+    // anywhere since means no bone left (a destroyed bone's handle reads null anyway).
+    std::uint64_t checkedHierarchy_ = ~std::uint64_t{0};
     Quat leanBind_{1, 0, 0, 0};
     void collectPose(Transform& t);
     std::uint64_t passes_ = 0;

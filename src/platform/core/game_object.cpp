@@ -13,6 +13,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     ref.owner_ = this;
     if (!ref.type_) ref.type_ = TypeRegistry::instance().findByInstance(ref);
     components_.push_back(std::move(c));
+    forgetLookups();
     world_->registerComponent(ref);
     if (live_ && activeInHierarchy_) world_->wakeComponent(ref);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -46,11 +47,22 @@ public:
     }
     // Adds a component by registered type name; null when the name is unknown.
     Component* AddComponent(std::string_view typeName);
+    // The answer for each asked type is kept until a component is added or destroyed: the bike,
+    // its camera and the autopilot ask for the same few types every step, and a cast that fails
+    // through a deep class tree costs more than the rest of their lookup.
     template <class T> T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : lookups_)
+            if (l.type == type) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    found = t;
+                    break;
+                }
+        lookups_.push_back(Lookup{type, found});
+        return found;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -86,12 +98,19 @@ private:
     friend class Transform;
     friend class Component;
     void attach(std::unique_ptr<Component> c);
+    // Called whenever the list of live components changes (added, or one marked destroyed).
+    void forgetLookups() { lookups_.clear(); }
     void hierarchyChanged(bool wasActiveInHierarchy);
     void recomputeActive(std::vector<GameObject*>& turnedOn, std::vector<GameObject*>& turnedOff);
 
     World* world_;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
+    struct Lookup {
+        const std::type_info* type;
+        void* found; // a T* for that type (null: none)
+    };
+    mutable std::vector<Lookup> lookups_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // false until live
     bool live_ = false;

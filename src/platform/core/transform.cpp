@@ -17,6 +17,12 @@ std::uint64_t reparentSequence = 0;
 template <class T> bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+// math::Rotate, inlined: a world position walks the whole parent chain through this. The same
+// expression, so the same result to the bit.
+inline Vec3 rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
 } // namespace
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -43,6 +49,7 @@ std::uint64_t Transform::hierarchySequence() {
 // its scale: a spinning pick-up keeps its cached position. Its children depend on everything.
 void Transform::changed(std::uint8_t stale) {
     changeStamp_ = ++changeSequence;
+    if (stale & kRot) stale |= kEuler | kLocalEuler;
     cached_ &= static_cast<std::uint8_t>(~stale);
     if (!observed_) return;
     observed_ = false;
@@ -90,13 +97,23 @@ void Transform::setRotation(const Quat& q) {
     setLocalRotation(parent_ ? math::Inverse(parent_->rotation()) * q : q);
 }
 Vec3 Transform::eulerAngles() const {
-    return math::EulerAngles(rotation());
+    if (!(cached_ & kEuler)) {
+        worldEuler_ = math::EulerAngles(rotation());
+        cached_ |= kEuler;
+    }
+    return worldEuler_;
 }
 void Transform::setEulerAngles(const Vec3& e) {
     setRotation(math::Euler(e));
 }
 Vec3 Transform::localEulerAngles() const {
-    return math::EulerAngles(localRotation_);
+    // A root's local rotation is its world rotation: the same angles.
+    if (!parent_) return eulerAngles();
+    if (!(cached_ & kLocalEuler)) {
+        localEuler_ = math::EulerAngles(localRotation_);
+        cached_ |= kLocalEuler;
+    }
+    return localEuler_;
 }
 void Transform::setLocalEulerAngles(const Vec3& e) {
     setLocalRotation(math::Euler(e));
@@ -111,30 +128,30 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::forward() const {
-    return math::Rotate(rotation(), Vec3(0, 0, 1));
+    return rotate(rotation(), Vec3(0, 0, 1));
 }
 Vec3 Transform::right() const {
-    return math::Rotate(rotation(), Vec3(1, 0, 0));
+    return rotate(rotation(), Vec3(1, 0, 0));
 }
 Vec3 Transform::up() const {
-    return math::Rotate(rotation(), Vec3(0, 1, 0));
+    return rotate(rotation(), Vec3(0, 1, 0));
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-    Vec3 local = math::Rotate(localRotation_, p * localScale_) + localPosition_;
+    Vec3 local = rotate(localRotation_, p * localScale_) + localPosition_;
     return parent_ ? parent_->TransformPoint(local) : local;
 }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     Vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Vec3 v = math::Rotate(math::Inverse(localRotation_), inParent - localPosition_);
+    Vec3 v = rotate(math::Inverse(localRotation_), inParent - localPosition_);
     auto safeDiv = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
     return Vec3(safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z));
 }
 Vec3 Transform::TransformDirection(const Vec3& d) const {
-    return math::Rotate(rotation(), d);
+    return rotate(rotation(), d);
 }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
-    return math::Rotate(math::Inverse(rotation()), d);
+    return rotate(math::Inverse(rotation()), d);
 }
 glm::mat4 Transform::localToWorld() const {
     if (!(cached_ & kMatrix)) {

@@ -99,7 +99,9 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    enum : std::uint8_t { kPos = 1, kRot = 2, kScale = 4, kMatrix = 8 };
+    // kEuler and kLocalEuler: the angles read back from the world and the local rotation (the
+    // bike and its camera read the bike's every frame, and reading them back costs three atan2).
+    enum : std::uint8_t { kPos = 1, kRot = 2, kScale = 4, kMatrix = 8, kEuler = 16, kLocalEuler = 32 };
     void changed(std::uint8_t stale); // own locals or parent changed; `stale`: own values affected
     void invalidate();                // this subtree's world values are stale
     void observe() const;             // a cached value or the version was read here
@@ -120,6 +122,8 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
     mutable glm::mat4 worldMatrix_{1.0f};
+    mutable Vec3 worldEuler_{0};
+    mutable Vec3 localEuler_{0};
 };
 
 } // namespace rl

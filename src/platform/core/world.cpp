@@ -1,6 +1,7 @@
 #include "platform/core/world.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -108,7 +109,13 @@ World::~World() {
     for (auto& list : updaters_)
         list.clear();
     objects_.clear();
+    serviceTable_.clear();
     if (g_current == this) g_current = nullptr;
+}
+
+std::size_t World::nextServiceId() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 World* World::current() {
@@ -318,6 +325,7 @@ void World::activationChanged(const std::vector<GameObject*>& on, const std::vec
 }
 
 void World::componentEnabledChanged(Component& c) {
+    ++updateVersion_;
     if (!c.owner_->live_ || !c.owner_->activeInHierarchy_ || c.destroyed_) return;
     if (c.enabled_ && !c.enableCalled_) {
         if (!c.awoken_) {
@@ -334,10 +342,14 @@ void World::componentEnabledChanged(Component& c) {
 }
 
 void World::runStarts() {
-    // Starts may create objects whose starts wait for the next frame.
-    std::vector<Component*> batch;
+    if (pendingStart_.empty()) return;
+    // Starts may create objects whose starts wait for the next frame. The two lists are kept
+    // between frames so that a frame with only waiting components allocates nothing.
+    std::vector<Component*>& batch = startBatch_;
+    std::vector<Component*>& later = startLater_;
+    batch.clear();
+    later.clear();
     batch.swap(pendingStart_);
-    std::vector<Component*> later;
     for (Component* c : batch) {
         if (!c->alive() || c->destroyed_ || c->started_) continue;
         if (!c->enabled_ || !c->owner_->activeInHierarchy_) {
@@ -345,6 +357,7 @@ void World::runStarts() {
             continue;
         }
         c->started_ = true;
+        ++updateVersion_;
         c->Start();
     }
     pendingStart_.insert(pendingStart_.end(), later.begin(), later.end());
@@ -352,11 +365,13 @@ void World::runStarts() {
 
 void World::callUpdate(UpdatePhase phase) {
     // By index and up to the count at the start: components added meanwhile wait for the next pass.
-    const std::vector<Component*>& list = updaters_[static_cast<std::size_t>(phase)];
+    const std::size_t k = static_cast<std::size_t>(phase);
+    const std::vector<Component*>& list = updaters_[k];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    auto due = [](const Component* c) {
+        return !c->destroyed_ && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_;
+    };
+    auto call = [phase](Component* c) {
         switch (phase) {
         case UpdatePhase::FixedUpdate:
             c->FixedUpdate();
@@ -368,6 +383,28 @@ void World::callUpdate(UpdatePhase phase) {
             c->LateUpdate();
             break;
         }
+    };
+    DueList& d = due_[k];
+    if (d.version != updateVersion_) {
+        d.at.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (due(list[i])) d.at.push_back(static_cast<std::uint32_t>(i));
+        d.version = updateVersion_;
+    }
+    // The positions not listed were not due, and nothing since could have made them due: the
+    // same components get the call, in the same order, as a walk over every position.
+    size_t rest = n;
+    for (const std::uint32_t i : d.at) {
+        Component* c = list[i];
+        if (due(c)) call(c);
+        if (d.version != updateVersion_) {
+            rest = i + 1; // something changed: every later position is looked at again
+            break;
+        }
+    }
+    for (size_t i = rest; i < n; ++i) {
+        Component* c = list[i];
+        if (due(c)) call(c);
     }
 }
 
@@ -543,6 +580,7 @@ void World::destroyComponentNow(Component& c) {
         c.OnDisable();
     }
     c.destroyed_ = true;
+    c.owner_->forgetLookups();
     findablesChanged();
     if (c.awoken_) c.OnDestroy();
     stopRoutinesOf(c);
@@ -581,6 +619,7 @@ void World::destroyNow(GameObject& go) {
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            g->forgetLookups();
             if (c->awoken_) c->OnDestroy();
             cancelTimedCalls(*c, {}, true);
             c->markDead();
@@ -631,6 +670,7 @@ void World::collectGarbage() {
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
     for (auto& list : updaters_)
         std::erase_if(list, [](Component* c) { return !c->alive(); });
+    ++updateVersion_; // the positions moved
     std::erase_if(pendingStart_, [](Component* c) { return !c->alive(); });
     for (auto& go : objects_) {
         if (!go->alive()) continue;

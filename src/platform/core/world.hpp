@@ -153,12 +153,19 @@ public:
     void removeSystem(IFrameSystem* s);
     // Per-world services (physics world, asset store, audio state...), created on first use and
     // destroyed after every object.
+    // Asked for on every physics query and sound: found through a small table indexed by a number
+    // each service type draws once, before the map by type.
     template <class T> T& service() {
+        const std::size_t id = serviceId<T>();
+        if (id < serviceTable_.size() && serviceTable_[id]) return *static_cast<T*>(serviceTable_[id]);
         auto& slot = services_[typeid(T)];
         if (!slot) slot = std::make_shared<T>(*this);
+        remember(id, slot.get());
         return *static_cast<T*>(slot.get());
     }
     template <class T> T* findService() const {
+        const std::size_t id = serviceId<T>();
+        if (id < serviceTable_.size() && serviceTable_[id]) return static_cast<T*>(serviceTable_[id]);
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -193,7 +200,10 @@ private:
     static bool findable(const Component* c);
     template <class T> static bool isA(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
     const std::vector<Component*>& findAll(std::type_index type, bool (*matches)(Component*)) const;
-    void findablesChanged() { ++findVersion_; }
+    void findablesChanged() {
+        ++findVersion_;
+        ++updateVersion_;
+    }
     struct FoundList {
         std::uint64_t version = 0;
         std::vector<Component*> hits;
@@ -206,6 +216,18 @@ private:
     void runStarts();
     void runFixedSteps();
     void callUpdate(UpdatePhase phase);
+    // Most components with an update sit on objects that are switched off (the levels not being
+    // played, closed panels): each pass walks the positions in updaters_ that were due when the
+    // list last changed, and falls back to walking every one from where it is as soon as
+    // something that could make another due changes during the pass (updateVersion_).
+    struct DueList {
+        std::uint64_t version = 0;
+        std::vector<std::uint32_t> at;
+    };
+    DueList due_[3];
+    // Bumped by whatever can make a component due for its updates (an object switched on or made
+    // live, a component added, enabled or started) and when the lists are swept.
+    std::uint64_t updateVersion_ = 1;
     void resumeRoutines(WaitKind kind);
     void runTimedCalls();
     void processDestruction();
@@ -217,11 +239,24 @@ private:
     struct TimedCall;
     struct DelayedDestroy;
 
+    // By serviceId<T>(): the service in services_, once made. Emptied when the world goes, before
+    // the services (a service going may still look another up).
+    std::vector<void*> serviceTable_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_; // destroyed last
+    static std::size_t nextServiceId();
+    template <class T> static std::size_t serviceId() {
+        static const std::size_t id = nextServiceId();
+        return id;
+    }
+    void remember(std::size_t id, void* service) {
+        if (serviceTable_.size() <= id) serviceTable_.resize(id + 1, nullptr);
+        serviceTable_[id] = service;
+    }
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> updaters_[3]; // by UpdatePhase: who has one
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_, startLater_; // runStarts' working lists
     std::vector<RoutineEntry> routines_;
     std::vector<TimedCall> timedCalls_;
     std::vector<DelayedDestroy> delayedDestroys_;

@@ -29,6 +29,9 @@ public:
     [[nodiscard]] bool GetKey(std::string_view name) const;
     [[nodiscard]] bool GetKeyDown(std::string_view name) const;
     [[nodiscard]] bool GetKeyUp(std::string_view name) const;
+    // Some key is held, or went down this frame: with none, no key can be asked about as held or
+    // down (the shortcuts ask every frame).
+    [[nodiscard]] bool anyKeyHeldOrDown() const { return !held_.empty() || !down_.empty(); }
     // Named axes ("Horizontal", "Vertical") in -1..1; buttons ("Jump", "Fire1").
     [[nodiscard]] float GetAxis(std::string_view name) const;
     [[nodiscard]] float GetAxisRaw(std::string_view name) const { return GetAxis(name); }

@@ -28,6 +28,8 @@ const std::vector<std::string>& ButtonShortcut::liveKeys() {
 void ButtonShortcut::pollPress() {
     if (!isActiveAndEnabled()) return;
     const InputState& in = world().input();
+    // Nothing held and nothing pressed: none of our keys can be (the common case, every frame).
+    if (!in.anyKeyHeldOrDown()) return;
     bool any = false, wentDown = false;
     for (const std::string& k : liveKeys()) {
         any = any || in.GetKey(k);

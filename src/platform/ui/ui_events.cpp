@@ -152,7 +152,8 @@ void UiEventSystem::keyTakers(World& world) {
     std::erase_if(takers_, [](const Taker& t) { return !t.component; });
     keyPanel_ = nullptr;
     // Copied: answering a key may load a scene or wake another taker.
-    const std::vector<Taker> takers = takers_;
+    std::vector<Taker>& takers = takersNow_;
+    takers.assign(takers_.begin(), takers_.end());
     for (const Taker& t : takers)
         if (t.component && t.component->isActiveAndEnabled() && t.taker->capturesKeys()) {
             t.taker->takeKeys(world);
@@ -180,8 +181,8 @@ void UiEventSystem::shortcuts(World& world) {
     // would have skipped them.
     std::erase_if(shortcuts_, [](const Ref<ButtonShortcut>& s) { return !s; });
     const GameObject* panel = keyPanel_.get();
-    std::vector<Ref<ButtonShortcut>> live;
-    live.reserve(shortcuts_.size());
+    std::vector<Ref<ButtonShortcut>>& live = liveNow_;
+    live.clear();
     for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
         ButtonShortcut* s = shortcuts_[i].get();
         if (!s->gameObject().activeInHierarchy()) continue;

@@ -62,6 +62,9 @@ private:
         KeyTaker* taker;
     };
     std::vector<Taker> takers_;
+    // Working copies, kept so that a frame allocates nothing (see keyTakers and shortcuts).
+    std::vector<Taker> takersNow_;
+    std::vector<Ref<ButtonShortcut>> liveNow_;
     Ref<GameObject> keyPanel_;
 };
 
