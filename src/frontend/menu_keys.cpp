@@ -185,8 +185,10 @@ void MenuKeys::keepFocusReachable() {
 void MenuKeys::takeKeys(World& world) {
     InputState& in = world.input();
     // A finger on the screen: the ring goes until the keys are used again.
-    if (in.GetMouseButtonDown(0) || (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began))
+    if (in.GetMouseButtonDown(0) || (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began)) {
         ringShown = false;
+        in.setMenusByKeys(false);
+    }
     GameObject* open = openModal();
     if (panelsOnly && open == nullptr) {
         ringShown = false;
@@ -195,6 +197,9 @@ void MenuKeys::takeKeys(World& world) {
         return;
     }
     keepFocusReachable();
+    // Keys brought the player here from the screen before: the ring is already where they act.
+    if (in.GetKeyDown("escape")) in.setMenusByKeys(true);
+    if (!ringShown && in.menusByKeys() && focusedButton.get() != nullptr) ringShown = true;
 
     // Escape (B on a controller) is the open panel's way out, when it has one.
     if (open != nullptr && in.GetKeyDown("escape"))
@@ -213,6 +218,7 @@ void MenuKeys::takeKeys(World& world) {
     if (took(in, kRight)) dx += 1;
     if (took(in, {"tab"})) by = shift ? -1 : 1;
     const bool pressed = took(in, kPress);
+    if (dx != 0 || dy != 0 || by != 0 || pressed) in.setMenusByKeys(true);
     if (!ringShown) {
         // The first key only shows where the focus is.
         if (dx != 0 || dy != 0 || by != 0 || pressed) ringShown = focusedButton.get() != nullptr;

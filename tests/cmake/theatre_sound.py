@@ -72,8 +72,10 @@ def main():
     offset = back - closed
     checks = [
         # Held at once: a game that did not hold its sound would go on until the music's queued
-        # buffers ran dry, more than half a second later.
-        ("silent from the theatre's opening", abs(hush - (opened + offset)) < 0.3,
+        # buffers ran dry, more than half a second later. Only lateness counts: on a busy machine
+        # the game's first frame after the theatre (where the music comes back, which places the
+        # recording on the clock) can come late, and that makes the silence look early.
+        ("silent from the theatre's opening", hush - (opened + offset) < 0.3,
          "silence from %.2f s, the theatre opened at %.2f s" % (hush, opened + offset)),
         ("silent while it played", back - hush > (closed - opened) - 0.5,
          "%.1f s of silence, the theatre was open %.1f s" % (back - hush, closed - opened)),

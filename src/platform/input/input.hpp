@@ -76,6 +76,11 @@ public:
     // key is taken (see takeKey), the mouse buttons and the touch are let go without edges.
     void swallow();
     void setScreenSize(Vec2 s) { screen_ = s; }
+    // The screens are being worked by keys (or a controller) rather than the pointer: a menu's
+    // focus ring then shows as the screen opens, so a player going from screen to screen by keys
+    // presses once per button, not twice. Kept across scene switches; the pointer clears it.
+    [[nodiscard]] bool menusByKeys() const { return menusByKeys_; }
+    void setMenusByKeys(bool on) { menusByKeys_ = on; }
     // The riding actions' keys as the player bound them (see bindings.hpp).
     [[nodiscard]] InputBindings& bindings() { return bindings_; }
     [[nodiscard]] const InputBindings& bindings() const { return bindings_; }
@@ -96,6 +101,7 @@ private:
     template <class Set> static bool has(const Set& s, std::string_view n) {
         return !s.empty() && s.find(n) != s.end();
     }
+    bool menusByKeys_ = false;
     NameSet held_, down_, up_, taken_;
     NameSet buttonsHeld_, buttonsDown_, buttonsUp_;
     std::unordered_map<std::string, float, NameHash, std::equal_to<>> axes_;
