@@ -6,6 +6,9 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME components_index_up_to_date
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/components_index/components_index.py
                    --check $<TARGET_FILE:redline>)
-  add_test(NAME components_index_generator
-           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/components_index/components_index_test.py)
+  # The generator's own test reads no program: once, outside the sanitizer build (tests/CMakeLists.txt).
+  if(NOT REDLINE_SANITIZED)
+    add_test(NAME components_index_generator
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/components_index/components_index_test.py)
+  endif()
 endif()

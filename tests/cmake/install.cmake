@@ -12,28 +12,37 @@ find_program(DPKG_DEB dpkg-deb)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(FILE_COMMAND file) # CPack runs it before dpkg-shlibdeps
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+# The menu entry, the metadata and the icons are source files, and the package is packed by the
+# system's tools without running the program: those checks are registered outside the sanitizer
+# build (tests/CMakeLists.txt says why). The manual page and the install tree run the program.
 
-if(DESKTOP_FILE_VALIDATE)
+if(REDLINE_SANITIZED)
+elseif(DESKTOP_FILE_VALIDATE)
   add_test(NAME install/desktop_entry COMMAND ${DESKTOP_FILE_VALIDATE} ${packaging}/redline.desktop)
 else()
   message(STATUS "desktop-file-validate not found: the menu entry is not validated")
 endif()
 
-if(APPSTREAMCLI)
+if(REDLINE_SANITIZED)
+elseif(APPSTREAMCLI)
   add_test(NAME install/metainfo COMMAND ${APPSTREAMCLI} validate --no-net ${REDLINE_METAINFO})
 else()
   message(STATUS "appstreamcli not found: the AppStream metadata is not validated")
 endif()
 
 if(Python3_Interpreter_FOUND)
-  add_test(NAME install/icon_up_to_date COMMAND ${Python3_EXECUTABLE} ${packaging}/icon/redline_icon.py --check)
+  if(NOT REDLINE_SANITIZED)
+    add_test(NAME install/icon_up_to_date COMMAND ${Python3_EXECUTABLE} ${packaging}/icon/redline_icon.py --check)
+  endif()
   if(GROFF AND LEXGROG)
     add_test(NAME install/man_page
              COMMAND ${Python3_EXECUTABLE} ${packaging}/check_man_page.py $<TARGET_FILE:redline> ${REDLINE_MAN_PAGE}.gz)
   else()
     message(STATUS "groff or lexgrog not found: the manual page is not checked")
   endif()
-  if(DPKG_DEB AND DPKG_SHLIBDEPS AND FILE_COMMAND AND DESKTOP_FILE_VALIDATE AND APPSTREAMCLI)
+  if(REDLINE_SANITIZED)
+    # The package a player installs is made from the release build.
+  elseif(DPKG_DEB AND DPKG_SHLIBDEPS AND FILE_COMMAND AND DESKTOP_FILE_VALIDATE AND APPSTREAMCLI)
     add_test(NAME install/deb_package
              COMMAND ${Python3_EXECUTABLE} ${packaging}/check_package.py ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
     set_tests_properties(install/deb_package PROPERTIES TIMEOUT 300)
