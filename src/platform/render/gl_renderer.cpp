@@ -35,6 +35,8 @@ constexpr int kShadowUnit = 2;
 constexpr int kCloudUnit = 3;
 // The sky's grid over the screen (the shader's kColumns across).
 constexpr int kSkyColumns = 24, kSkyRows = 14;
+// How far each lower layer of backdrops is pushed back in depth (glPolygonOffset's factor and units).
+constexpr float kLayerOffsetSlope = 1, kLayerOffsetUnits = 32;
 
 struct Vertex {
     float pos[3];
@@ -71,6 +73,7 @@ struct GpuMesh {
     int copies = 1;
     Vec3 centre{0}; // bounding sphere in mesh space
     float radius = 0;
+    Vec3 lo{0}, hi{0}; // bounding box in mesh space
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
     bool hasColors = false;
@@ -104,6 +107,13 @@ Vec3 rgb(const Color& c) {
 bool roundBuiltin(BuiltinMesh b) {
     return b == BuiltinMesh::Sphere || b == BuiltinMesh::Cylinder || b == BuiltinMesh::Capsule ||
            b == BuiltinMesh::Cone;
+}
+
+// The height of the highest corner of a mesh's bounding box in the world.
+float topOf(const glm::mat4& model, const GpuMesh& gm) {
+    const Vec3 half = (gm.hi - gm.lo) * 0.5f;
+    return (model * glm::vec4((gm.lo + gm.hi) * 0.5f, 1)).y + std::abs(model[0][1]) * half.x +
+           std::abs(model[1][1]) * half.y + std::abs(model[2][1]) * half.z;
 }
 
 // The six planes of the view volume (a, b, c, d with a*x + b*y + c*z + d >= 0 inside).
@@ -155,6 +165,8 @@ struct Item {
     bool lit;   // a point light reaches it
     bool pixel; // shadow and ground lights looked up per pixel
     float depth;
+    float top = 0; // backdrops: the height of their highest point
+    int layer = 0; // backdrops: 0 for the highest top, one more for each lower one
 };
 
 // A mesh renderer that throws a shadow into the sun's map this frame.
@@ -421,6 +433,8 @@ struct GlRenderer::Impl {
             hi = glm::max(hi, p);
         }
         g.centre = (lo + hi) * 0.5f;
+        g.lo = lo;
+        g.hi = hi;
         g.radius = 0;
         for (const Vec3& p : m.vertices)
             g.radius = std::max(g.radius, glm::length(p - g.centre));
@@ -902,7 +916,8 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
         r.texture ? r.texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
     // Backdrops lit per pixel take only the lights that light the ground (head lights, lamps).
     const bool lit = pixel && backdrop ? areaLit : reachedByLight(lights, centre, radius);
-    items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius});
+    items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius,
+                     backdrop ? topOf(model, gm) : 0.0f});
 }
 
 // The facets show on the round outline: its radius (0.5 across the axis, times the larger scale
@@ -920,11 +935,18 @@ GpuMesh& GlRenderer::Impl::roundDetail(BuiltinMesh b, const glm::mat4& model, fl
 // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth test
 // saves shading, and the backdrop after the things standing on it for the same reason; then
 // see-through ones one by one, far to near.
+// Backdrops lie on one another (kerbs on roads on ground tiles on slabs kilometres across that
+// reach the horizon), and each covers much of the view: the highest go first, so the depth test
+// spares the pixels of the ones beneath them, each of which was shaded and then covered when the
+// largest went first (about half of a frame's work on points level 9). Each lower layer is drawn
+// pushed a little back in depth, so that where two lie almost level (a slab kilometres across is
+// rasterised with coarse depth) the one on top still wins, as it did when drawn last.
 void GlRenderer::Impl::sortItems() {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.backdrop != b.backdrop) return !a.backdrop;
+        if (a.backdrop && a.top != b.top) return a.top > b.top;
         if (a.textured != b.textured) return a.textured; // one program switch per group
         if (a.lit != b.lit) return a.lit;
         if (a.pixel != b.pixel) return a.pixel;
@@ -932,6 +954,18 @@ void GlRenderer::Impl::sortItems() {
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
     });
+    // Tops within a millimetre are one layer (tiles of one ground, segments of one road).
+    constexpr float kLayerGap = 0.001f;
+    int layer = -1;
+    float lastTop = 0;
+    for (Item& it : items) {
+        if (!it.backdrop || it.transparent) continue;
+        if (layer < 0 || lastTop - it.top > kLayerGap) {
+            ++layer;
+            lastTop = it.top;
+        }
+        it.layer = layer;
+    }
 }
 
 // The instances in drawing order into the buffer the vertex shader reads (texture unit 1).
@@ -1060,6 +1094,7 @@ void GlRenderer::Impl::drawSeeThrough() {
 // many instances per draw as the mesh holds copies; see-through ones one by one.
 void GlRenderer::Impl::drawItems(bool transparent) {
     GLuint program = 0;
+    int offsetLayer = 0;
     for (std::size_t i = 0; i < items.size();) {
         const Item& first = items[i];
         std::size_t end = i + 1;
@@ -1070,7 +1105,8 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         if (!transparent)
             while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                    items[end].tex == first.tex && items[end].lit == first.lit &&
-                   items[end].pixel == first.pixel && items[end].backdrop == first.backdrop)
+                   items[end].pixel == first.pixel && items[end].backdrop == first.backdrop &&
+                   items[end].layer == first.layer)
                 ++end;
         Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0,
                                     (first.pixel ? 1 : 0) + (first.backdrop ? 2 : 0));
@@ -1079,6 +1115,16 @@ void GlRenderer::Impl::drawItems(bool transparent) {
             continue;
         }
         if (prog.id != program) gl::UseProgram(program = prog.id);
+        if (first.layer != offsetLayer) {
+            offsetLayer = first.layer;
+            if (offsetLayer > 0) {
+                gl::Enable(GL_POLYGON_OFFSET_FILL);
+                gl::PolygonOffset(kLayerOffsetSlope * static_cast<float>(offsetLayer),
+                                  kLayerOffsetUnits * static_cast<float>(offsetLayer));
+            } else {
+                gl::Disable(GL_POLYGON_OFFSET_FILL);
+            }
+        }
         gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
         if (first.tex) gl::BindTexture(GL_TEXTURE_2D, texture(*first.tex));
         const GLint firstLoc = prog.loc("uFirstInstance");
@@ -1094,6 +1140,7 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
         i = end;
     }
+    if (offsetLayer != 0) gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindVertexArray(0);
 }
 
