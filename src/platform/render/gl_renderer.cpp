@@ -35,8 +35,10 @@ constexpr int kShadowUnit = 2;
 constexpr int kCloudUnit = 3;
 // The sky's grid over the screen (the shader's kColumns across).
 constexpr int kSkyColumns = 24, kSkyRows = 14;
-// How far each lower layer of backdrops is pushed back in depth (glPolygonOffset's factor and units).
-constexpr float kLayerOffsetSlope = 1, kLayerOffsetUnits = 32;
+// Backdrops wider than this (slabs that reach the horizon) have coarse depth where rasterised;
+// they are drawn last, pushed back by glPolygonOffset's factor and units, so what lies on them wins.
+constexpr float kCoarseRadius = 1000;
+constexpr float kCoarseOffsetSlope = 2, kCoarseOffsetUnits = 64;
 
 struct Vertex {
     float pos[3];
@@ -165,8 +167,8 @@ struct Item {
     bool lit;   // a point light reaches it
     bool pixel; // shadow and ground lights looked up per pixel
     float depth;
-    float top = 0; // backdrops: the height of their highest point
-    int layer = 0; // backdrops: 0 for the highest top, one more for each lower one
+    int topCm = 0;       // backdrops: the height of their highest point, in centimetres
+    bool coarse = false; // backdrops: wider than kCoarseRadius
 };
 
 // A mesh renderer that throws a shadow into the sun's map this frame.
@@ -917,7 +919,8 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     // Backdrops lit per pixel take only the lights that light the ground (head lights, lamps).
     const bool lit = pixel && backdrop ? areaLit : reachedByLight(lights, centre, radius);
     items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius,
-                     backdrop ? topOf(model, gm) : 0.0f});
+                     backdrop ? static_cast<int>(std::lround(topOf(model, gm) * 100)) : 0,
+                     backdrop && radius > kCoarseRadius});
 }
 
 // The facets show on the round outline: its radius (0.5 across the axis, times the larger scale
@@ -938,15 +941,16 @@ GpuMesh& GlRenderer::Impl::roundDetail(BuiltinMesh b, const glm::mat4& model, fl
 // Backdrops lie on one another (kerbs on roads on ground tiles on slabs kilometres across that
 // reach the horizon), and each covers much of the view: the highest go first, so the depth test
 // spares the pixels of the ones beneath them, each of which was shaded and then covered when the
-// largest went first (about half of a frame's work on points level 9). Each lower layer is drawn
-// pushed a little back in depth, so that where two lie almost level (a slab kilometres across is
-// rasterised with coarse depth) the one on top still wins, as it did when drawn last.
+// largest went first. Slabs kilometres across come last of all, pushed a little back in depth:
+// they are rasterised with coarse depth, and the ground tiles a few centimetres above them would
+// lose pixels to them now that they no longer go first.
 void GlRenderer::Impl::sortItems() {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.backdrop != b.backdrop) return !a.backdrop;
-        if (a.backdrop && a.top != b.top) return a.top > b.top;
+        if (a.backdrop && a.coarse != b.coarse) return !a.coarse;
+        if (a.backdrop && a.topCm != b.topCm) return a.topCm > b.topCm;
         if (a.textured != b.textured) return a.textured; // one program switch per group
         if (a.lit != b.lit) return a.lit;
         if (a.pixel != b.pixel) return a.pixel;
@@ -954,18 +958,6 @@ void GlRenderer::Impl::sortItems() {
         if (a.tex != b.tex) return a.tex < b.tex;
         return a.depth < b.depth;
     });
-    // Tops within a millimetre are one layer (tiles of one ground, segments of one road).
-    constexpr float kLayerGap = 0.001f;
-    int layer = -1;
-    float lastTop = 0;
-    for (Item& it : items) {
-        if (!it.backdrop || it.transparent) continue;
-        if (layer < 0 || lastTop - it.top > kLayerGap) {
-            ++layer;
-            lastTop = it.top;
-        }
-        it.layer = layer;
-    }
 }
 
 // The instances in drawing order into the buffer the vertex shader reads (texture unit 1).
@@ -1094,7 +1086,7 @@ void GlRenderer::Impl::drawSeeThrough() {
 // many instances per draw as the mesh holds copies; see-through ones one by one.
 void GlRenderer::Impl::drawItems(bool transparent) {
     GLuint program = 0;
-    int offsetLayer = 0;
+    bool pushedBack = false;
     for (std::size_t i = 0; i < items.size();) {
         const Item& first = items[i];
         std::size_t end = i + 1;
@@ -1106,7 +1098,7 @@ void GlRenderer::Impl::drawItems(bool transparent) {
             while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                    items[end].tex == first.tex && items[end].lit == first.lit &&
                    items[end].pixel == first.pixel && items[end].backdrop == first.backdrop &&
-                   items[end].layer == first.layer)
+                   items[end].coarse == first.coarse)
                 ++end;
         Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0,
                                     (first.pixel ? 1 : 0) + (first.backdrop ? 2 : 0));
@@ -1115,12 +1107,11 @@ void GlRenderer::Impl::drawItems(bool transparent) {
             continue;
         }
         if (prog.id != program) gl::UseProgram(program = prog.id);
-        if (first.layer != offsetLayer) {
-            offsetLayer = first.layer;
-            if (offsetLayer > 0) {
+        if (first.coarse != pushedBack) {
+            pushedBack = first.coarse;
+            if (pushedBack) {
                 gl::Enable(GL_POLYGON_OFFSET_FILL);
-                gl::PolygonOffset(kLayerOffsetSlope * static_cast<float>(offsetLayer),
-                                  kLayerOffsetUnits * static_cast<float>(offsetLayer));
+                gl::PolygonOffset(kCoarseOffsetSlope, kCoarseOffsetUnits);
             } else {
                 gl::Disable(GL_POLYGON_OFFSET_FILL);
             }
@@ -1140,7 +1131,7 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
         i = end;
     }
-    if (offsetLayer != 0) gl::Disable(GL_POLYGON_OFFSET_FILL);
+    if (pushedBack) gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindVertexArray(0);
 }
 
