@@ -168,7 +168,7 @@ struct Item {
     bool pixel; // shadow and ground lights looked up per pixel
     float depth;
     int topCm = 0;       // backdrops: the height of their highest point, in centimetres
-    bool coarse = false; // backdrops: wider than kCoarseRadius
+    bool coarse = false; // opaque backdrops wider than kCoarseRadius
 };
 
 // A mesh renderer that throws a shadow into the sun's map this frame.
@@ -920,7 +920,7 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
     const bool lit = pixel && backdrop ? areaLit : reachedByLight(lights, centre, radius);
     items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius,
                      backdrop ? static_cast<int>(std::lround(topOf(model, gm) * 100)) : 0,
-                     backdrop && radius > kCoarseRadius});
+                     backdrop && !transparent && radius > kCoarseRadius});
 }
 
 // The facets show on the round outline: its radius (0.5 across the axis, times the larger scale
