@@ -69,3 +69,22 @@ if(XVFB_RUN)
 --region lamp_pool_not_dark 1020 465 90 25 '!#1d2338' 14 0.02")
   set_tests_properties(screenshot/night PROPERTIES TIMEOUT 120)
 endif()
+
+# Backdrops lying on one another (kerbs on a road on ground tiles on a red slab kilometres across,
+# a few centimetres apart): near and far, the tiles and the road hide the slab; it shows only past
+# the tiles' far end, at the horizon.
+if(XVFB_RUN)
+  set(shot ${CMAKE_CURRENT_BINARY_DIR}/screenshots/layers.png)
+  set(data ${CMAKE_CURRENT_BINARY_DIR}/screenshots/data-layers)
+  add_test(NAME screenshot/layers
+    COMMAND sh -c "rm -rf '${shot}' '${data}' && mkdir -p '${data}' && \
+'${XVFB_RUN}' -a -s '-screen 0 1280x720x24' '$<TARGET_FILE:redline>' --scene Layers --chain test \
+--graphics medium --frames 10 --no-vsync --screenshot '${shot}' --data-dir '${data}' && \
+'$<TARGET_FILE:screenshot_check>' '${shot}' --size 1280 720 \
+--region far_tiles_left 40 302 420 50 '!red' 0 0.01 \
+--region far_tiles_right 820 302 420 50 '!red' 0 0.01 \
+--region far_road 590 310 100 40 '!red' 0 0.01 \
+--region near_tiles 20 330 200 80 '#aeaeaa' 16 0.9 \
+--region near_road 500 600 280 100 '#313136' 16 0.9")
+  set_tests_properties(screenshot/layers PROPERTIES TIMEOUT 120)
+endif()

@@ -2,7 +2,8 @@
 """Writes the building blocks the level dresser places (content/templates/props/*.json: buildings,
 lamps, barriers, kerbs, fences, signs, trees, rocks, road markings, water, and effects), the look test
 scene (a lit yard where shadows, blob shadows, sky and fog can be seen and checked by the screenshot
-tests), a showcase of every prop, a side-on lineup of the five bikes, and a night scene.
+tests), a showcase of every prop, a side-on lineup of the five bikes, a night scene, and a road on
+ground on a slab (backdrops lying on one another).
 
 Every prop's origin is on the ground at its foot, its front faces +z, and its size is in metres as
 listed in tools/README.md; scale an instance to vary it.
@@ -311,12 +312,36 @@ def night():
     ])
 
 
+def layers():
+    """A rider's view along a road that lies on ground tiles, which lie on a red slab kilometres
+    across a few centimetres below them: kerbs, road and tiles must hide the slab wherever they
+    cover it, near and far (the renderer draws backdrops highest first and the slab last)."""
+    grey, road, kerb, red = (0.55, 0.55, 0.53), (0.15, 0.15, 0.17), (0.9, 0.9, 0.88), (0.9, 0.05, 0.05)
+
+    def slab(name, colour, position, scale):
+        return Obj(name, [comp("MeshRenderer", builtin="box", color=list(colour), castShadows=False)],
+                   position=position, scale=scale)
+    tiles = [slab("Ground%d" % i, grey, (x, 0, z), (140, 0.02, 140))
+             for i, (x, z) in enumerate((x, z) for z in (60, 200, 340) for x in (-140, 0, 140))]
+    return sk.Scene([
+        Obj("Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=1000)], tag="MainCamera",
+            position=(0, 2, -8), rotation=(6, 0, 0)),
+        Obj("Environment", [comp("Environment", sunDirection=[-0.4, -1, 0.3], fogStart=300, fogEnd=900)]),
+        slab("Slab", red, (1500, -0.05, 3000), (6900, 0.001, 6900)),
+        Obj("Tiles", children=tiles),
+        slab("Road", road, (0, 0, 190), (8, 0.04, 420)),
+        slab("KerbLeft", kerb, (-4.2, 0, 190), (0.4, 0.1, 420)),
+        slab("KerbRight", kerb, (4.2, 0, 190), (0.4, 0.1, 420)),
+    ])
+
+
 def outputs():
     files = {"content/templates/props/%s.json" % k: v for k, v in PROPS.items()}
     files["content/scenes/test/LookTest.json"] = look_test()
     files["content/scenes/test/Lineup.json"] = lineup()
     files["content/scenes/test/PropsShowcase.json"] = showcase()
     files["content/scenes/test/Night.json"] = night()
+    files["content/scenes/test/Layers.json"] = layers()
     return files
 
 

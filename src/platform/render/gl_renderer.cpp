@@ -35,6 +35,10 @@ constexpr int kShadowUnit = 2;
 constexpr int kCloudUnit = 3;
 // The sky's grid over the screen (the shader's kColumns across).
 constexpr int kSkyColumns = 24, kSkyRows = 14;
+// Backdrops wider than this (slabs that reach the horizon) have coarse depth where rasterised;
+// they are drawn last, pushed back by glPolygonOffset's factor and units, so what lies on them wins.
+constexpr float kCoarseRadius = 1000;
+constexpr float kCoarseOffsetSlope = 2, kCoarseOffsetUnits = 64;
 
 struct Vertex {
     float pos[3];
@@ -78,6 +82,7 @@ struct GpuMesh {
     std::uint64_t seenFrame = ~0ull;
     Vec3 centre{0}; // bounding sphere in mesh space
     float radius = 0;
+    Vec3 lo{0}, hi{0}; // bounding box in mesh space
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
     bool hasColors = false;
@@ -111,6 +116,13 @@ Vec3 rgb(const Color& c) {
 bool roundBuiltin(BuiltinMesh b) {
     return b == BuiltinMesh::Sphere || b == BuiltinMesh::Cylinder || b == BuiltinMesh::Capsule ||
            b == BuiltinMesh::Cone;
+}
+
+// The height of the highest corner of a mesh's bounding box in the world.
+float topOf(const glm::mat4& model, const GpuMesh& gm) {
+    const Vec3 half = (gm.hi - gm.lo) * 0.5f;
+    return (model * glm::vec4((gm.lo + gm.hi) * 0.5f, 1)).y + std::abs(model[0][1]) * half.x +
+           std::abs(model[1][1]) * half.y + std::abs(model[2][1]) * half.z;
 }
 
 // The six planes of the view volume (a, b, c, d with a*x + b*y + c*z + d >= 0 inside).
@@ -162,6 +174,8 @@ struct Item {
     bool lit;   // a point light reaches it
     bool pixel; // shadow and ground lights looked up per pixel
     float depth;
+    int topCm = 0;       // backdrops: the height of their highest point, in centimetres
+    bool coarse = false; // opaque backdrops wider than kCoarseRadius
 };
 
 // A mesh renderer that throws a shadow into the sun's map this frame.
@@ -455,6 +469,8 @@ struct GlRenderer::Impl {
             hi = glm::max(hi, p);
         }
         g.centre = (lo + hi) * 0.5f;
+        g.lo = lo;
+        g.hi = hi;
         g.radius = 0;
         for (const Vec3& p : m.vertices)
             g.radius = std::max(g.radius, glm::length(p - g.centre));
@@ -977,7 +993,9 @@ void GlRenderer::Impl::addIfVisible(const MeshRenderer& r, const FrameView& view
         r.texture ? r.texture.get() : (mat && mat->mainTexture ? mat->mainTexture.get() : nullptr);
     // Backdrops lit per pixel take only the lights that light the ground (head lights, lamps).
     const bool lit = pixel && backdrop ? areaLit : reachedByLight(lights, centre, radius);
-    items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius});
+    items.push_back({gpu, tex, index, transparent, backdrop, tex != nullptr, lit, pixel, dist - radius,
+                     backdrop ? static_cast<int>(std::lround(topOf(model, gm) * 100)) : 0,
+                     backdrop && !transparent && radius > kCoarseRadius});
 }
 
 // The facets show on the round outline: its radius (0.5 across the axis, times the larger scale
@@ -995,11 +1013,19 @@ GpuMesh& GlRenderer::Impl::roundDetail(BuiltinMesh b, const glm::mat4& model, fl
 // Opaque first, in batches of one mesh and texture, near to far inside a batch so the depth test
 // saves shading, and the backdrop after the things standing on it for the same reason; then
 // see-through ones one by one, far to near.
+// Backdrops lie on one another (kerbs on roads on ground tiles on slabs kilometres across that
+// reach the horizon), and each covers much of the view: the highest go first, so the depth test
+// spares the pixels of the ones beneath them, each of which was shaded and then covered when the
+// largest went first. Slabs kilometres across come last of all, pushed a little back in depth:
+// they are rasterised with coarse depth, and the ground tiles a few centimetres above them would
+// lose pixels to them now that they no longer go first.
 void GlRenderer::Impl::sortItems() {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.backdrop != b.backdrop) return !a.backdrop;
+        if (a.backdrop && a.coarse != b.coarse) return !a.coarse;
+        if (a.backdrop && a.topCm != b.topCm) return a.topCm > b.topCm;
         if (a.textured != b.textured) return a.textured; // one program switch per group
         if (a.lit != b.lit) return a.lit;
         if (a.pixel != b.pixel) return a.pixel;
@@ -1140,6 +1166,7 @@ void GlRenderer::Impl::drawSeeThrough() {
 // many instances per draw as the mesh holds copies; see-through ones one by one.
 void GlRenderer::Impl::drawItems(bool transparent) {
     GLuint program = 0;
+    bool pushedBack = false;
     for (std::size_t i = 0; i < items.size();) {
         const Item& first = items[i];
         std::size_t end = i + 1;
@@ -1150,7 +1177,8 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         if (!transparent)
             while (end < items.size() && !items[end].transparent && items[end].gpu == first.gpu &&
                    items[end].tex == first.tex && items[end].lit == first.lit &&
-                   items[end].pixel == first.pixel && items[end].backdrop == first.backdrop)
+                   items[end].pixel == first.pixel && items[end].backdrop == first.backdrop &&
+                   items[end].coarse == first.coarse)
                 ++end;
         Program& prog = meshProgram(first.tex ? 1 : 0, first.lit ? 1 : 0,
                                     (first.pixel ? 1 : 0) + (first.backdrop ? 2 : 0));
@@ -1159,6 +1187,15 @@ void GlRenderer::Impl::drawItems(bool transparent) {
             continue;
         }
         if (prog.id != program) gl::UseProgram(program = prog.id);
+        if (first.coarse != pushedBack) {
+            pushedBack = first.coarse;
+            if (pushedBack) {
+                gl::Enable(GL_POLYGON_OFFSET_FILL);
+                gl::PolygonOffset(kCoarseOffsetSlope, kCoarseOffsetUnits);
+            } else {
+                gl::Disable(GL_POLYGON_OFFSET_FILL);
+            }
+        }
         gl::BindVertexArray(first.gpu->vao); // meshes without colours carry white ones
         if (first.tex) gl::BindTexture(GL_TEXTURE_2D, texture(*first.tex));
         const GLint firstLoc = prog.loc("uFirstInstance");
@@ -1174,6 +1211,7 @@ void GlRenderer::Impl::drawItems(bool transparent) {
         stats.trianglesDrawn += static_cast<int>(end - i) * first.gpu->count / 3;
         i = end;
     }
+    if (pushedBack) gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindVertexArray(0);
 }
 
