@@ -435,8 +435,9 @@ def hud(free):
         ]
         kids.append(mg.options_panel())
         kids.append(mg.help_panel())
-        # The first ride's hint, above the dashboard (RideHint shows it).
-        kids.append(image("RideHint", (0, 230), (1000, 56), [0.05, 0.06, 0.09, 0.85], anchor=(0.5, 0), active=False,
+        # The first ride's hint (RideHint shows it), at the top under the HUD's top row (the clock, the
+        # pause and goal buttons): clear of the dashboard's controls and of the rider in the middle.
+        kids.append(image("RideHint", (0, -158), (1000, 56), [0.05, 0.06, 0.09, 0.85], anchor=(0.5, 1), active=False,
                           children=[text("Text", "", (0, 0), (980, 50), 24, WHITE)]))
         # Last, so the countdown shows over the goals the level opens with.
         kids.append(Obj("CounterPanel", [rect(stretch=True)], [
