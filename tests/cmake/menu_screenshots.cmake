@@ -25,6 +25,17 @@ if(XVFB_RUN)
   redline_menu_shot(bike_shop BikeSelection 30
     --region next_button 975 600 40 20 "#ed4229" 40 0.9
     --region bike 560 300 160 160 "!#9ba6b8" 25 0.6)
+  # At 4:3 the shop's long title stands below the ad banner's band (50 pixels at the top left): no
+  # white of its letters in the top 50 rows beside the banner, the letters a little lower.
+  set(shop_4_3 ${CMAKE_CURRENT_BINARY_DIR}/screenshots/bike_shop_4_3.png)
+  set(shop_4_3_data ${CMAKE_CURRENT_BINARY_DIR}/screenshots/data-bike_shop_4_3)
+  add_test(NAME screenshot/bike_shop_4_3
+    COMMAND sh -c "rm -rf '${shop_4_3}' '${shop_4_3_data}' && mkdir -p '${shop_4_3_data}' && \
+'${XVFB_RUN}' -a -s '-screen 0 1024x768x24' '$<TARGET_FILE:redline>' --scene BikeSelection --chain money \
+--width 1024 --height 768 --frames 30 --no-vsync --screenshot '${shop_4_3}' --data-dir '${shop_4_3_data}' && \
+'$<TARGET_FILE:screenshot_check>' '${shop_4_3}' --size 1024 768 \
+--region title_under_banner_band 322 0 420 50 '!#ffffff' 40 0.002 --region title 420 66 180 28 '#ffffff' 40 0.2")
+  set_tests_properties(screenshot/bike_shop_4_3 PROPERTIES TIMEOUT 180)
   # Level 1 unlocked in red, level 2 locked and dimmed.
   redline_menu_shot(level_selection LevelSelection 30
     --region level_1 115 205 30 15 "#ed4229" 40 0.9

@@ -304,8 +304,9 @@ def hud():
     # The options panel (a template of tools/menu_gen), reached from the pause panel.
     kids.append(Instance("options_panel", "OptionsPanel", active=False))
     kids.append(Instance("help_panel", "HelpPanel", active=False))
-    # The first ride's hint (RideHint shows it).
-    kids.append(Obj("RideHint", [rect((0.5, 0), (0, 230), (1000, 56)), comp("Image", color=[0.05, 0.06, 0.09, 0.85])],
+    # The first ride's hint (RideHint shows it), at the top under the HUD's top row (the clock, the
+    # pause button): clear of the riding controls along the bottom and of the rider in the middle.
+    kids.append(Obj("RideHint", [rect((0.5, 1), (0, -186), (1000, 56)), comp("Image", color=[0.05, 0.06, 0.09, 0.85])],
                     children=[text("Text", "", (0.5, 0.5), (0, 0), (980, 50), font=24)], active=False))
     kids.append(focus_ring())
     add_theatre_link(kids)

@@ -122,11 +122,16 @@ def menu_keys(first, modals, backs=None, panels_only=False):
     return Component("MenuKeys", fields)
 
 
-def title(value, subtitle=None):
+def title(value, subtitle=None, under_banner=False):
+    """The screen's title at the top. `under_banner`: the screen shows the ad banner, 50 pixels high at
+    the top left, and its title is long enough to reach that corner on 4:3 (1024x768): the title
+    starts below the banner's band instead (56 canvas units are 51 pixels there), with its line lower."""
+    top, height, line = (-56, 64, -128) if under_banner else (-28, 80, -112)
     kids = [
-        image("TitleLine", (0, -112), (360, 6), ACCENT, "Rect", anchor=(0.5, 1)),
+        image("TitleLine", (0, line), (360, 6), ACCENT, "Rect", anchor=(0.5, 1)),
         # A long title a little smaller, so it stays clear of the balance at the top right on 4:3.
-        text("Title", value, (0, -28), (1000, 80), 56 if len(value) <= 12 else 50, WHITE, anchor=(0.5, 1), bold=True),
+        text("Title", value, (0, top), (1000, height), 56 if len(value) <= 12 else 50, WHITE, anchor=(0.5, 1),
+             bold=True),
     ]
     if subtitle:
         kids.append(text("Subtitle", subtitle, (0, -124), (1000, 40), 24, GREY, anchor=(0.5, 1)))
@@ -384,7 +389,7 @@ def carousel_screen(kind):
                        active=i == 0) for i in range(4)]
     models_path = "Turntable"
     result_ok, result_no = ctl(7), ctl(8)
-    ui = canvas(title("CHOOSE YOUR BIKE" if bike else "CHOOSE YOUR RIDER") + [
+    ui = canvas(title("CHOOSE YOUR BIKE" if bike else "CHOOSE YOUR RIDER", under_banner=True) + [
         balance(),
         Obj("Names", [rect(stretch=True)], name_texts),
         button("PreviousButton", "<", (60, 0), (96, 140), [ctl(3)], BUTTON, 60, anchor=(0, 0.5), interactable=False),

@@ -435,9 +435,11 @@ def hud(free):
         ]
         kids.append(mg.options_panel())
         kids.append(mg.help_panel())
-        # The first ride's hint, above the dashboard (RideHint shows it).
-        kids.append(image("RideHint", (0, 230), (1000, 56), [0.05, 0.06, 0.09, 0.85], anchor=(0.5, 0), active=False,
-                          children=[text("Text", "", (0, 0), (980, 50), 24, WHITE)]))
+        # The first ride's hint (RideHint shows it), up in the gap of the mode buttons' row, under the
+        # clock and between BUTTONS and GOAL (at 4:3 too), in two lines: clear of the dashboard's
+        # controls, and above the rider, who stands higher on screen here than on the money levels.
+        kids.append(image("RideHint", (0, -106), (520, 72), [0.05, 0.06, 0.09, 0.85], anchor=(0.5, 1), active=False,
+                          children=[text("Text", "", (0, 0), (500, 68), 20, WHITE)]))
         # Last, so the countdown shows over the goals the level opens with.
         kids.append(Obj("CounterPanel", [rect(stretch=True)], [
             text("Counter%d" % k, str(3 - k), (0, 215), (200, 150), 120, GOLD, bold=True, active=False) for k in range(3)]))
