@@ -201,18 +201,14 @@ void BikeControl::Update() {
 void BikeControl::logTuning() {
     const BikeSetting& s = bikeSetting;
     TuningLog& t = tuningLog_;
-    if (!t.built || t.power != s.bikePower || t.shift != s.shiftPower || t.brake != s.brakePower) {
-        t.power = s.bikePower;
-        t.shift = s.shiftPower;
-        t.brake = s.brakePower;
-        t.powerLine = "KR lO GAL Power is " + fmt::num(s.bikePower);
-        t.shiftLine = "KR lO GAL Shift IS" + fmt::num(s.shiftPower);
-        t.brakeLine = "KR lO GAL Brake Is " + fmt::num(s.brakePower);
-        t.built = true;
-    }
-    log::info(t.powerLine);
-    log::info(t.shiftLine);
-    log::info(t.brakeLine);
+    if (t.logged && t.power == s.bikePower && t.shift == s.shiftPower && t.brake == s.brakePower) return;
+    t.power = s.bikePower;
+    t.shift = s.shiftPower;
+    t.brake = s.brakePower;
+    t.logged = true;
+    log::info("KR lO GAL Power is " + fmt::num(s.bikePower));
+    log::info("KR lO GAL Shift IS" + fmt::num(s.shiftPower));
+    log::info("KR lO GAL Brake Is " + fmt::num(s.brakePower));
 }
 
 // The physical body is kept upright (or lying on its back once it has rolled over) while the

@@ -216,12 +216,11 @@ private:
     [[nodiscard]] float levelTime() const;
     void logTuning();
 
-    // The tuning lines are logged every frame; their texts are rebuilt only when a value changes
-    // (number formatting costs more than the rest of the frame update).
+    // The tuning as last logged: the three lines go to the log on the first frame and again after
+    // an upgrade or a bike change, not every frame (a player reading the log would see nothing else).
     struct TuningLog {
         float power = 0, shift = 0, brake = 0;
-        bool built = false;
-        std::string powerLine, shiftLine, brakeLine;
+        bool logged = false;
     } tuningLog_;
 };
 

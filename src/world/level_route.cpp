@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/reflect/registry.hpp"
 
@@ -17,8 +18,8 @@ float flatDistance(const Vec3& a, const Vec3& b) {
 
 float LevelRoute::length() const {
     float total = 0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        total += flatDistance(points[i - 1], points[i]);
+    for (const float segLen : segmentLengths())
+        total += segLen;
     return total;
 }
 
@@ -47,11 +48,27 @@ LevelRoute::Projection LevelRoute::project(const Vec3& p) const {
     return best;
 }
 
+const std::vector<float>& LevelRoute::segmentLengths() const {
+    const bool same = measuredPoints_.size() == points.size() &&
+                      (points.empty() ||
+                       std::memcmp(measuredPoints_.data(), points.data(), points.size() * sizeof(Vec3)) == 0);
+    if (!same) {
+        measuredPoints_ = points;
+        segmentLengths_.clear();
+        for (std::size_t i = 1; i < points.size(); ++i)
+            segmentLengths_.push_back(flatDistance(points[i - 1], points[i]));
+    }
+    return segmentLengths_;
+}
+
+// The walk subtracts segment after segment from `along` as before, so every point and heading
+// rounds exactly as it always did; only the lengths come from the cache.
 Vec3 LevelRoute::pointAt(float along) const {
     if (points.empty()) return Vec3{0};
+    const std::vector<float>& lengths = segmentLengths();
     float left = std::max(along, 0.0f);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        const float segLen = flatDistance(points[i - 1], points[i]);
+        const float segLen = lengths[i - 1];
         if (left <= segLen && segLen > 0)
             return points[i - 1] + (points[i] - points[i - 1]) * (left / segLen);
         left -= segLen;
@@ -61,10 +78,11 @@ Vec3 LevelRoute::pointAt(float along) const {
 
 float LevelRoute::headingAt(float along) const {
     if (points.size() < 2) return 0;
+    const std::vector<float>& lengths = segmentLengths();
     float left = std::max(along, 0.0f);
     std::size_t seg = 1;
     for (; seg + 1 < points.size(); ++seg) {
-        const float segLen = flatDistance(points[seg - 1], points[seg]);
+        const float segLen = lengths[seg - 1];
         if (left <= segLen) break;
         left -= segLen;
     }

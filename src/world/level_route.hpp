@@ -28,6 +28,15 @@ public:
     // road's heading there in degrees about the vertical axis (0 along +z, 90 along +x).
     [[nodiscard]] Vec3 pointAt(float along) const;
     [[nodiscard]] float headingAt(float along) const;
+
+private:
+    // The segments' lengths on the ground plane, worked out once for the points they were measured
+    // from: the autopilots and racers walk the route every frame, and a square root per segment
+    // per call was most of their cost. Kept beside a copy of the points, so that any edit of them
+    // (the dresser, the designer view, a test) is seen on the next call.
+    [[nodiscard]] const std::vector<float>& segmentLengths() const;
+    mutable std::vector<Vec3> measuredPoints_;
+    mutable std::vector<float> segmentLengths_;
 };
 
 } // namespace rl

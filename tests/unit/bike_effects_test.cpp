@@ -278,17 +278,23 @@ TEST_F(BikeEffects, EveryContactPlaysTheCrashSound) {
     EXPECT_TRUE(b.bikeSounds.lowCrash->isPlaying());
 }
 
-TEST_F(BikeEffects, FrameLogsTheTuningAndNitroButtonLogsItsState) {
+TEST_F(BikeEffects, TuningIsLoggedOncePerChangeAndNitroButtonLogsItsState) {
     Rig r = rider();
     BikeControl& b = *r.bike;
     step(3);
-    EXPECT_EQ(logged("KR lO GAL Power is 120"), 3u);
-    EXPECT_EQ(logged("KR lO GAL Shift IS150"), 3u);
-    EXPECT_EQ(logged("KR lO GAL Brake Is 8000"), 3u);
-    b.bikeSetting.bikePower = 150.5f; // an upgrade shows from the next frame on
-    step();
+    EXPECT_EQ(logged("KR lO GAL Power is 120"), 1u);
+    EXPECT_EQ(logged("KR lO GAL Shift IS150"), 1u);
+    EXPECT_EQ(logged("KR lO GAL Brake Is 8000"), 1u);
+    b.bikeSetting.bikePower = 150.5f; // an upgrade shows from the next frame on, once
+    step(3);
     EXPECT_EQ(logged("KR lO GAL Power is 150.5"), 1u);
-    EXPECT_EQ(logged("KR lO GAL Power is 120"), 3u);
+    EXPECT_EQ(logged("KR lO GAL Power is 120"), 1u);
+    EXPECT_EQ(logged("KR lO GAL Shift IS150"), 2u); // the whole tuning again, beside the new power
+    b.bikeSetting.brakePower = 9000;
+    b.bikeSetting.bikePower = 120; // back to a value logged before: a change all the same
+    step(2);
+    EXPECT_EQ(logged("KR lO GAL Brake Is 9000"), 1u);
+    EXPECT_EQ(logged("KR lO GAL Power is 120"), 2u);
     b.btnPressDown();
     EXPECT_TRUE(b.shift);
     b.btnPressUp();

@@ -66,6 +66,34 @@ TEST_F(PhysicsTest, RaycastSeesObjectsPlacedThisFrame) {
     EXPECT_NEAR(hit.distance, 5.5f, 1e-3f) << "a moved static collider follows its object";
 }
 
+// A frame without a fixed step (60 frames a second against 50 steps) has no sync of its own: its
+// first query (the follow camera's line of sight) syncs, so that what scripts wrote as plain fields
+// after the last step is seen. Within the frame of that sync, such writes wait for the next frame.
+TEST_F(PhysicsTest, FirstQueryOfAFrameWithoutAStepSeesPlainWritesSinceTheStep) {
+    GameObject& b = box("Wall", Vec3(0, 0, 5), Vec3(1));
+    step();
+    const std::uint64_t steps = pw->stepCount();
+    RaycastHit hit;
+    struct Case {
+        Vec3 size;
+        bool newFrame;
+        float distance;
+    };
+    const Case cases[] = {
+        {Vec3(3), false, 4.5f}, // written after the step, same frame: the step's sync stands
+        {Vec3(3), true, 3.5f},  // the next frame, which runs no step: its first query syncs
+        {Vec3(5), false, 3.5f}, // and later queries of that frame keep what it saw
+        {Vec3(5), true, 2.5f},
+    };
+    for (const Case& c : cases) {
+        b.GetComponent<BoxCollider>()->size = c.size;
+        if (c.newFrame) w.runFrame(0.001);
+        ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.size.x << (c.newFrame ? " new frame" : "");
+    }
+    EXPECT_EQ(pw->stepCount(), steps);
+}
+
 TEST_F(PhysicsTest, RaycastHitsMeshFrontFacesAndTerrain) {
     GameObject& ramp = w.CreateGameObject("Ramp");
     auto& mesh = ramp.AddComponent<MeshCollider>();
