@@ -298,6 +298,11 @@ struct PhysicsWorld::State {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
+    // Bullet's objects made anew, as a new world makes them.
+    void buildBullet();
+    // Whether everything Bullet held has left it since it was built: a world that loads the next
+    // scene then starts it as a new world would, and a replay (always in a new world) runs the same.
+    [[nodiscard]] bool bulletEmptiedSinceBuilt() const;
 
     std::uint64_t nextId = 1;
     std::vector<Collider::Impl*> colliders; // registration order

@@ -759,6 +759,7 @@ void PhysicsWorld::syncBody(Rigidbody::Impl* b) {
 void PhysicsWorld::syncScene() {
     State& s = *state_;
     s.pending = false;
+    if (s.bulletEmptiedSinceBuilt()) s.buildBullet();
 
     // Bodies: which are live this step.
     s.anySleeping = false;

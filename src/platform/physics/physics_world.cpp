@@ -77,10 +77,18 @@ PhysHandle* phys::handleOf(const btCollisionObject* o) {
 
 // ---------------------------------------------------------------- construction
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_unique<State>()) {
-    for (auto& m : layerMasks_)
-        m = ~0u;
-    State& s = *state_;
+// Bullet's own objects, new. Besides what it holds, Bullet keeps a history of what it held: the
+// broad phase's proxy ids, tree stages and update counters decide the order pairs are found in and
+// so the order contacts are solved in.
+void PhysicsWorld::State::buildBullet() {
+    State& s = *this;
+    const std::uint64_t revision =
+        s.broadphase ? static_cast<const Broadphase*>(s.broadphase.get())->fixedRevision + 1 : 0;
+    s.world.reset();
+    s.solver.reset();
+    s.broadphase.reset();
+    s.dispatcher.reset();
+    s.config.reset();
     // Bullet's pools of contact manifolds and pair algorithms are filled in at once (4096 of each by
     // default, 4 MB touched per world); a level keeps a few hundred pairs, and past the pool Bullet
     // takes more from the heap as it needs.
@@ -102,6 +110,19 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_uniqu
     s.world->setForceUpdateAllAabbs(false);
     s.filter = std::make_unique<PairFilter>();
     s.world->getPairCache()->setOverlapFilterCallback(s.filter.get());
+    // What a wheel's ray kept from the old tree is never taken for the new one.
+    static_cast<Broadphase*>(s.broadphase.get())->fixedRevision = revision;
+}
+
+bool PhysicsWorld::State::bulletEmptiedSinceBuilt() const {
+    return world->getNumCollisionObjects() == 0 &&
+           static_cast<const Broadphase*>(broadphase.get())->m_gid != 0;
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), state_(std::make_unique<State>()) {
+    for (auto& m : layerMasks_)
+        m = ~0u;
+    state_->buildBullet();
     gCompoundChildShapePairCallback = childPairAllowed;
     gCompoundCompoundChildShapePairCallback = childPairAllowed;
     world_.setPhysics(this);
