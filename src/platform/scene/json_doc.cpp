@@ -165,18 +165,28 @@ private:
             space();
             doc_.pending_.push_back(static_cast<std::uint32_t>(doc_.nodes_.size()));
             if (!value(depth)) return false;
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                space();
-                continue;
-            }
-            if (*p_ != '}') return false;
-            ++p_;
+            const Next n = next('}');
+            if (n == Next::More) continue;
+            if (n == Next::Bad) return false;
             doc_.finish(self, from);
             return true;
         }
+    }
+
+    // After a member or an element: a comma means another follows, the closing bracket ends the
+    // list; anything else is not JSON.
+    enum class Next { More, End, Bad };
+    Next next(char close) {
+        space();
+        if (p_ == end_) return Next::Bad;
+        if (*p_ == ',') {
+            ++p_;
+            space();
+            return Next::More;
+        }
+        if (*p_ != close) return Next::Bad;
+        ++p_;
+        return Next::End;
     }
 
     bool array(int depth) {
@@ -193,15 +203,9 @@ private:
         for (;;) {
             doc_.pending_.push_back(static_cast<std::uint32_t>(doc_.nodes_.size()));
             if (!value(depth)) return false;
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                space();
-                continue;
-            }
-            if (*p_ != ']') return false;
-            ++p_;
+            const Next n = next(']');
+            if (n == Next::More) continue;
+            if (n == Next::Bad) return false;
             doc_.finish(self, from);
             return true;
         }
