@@ -167,6 +167,25 @@ struct LoadCase {
     rl::SampleFormat expect;
 };
 
+// A sine of `frames` frames at 22,050 Hz in the case's file format and channels.
+bool writeTone(const fs::path& path, const LoadCase& c, int frames, float amplitude, double step) {
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr) {
+        ADD_FAILURE() << sf_strerror(nullptr);
+        return false;
+    }
+    std::vector<float> s(static_cast<std::size_t>(frames * c.channels));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = amplitude * static_cast<float>(std::sin(step * static_cast<double>(i)));
+    sf_writef_float(f, s.data(), frames);
+    sf_close(f);
+    return true;
+}
+
 TEST(SoundData, LoadsWaveAndVorbis) {
     const LoadCase cases[] = {
         {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rl::SampleFormat::Int16},
@@ -177,17 +196,7 @@ TEST(SoundData, LoadsWaveAndVorbis) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path path = tempPath(c.file);
-        SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = c.channels;
-        info.format = c.format;
-        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-        std::vector<float> s(static_cast<std::size_t>(22050 / 2 * c.channels));
-        for (std::size_t i = 0; i < s.size(); ++i)
-            s[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-        sf_writef_float(f, s.data(), 22050 / 2);
-        sf_close(f);
+        ASSERT_TRUE(writeTone(path, c, 22050 / 2, 0.5f, 0.05));
 
         std::string error;
         const auto clip = rl::SoundData::load(path, &error);
@@ -222,17 +231,7 @@ TEST(SoundData, DeferredSoundsDecodeLaterToTheSameSamples) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path path = tempPath(c.file);
-        SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = c.channels;
-        info.format = c.format;
-        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-        std::vector<float> s(static_cast<std::size_t>(7000 * c.channels));
-        for (std::size_t i = 0; i < s.size(); ++i)
-            s[i] = 0.4f * static_cast<float>(std::sin(0.03 * static_cast<double>(i)));
-        sf_writef_float(f, s.data(), 7000);
-        sf_close(f);
+        ASSERT_TRUE(writeTone(path, c, 7000, 0.4f, 0.03));
 
         std::string error;
         const auto later = rl::SoundData::load(path, rl::SoundData::Keep::Deferred, &error);
